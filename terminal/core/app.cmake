@@ -1,0 +1,6 @@
+# The VornTerm program's own pieces: texts, settings, product identity, terminal view buffer and log
+# (no Qt), and the main window with the VornTerm executable.
+add_library(vorn_term_texts STATIC ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp)
+target_include_directories(vorn_term_texts PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
+
+vorn_add_test(catalogue_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp LIBS vorn_term_texts)
