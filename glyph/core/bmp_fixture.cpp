@@ -1,0 +1,124 @@
+#include "bmp_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace glyph::testing {
+namespace {
+
+void put16(std::string& s, unsigned v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put32(std::string& s, std::uint32_t v)
+{
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+
+} // namespace
+
+std::string makeBmp(const BmpSpec& spec)
+{
+    const int paletteEntries = spec.bits == 24 ? 0 : (spec.bits == 1 ? 2 : 16);
+    const std::uint32_t rowSize = ((spec.bits * spec.width + 7) / 8 + 3) / 4 * 4;
+    const std::uint32_t dataOffset = 14 + spec.headerSize + 4 * paletteEntries;
+
+    std::string s;
+    s += "BM";
+    put32(s, dataOffset + rowSize * spec.height);
+    put32(s, 0);
+    put32(s, dataOffset);
+    put32(s, spec.headerSize);
+    put32(s, static_cast<std::uint32_t>(spec.overrideSize ? spec.rawWidth : spec.width));
+    put32(s, static_cast<std::uint32_t>(spec.overrideSize ? spec.rawHeight
+                                                           : (spec.topDown ? -spec.height : spec.height)));
+    put16(s, 1);
+    put16(s, spec.bits);
+    put32(s, spec.compression);
+    put32(s, rowSize * spec.height);
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, paletteEntries);
+    put32(s, 0);
+    s.resize(14 + spec.headerSize, '\0'); // version 4/5 header fields left zero
+    for (int i = 0; i < paletteEntries; ++i) {
+        std::uint32_t c = spec.palette[i];
+        s += static_cast<char>((c >> 16) & 0xFF); // blue
+        s += static_cast<char>((c >> 8) & 0xFF);  // green
+        s += static_cast<char>(c & 0xFF);         // red
+        s += '\0';
+    }
+    for (int r = 0; r < spec.height; ++r) {
+        // Bottom-up files store the bottom picture row first.
+        const int pictureRow = spec.topDown ? r : spec.height - 1 - r;
+        std::string row(rowSize, '\0');
+        for (int x = 0; x < spec.width; ++x) {
+            const std::uint32_t v = spec.pixels.at(static_cast<std::size_t>(pictureRow) * spec.width + x);
+            if (spec.bits == 1) {
+                if (v)
+                    row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+            } else if (spec.bits == 4) {
+                row[x / 2] = static_cast<char>(row[x / 2] | ((v & 0xF) << ((x % 2) ? 0 : 4)));
+            } else {
+                row[3 * x] = static_cast<char>((v >> 16) & 0xFF);
+                row[3 * x + 1] = static_cast<char>((v >> 8) & 0xFF);
+                row[3 * x + 2] = static_cast<char>(v & 0xFF);
+            }
+        }
+        s += row;
+    }
+    return s;
+}
+
+void writeBinaryFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string readBinaryFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+BmpSpec fontStrip(const std::vector<int>& glyphWidths, int height, int margin, int extraRight)
+{
+    BmpSpec spec;
+    spec.bits = 1;
+    int width = 2 * margin + extraRight;
+    for (int w : glyphWidths)
+        width += w + 1;
+    width -= 1;
+    spec.width = width;
+    spec.height = height;
+    spec.pixels.assign(static_cast<std::size_t>(width) * height, 1);
+    int x = margin;
+    for (int w : glyphWidths) {
+        for (int c = 0; c < w; ++c)
+            for (int y = 0; y < height; ++y)
+                spec.pixels[static_cast<std::size_t>(y) * width + x + c] = 0;
+        x += w + 1;
+    }
+    return spec;
+}
+
+std::string makeTempDir()
+{
+    std::string templ = "/tmp/glyphtestXXXXXX";
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return templ;
+}
+
+} // namespace glyph::testing

@@ -1,0 +1,106 @@
+#include "bmp_fixture.h"
+#include "font_relayout.h"
+
+#include <gtest/gtest.h>
+
+namespace glyph {
+namespace {
+
+// A grid image from a fixture strip (one colour per pixel, row 0 at the bottom).
+BitmapImage toImage(const testing::BmpSpec& spec)
+{
+    BitmapImage image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.bitsPerPixel = 1;
+    image.pixels.resize(spec.pixels.size());
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x)
+            image.pixels[static_cast<std::size_t>(y) * spec.width + x] =
+                spec.pixels[static_cast<std::size_t>(spec.height - 1 - y) * spec.width + x] ? kWhite : kBlack;
+    return image;
+}
+
+// '!' 1, quote strokes 1 and 1, 13 glyphs of 3, '0' 4, '1' 2, '2'..'9' 4, ':' 1.
+std::vector<int> asciiStrip()
+{
+    std::vector<int> w = {1, 1, 1};
+    w.insert(w.end(), 13, 3);
+    w.insert(w.end(), {4, 2});
+    w.insert(w.end(), 8, 4);
+    w.push_back(1);
+    return w;
+}
+
+std::string inkColumns(const BitmapImage& image)
+{
+    std::string s;
+    for (int x = 0; x < image.width; ++x)
+        s += image.at(x, 0) == kBlack ? '#' : '.';
+    return s;
+}
+
+TEST(FontRelayout, DigitsGetEqualCellsAndXposListsTheCells)
+{
+    const BitmapImage source = toImage(testing::fontStrip(asciiStrip(), 2, 3));
+    ASSERT_EQ(source.width, 113);
+    FontLayout layout;
+    ASSERT_EQ(relayoutFont(source, layout), "");
+
+    std::vector<int> expected = {0, 3, 5};
+    for (int i = 0; i < 13; ++i)
+        expected.push_back(9 + 4 * i);
+    expected.insert(expected.end(), {61, 66});
+    for (int i = 0; i < 8; ++i)
+        expected.push_back(71 + 5 * i);
+    expected.insert(expected.end(), {111, 113});
+    EXPECT_EQ(layout.xpos, expected);
+    EXPECT_EQ(layout.xpos.size(), asciiStrip().size() + 1);
+
+    const std::string ink = inkColumns(layout.image);
+    EXPECT_EQ(ink.substr(0, 9), "...#.#.#.");   // space, '!', the quote's strokes
+    EXPECT_EQ(ink.substr(61, 10), "####..##..");   // '0', then '1' centred in its cell
+    EXPECT_EQ(ink.substr(106, 7), "####.#.");
+    EXPECT_EQ(inkColumns(source).substr(0, 6), "...#.#"); // the source is left alone
+}
+
+TEST(FontRelayout, WideGapInTheQuoteKeepsBothStrokes)
+{
+    std::vector<int> widths = asciiStrip();
+    testing::BmpSpec spec = testing::fontStrip(widths, 1, 3, 1);
+    // A second blank column between the quote strokes (columns 5 and 7).
+    spec.pixels.insert(spec.pixels.begin() + 6, 1);
+    spec.pixels.pop_back();
+    FontLayout layout;
+    ASSERT_EQ(relayoutFont(toImage(spec), layout), "");
+    EXPECT_EQ(inkColumns(layout.image).substr(0, 10), "...#.#..#.");
+    EXPECT_EQ(layout.xpos[3], 10);
+}
+
+TEST(FontRelayout, TooFewGlyphsOrCellsWiderThanTheImageAreErrors)
+{
+    std::vector<int> few(16, 2);
+    FontLayout layout;
+    EXPECT_EQ(relayoutFont(toImage(testing::fontStrip(few, 2, 1)), layout), "Error font has 16 glyphs, 17 needed");
+    EXPECT_TRUE(layout.xpos.empty());
+
+    // Two columns short: the padded digits and the leading space do not fit.
+    EXPECT_EQ(relayoutFont(toImage(testing::fontStrip(asciiStrip(), 2, 2)), layout),
+              "Error font cells wider than the image (111 columns)");
+
+    BitmapImage blank;
+    blank.width = 5;
+    blank.height = 1;
+    blank.pixels.assign(5, kWhite);
+    EXPECT_EQ(relayoutFont(blank, layout), "Error font has 0 glyphs, 17 needed");
+}
+
+TEST(FontRelayout, FindGlyphsStopsAtTheLimit)
+{
+    std::vector<int> many(kMaxGlyphs + 5, 1);
+    const BitmapImage image = toImage(testing::fontStrip(many, 1, 0));
+    EXPECT_EQ(findGlyphs(image).size(), static_cast<std::size_t>(kMaxGlyphs));
+}
+
+} // namespace
+} // namespace glyph

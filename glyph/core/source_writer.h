@@ -1,0 +1,27 @@
+// Writes the picture of a GlyphState as source text: C arrays, AVR assembler
+// ".db" lines or Basic11 "fcb" lines, holding monochrome bytes, 4-bit palette
+// indexes or RGB565 words; in font mode the strip is re-spaced first and the
+// xpos table follows. renderSource builds the text; writeSource puts it into a
+// file (written beside it and renamed into place) or onto the standard output.
+#pragma once
+
+#include "glyph_state.h"
+
+#include <string>
+
+namespace glyph {
+
+// 1 (monochrome bytes), 4 (four palette indexes per word) or 16 (RGB565).
+int pixelCode(const GlyphState& state);
+
+// Builds the source of state's picture under the identifier name into text.
+// Returns an empty string on success, else the error text (text is then
+// left empty).
+std::string renderSource(const GlyphState& state, const std::string& name, std::string& text);
+
+// Renders and writes to outputPath, or to the standard output when it is
+// empty. Returns an empty string on success, else the error text; nothing
+// is written when rendering fails.
+std::string writeSource(const GlyphState& state, const std::string& outputPath, const std::string& name);
+
+} // namespace glyph
