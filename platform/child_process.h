@@ -1,0 +1,69 @@
+// A child program started from an argument vector (posix_spawn, never a shell) with pipes on its
+// standard output and error (and optionally its input).
+//
+// The caller reads the output as it comes (readStdout/readStderr with a time-out, or readLine),
+// waits for the end and reads the exit status. The status is decoded so that a failure is never
+// mistaken for success: death by a signal gives 128 + the signal number.
+// Destroying a ChildProcess that still runs kills it (SIGKILL) and reaps it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+class ChildProcess {
+public:
+    struct Options {
+        std::vector<std::string> argv;          // argv[0] is the program (searched in PATH without a '/')
+        std::string workDir;                    // empty: the current directory
+        std::vector<std::string> extraEnv;      // "NAME=value" entries added to (or replacing in) the environment
+        bool mergeStderr = false;               // standard error into the standard output pipe
+        bool stdinPipe = false;                 // a pipe on standard input (else /dev/null)
+    };
+
+    // nullptr when the program could not be started, with errno in *error.
+    static std::unique_ptr<ChildProcess> start(const Options& options, int* error);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Append what the pipe holds, waiting at most timeoutMs for the first bytes.
+    // 1 read something, 0 nothing in time, -1 the pipe is at its end.
+    int readStdout(std::string& out, int timeoutMs);
+    int readStderr(std::string& out, int timeoutMs);
+    // One line of standard output without its line end; false when none came within timeoutMs
+    // (the bytes read so far are kept for the next call).
+    bool readLine(std::string& line, int timeoutMs);
+
+    int writeStdin(std::string_view bytes);     // 1 written, 0 failed
+    void closeStdin();
+
+    // True while the program runs (reaps it when it has ended).
+    bool running();
+    // Wait at most timeoutMs (negative: for ever) for the end. True when it has ended.
+    bool wait(int timeoutMs);
+    // The decoded exit status: the exit code, or 128 + signal; -1 while running.
+    int exitStatus() const { return exitStatus_; }
+    bool killedBySignal() const { return signal_ != 0; }
+    void kill(int signal);
+    pid_t pid() const { return pid_; }
+
+private:
+    ChildProcess() = default;
+    int readPipe(int& fd, std::string& out, int timeoutMs);
+    void reaped(int status);
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    int in_ = -1;
+    int exitStatus_ = -1;
+    int signal_ = 0;
+    bool ended_ = false;
+    std::string lineBuffer_;
+};
+
+// Decode a wait status: exit code, or 128 + signal number for death by a signal.
+int decodeWaitStatus(int status);
