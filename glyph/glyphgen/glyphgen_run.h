@@ -1,0 +1,20 @@
+// glyphgen's command line: options ("-f" font, "-c" colour, "-cl" colour
+// command list, "-v" verbose) followed by image names, each read from
+// "<name>.bmp". Without "-cl" every picture is written as C source, in font
+// mode followed by the fonts[] table; with "-cl" the pictures become a "grfw"
+// command list. Errors go to err as one line and end the run with status 1.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace glyph {
+
+// args excludes the program name. Returns the exit status (0 or 1).
+int runGlyphgen(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// The character as a C character literal's contents ("A", "\\'", "\\\\", "\\001").
+std::string cCharLiteral(char c);
+
+} // namespace glyph
