@@ -1,0 +1,57 @@
+// Small helpers of the window code that need no window: fields of comma-separated catalogue texts,
+// the value pop-up's number text, the line that reports a control that could not be created, the
+// main window's layout arithmetic and the stopwatch.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The n-th field (from 0) of text, fields separated by any of separators; at most 99 characters.
+// Nothing when text has fewer than n + 1 fields.
+std::optional<std::string> textField(std::string_view text, int n, std::string_view separators);
+// Every field of a comma-separated text (the entries of a list box).
+std::vector<std::string> listFields(std::string_view text);
+
+// A value as the pop-up shows it: "%f" without trailing zeros and without a trailing '.'.
+std::string popupValueText(double value);
+
+// "control id=%d <%s> <%s> %lx, xy=%d/%d %d/%d".
+std::string controlFailureLine(int id, std::string_view kind, std::string_view text, unsigned long style, int x,
+                               int y, int width, int height);
+
+// Where the terminal view starts in the main tab control (client height h2) for page:
+// 0 terminal, 1 configuration, 2 inputs, 3 macros, 4 upload, 5 compile. The view keeps at least
+// 100 pixels and starts at 30 or lower.
+struct LayoutInputs {
+    int page = 0;
+    int clientHeight = 0;        // H2
+    int configGridHeight = 0;    // 0 while the grid is empty
+    int inputsHeaderHeight = 0;  // hI
+    int macrosHeaderHeight = 0;  // hM
+    bool planOrDataSelected = false;
+};
+int terminalTop(const LayoutInputs& in);
+
+// The inputs tab header height: the first value of 101 or more is replaced by 46 until a value
+// below 101 has been seen once.
+struct InputsHeaderRule {
+    bool sawSmall = false;
+    int apply(int computed);
+};
+
+// The stopwatch of the status line, on a monotonic clock in tenths of a second.
+struct Stopwatch {
+    enum State { Stopped = 0, Running = 1, StartRequested = 2, StopRequested = 3 };
+    State state = Stopped;
+    std::int64_t start = 0;   // tenths
+    std::int64_t shown = 0;   // tenths
+
+    void click();                        // stopped -> start requested, otherwise -> stop requested
+    void tick(std::int64_t nowTenths);   // applies a request
+    std::int64_t value(std::int64_t nowTenths) const;
+    std::string text(std::int64_t nowTenths) const;   // "%d.%d" below 1000 s, else "%d"
+};
+std::int64_t monotonicTenths();
