@@ -41,6 +41,14 @@ struct TermFeatureHost {
     // strings' owner decides them. Empty when unset.
     std::function<std::string()> targetText;
 
+    // The board's model letter ('E', 'F', 'S' or '2'); the main window reads it for the default baud.
+    // Unset: 'S'.
+    std::function<char()> modelLetter;
+
+    // At start-up, the saved `target` setting is offered to the model selection (an invalid text
+    // changes nothing).
+    std::function<void(const std::string& target)> offerTarget;
+
     // Called when the board model changed (title and model-dependent controls are refreshed).
     std::vector<std::function<void()>> modelChanged;
 
