@@ -1,0 +1,287 @@
+#include "loader.h"
+
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "datagen.h"
+#include "test_files.h"
+
+using namespace vorn::viewer;
+using vorn::viewer::testing::ScratchDir;
+
+namespace {
+
+double parsed(const std::string& text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+struct Expected {
+    std::int64_t count = 0;
+    double min = 1e300, max = -1e300, sum = 0;
+    void add(double v) {
+        ++count;
+        min = std::min(min, v);
+        max = std::max(max, v);
+        sum += v;
+    }
+};
+
+// One generated file of 300,000 lines, loaded once for the tests that share it.
+class GeneratedFile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new ScratchDir;
+        opts_.lines = 300000;
+        opts_.columns = 4;
+        path_ = dir_->file("big.adc");
+        ASSERT_TRUE(writeDataFile(path_, opts_));
+        loader_ = new Loader(LoaderSinks{});
+        ASSERT_TRUE(loader_->fullLoad(path_));
+    }
+    static void TearDownTestSuite() {
+        delete loader_;
+        delete dir_;
+    }
+    static ScratchDir* dir_;
+    static GenOptions opts_;
+    static std::string path_;
+    static Loader* loader_;
+};
+ScratchDir* GeneratedFile::dir_ = nullptr;
+GenOptions GeneratedFile::opts_;
+std::string GeneratedFile::path_;
+Loader* GeneratedFile::loader_ = nullptr;
+
+}  // namespace
+
+TEST_F(GeneratedFile, StatisticsAreExact) {
+    const DataFileState& st = loader_->state();
+    EXPECT_EQ(st.lineCount, opts_.lines);
+    EXPECT_EQ(st.badCells, 0);
+    EXPECT_EQ(st.first, generatedTime(opts_, 0));
+    EXPECT_EQ(st.last, generatedTime(opts_, opts_.lines - 1));
+    ASSERT_EQ(st.columns.size(), 4u);
+    EXPECT_EQ(st.columns[0].name, "temp");
+    EXPECT_EQ(st.columns[3].name, "volt");
+    for (int c = 0; c < 4; ++c) {
+        Expected e;
+        for (std::int64_t i = 0; i < opts_.lines; ++i) e.add(parsed(generatedValue(c, i, opts_.seed)));
+        const ColumnRecord& col = st.columns[c];
+        EXPECT_EQ(col.fieldIndex, 2 * c + 2);
+        EXPECT_EQ(col.min, e.min) << c;
+        EXPECT_EQ(col.max, e.max) << c;
+        EXPECT_EQ(col.mean, e.sum / double(e.count)) << c;
+        EXPECT_LE(col.low, col.min);
+        EXPECT_GE(col.high, col.max);
+    }
+    EXPECT_EQ(st.fullSpan, TimeStamp(double(st.last - st.first) * 1.02));
+    EXPECT_EQ(st.loadedLength, st.fileLength);
+}
+
+TEST_F(GeneratedFile, OverviewSlotsCoverTheFile) {
+    const DataFileState& st = loader_->state();
+    const SlotTable& t = *st.overview;
+    ASSERT_GT(t.count(), 5000);
+    ASSERT_LE(t.count(), kOverviewCapacity + 1);
+    std::int64_t total[4] = {};
+    double mn[4], mx[4];
+    std::fill(mn, mn + 4, 1e300);
+    std::fill(mx, mx + 4, -1e300);
+    for (int i = 0; i < t.count(); ++i) {
+        if (i > 0) {
+            ASSERT_GT(t.position(i), t.position(i - 1)) << i;
+            ASSERT_GE(t.time(i), t.time(i - 1)) << i;
+        }
+        for (int c = 0; c < 4; ++c) {
+            const SlotCell& cell = t.cells(i)[c];
+            total[c] += cell.count;
+            mn[c] = std::min(mn[c], cell.min);
+            mx[c] = std::max(mx[c], cell.max);
+        }
+    }
+    EXPECT_EQ(t.time(t.count() - 1), st.last) << "the lines after the last regular slot are kept";
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(total[c], opts_.lines) << c;
+        EXPECT_EQ(mn[c], st.columns[c].min) << c;
+        EXPECT_EQ(mx[c], st.columns[c].max) << c;
+    }
+    SlotRef r = slotLookupStart(t, st.first - 1);
+    EXPECT_EQ(r.position, 0);
+    EXPECT_EQ(r.time, 0);
+    EXPECT_EQ(slotLookupEnd(t, st.last + 1, st.fileLength), st.fileLength);
+    r = slotLookupStart(t, t.time(100));
+    EXPECT_EQ(r.time, t.time(100));
+    EXPECT_EQ(slotLookupEnd(t, t.time(100) + 1, st.fileLength), t.position(101));
+}
+
+TEST_F(GeneratedFile, ZoomLoadMatchesBruteForce) {
+    const DataFileState before = loader_->state();
+    for (double at : {0.0, 0.4, 0.99}) {
+        TimeStamp span = (before.last - before.first) / 100;
+        TimeStamp start = before.first + TimeStamp(double(before.last - before.first) * at);
+        ASSERT_TRUE(loader_->zoomLoad(start, span));
+        const SlotTable& z = *loader_->state().zoom;
+        ASSERT_GT(z.count(), 100);
+        ASSERT_LE(z.count(), kZoomCapacity + 1);
+        // The lines from the period's start through the first line after its end.
+        Expected e[4];
+        for (std::int64_t i = 0; i < opts_.lines; ++i) {
+            TimeStamp t = generatedTime(opts_, i);
+            if (t < start) continue;
+            for (int c = 0; c < 4; ++c) e[c].add(parsed(generatedValue(c, i, opts_.seed)));
+            if (t > start + span) break;
+        }
+        for (int c = 0; c < 4; ++c) {
+            Expected got;
+            double sum = 0;
+            got.min = 1e300;
+            got.max = -1e300;
+            for (int i = 0; i < z.count(); ++i) {
+                const SlotCell& cell = z.cells(i)[c];
+                got.count += cell.count;
+                got.min = std::min(got.min, cell.min);
+                got.max = std::max(got.max, cell.max);
+                sum += cell.mean * cell.count;
+                if (i > 0) {
+                    ASSERT_GE(z.time(i), z.time(i - 1));
+                }
+            }
+            EXPECT_EQ(got.count, e[c].count) << at << " col " << c;
+            EXPECT_EQ(got.min, e[c].min) << at << " col " << c;
+            EXPECT_EQ(got.max, e[c].max) << at << " col " << c;
+            EXPECT_NEAR(sum, e[c].sum, 1e-6 * std::max(1.0, std::abs(e[c].sum)));
+        }
+        EXPECT_GE(z.time(0), start);
+        EXPECT_FALSE(loader_->state().zoomReading);
+    }
+}
+
+TEST(Loader, EveryStampFormLoads) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        GenOptions o;
+    };
+    GenOptions ymd, dmy, mdy, timeOnly, cont, tabs, plain;
+    dmy.form = StampForm::DayFirst;
+    mdy.form = StampForm::MonthFirst;
+    mdy.stepMs = 86400000;  // the month stays while the day grows
+    timeOnly.form = StampForm::TimeOnly;
+    timeOnly.lines = 500;
+    cont.milliseconds = true;
+    cont.continuationEvery = 4;
+    tabs.separator = '\t';
+    plain.names = false;
+    plain.separator = ' ';
+    const Case cases[] = {{"ymd", ymd}, {"dmy", dmy},   {"mdy", mdy},     {"time", timeOnly},
+                          {"cont", cont}, {"tabs", tabs}, {"plain", plain}};
+    for (auto c : cases) {
+        if (c.o.lines == 1000) c.o.lines = 3000;
+        std::string p = dir.file(std::string(c.name) + ".adc");
+        ASSERT_TRUE(writeDataFile(p, c.o));
+        Loader l{LoaderSinks{}};
+        ASSERT_TRUE(l.fullLoad(p)) << c.name;
+        const DataFileState& st = l.state();
+        EXPECT_EQ(st.lineCount, c.o.lines) << c.name;
+        EXPECT_EQ(st.badCells, 0) << c.name;
+        EXPECT_EQ(st.first, generatedTime(c.o, 0)) << c.name;
+        EXPECT_EQ(st.last, generatedTime(c.o, c.o.lines - 1)) << c.name;
+        EXPECT_EQ(st.columns.size(), std::size_t(c.o.columns)) << c.name;
+        EXPECT_EQ(st.hasMilliseconds, c.o.milliseconds) << c.name;
+        EXPECT_EQ(l.formats().used(), 1) << c.name;  // continuation lines are no other format
+    }
+}
+
+TEST(Loader, TwoFormatsGiveTheWarningText) {
+    ScratchDir dir;
+    std::string path = dir.write("mixed.adc",
+                                 "2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
+                                 "2008:03:05 14:07:10;temp=;21.6;hum=;41\n"
+                                 "2008:03:05 14:07:11;temp=;21.7;hum=;42\n"
+                                 "2008:03:05 14:07:12;temp=;21.8\n");
+    Loader l{LoaderSinks{}};
+    ASSERT_TRUE(l.fullLoad(path));
+    EXPECT_EQ(l.formats().used(), 2);
+    EXPECT_EQ(l.state().badCells, 1);
+    EXPECT_EQ(formatWarningText(l.formats(), path),
+              "Erreur\n"
+              "Le fichier utilise plusieurs formats de données differents\n"
+              "Le logiciel ne peut pas traiter toutes les données correctement\n"
+              "Effacer toutes les données dans le fichier " + path + " avant d'enregistrer d'autres données\n"
+              "Vous pouvez egalement effacer des lignes avec l'editeur de texte\n\n"
+              "Format 1: 1.ligne: 1, dernière ligne: 3, total lignes: 3\n"
+              "\t2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
+              "\t2008:03:05 14:07:11;temp=;21.7;hum=;42\n\n"
+              "Format 2: 1.ligne: 4, dernière ligne: 4, total lignes: 1\n"
+              "\t2008:03:05 14:07:12;temp=;21.8\n\n");
+}
+
+TEST(Loader, FailuresAndSmallFiles) {
+    ScratchDir dir;
+    std::string status;
+    int commands = 0;
+    LoaderSinks sinks;
+    sinks.statusText = [&](const std::string& s) { status = s; };
+    sinks.postCommand = [&](int c) { commands += c == CmdFullLoadDone; };
+
+    Loader l(sinks);
+    std::string missing = dir.file("missing.adc");
+    EXPECT_FALSE(l.fullLoad(missing));
+    EXPECT_EQ(status, "erreur open " + missing);
+
+    EXPECT_FALSE(l.fullLoad(dir.write("nodata.adc", "header\nno stamp here\n")));
+    EXPECT_EQ(status, "0 lignes de données");
+    EXPECT_FALSE(l.fullLoad(dir.write("nocols.adc", "2008:03:05 14:07:09;a;b\n")));
+    EXPECT_EQ(status, "0 lignes de données");
+    EXPECT_FALSE(l.fullLoad(dir.write("old.adc", "1999:12:31 23:59:59;1\n")));
+    EXPECT_EQ(status, "0 lignes de données");
+    EXPECT_EQ(commands, 0);
+
+    ASSERT_TRUE(l.fullLoad(dir.write("one.adc", "# logger\n2008:03:05 14:07:09;5\n")));
+    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(l.state().overview->count(), 1);
+    EXPECT_EQ(l.state().fullSpan, 0);
+    EXPECT_EQ(status, "1 lignes\r\nde 05Mar2008 14:07:09\r\nà  05Mar2008 14:07:09");
+
+    // A line over 498 characters is cut; its rest is no line of its own.
+    std::string longLine = "2008:03:05 14:07:09;1;" + std::string(1500, '7') + "\n";
+    ASSERT_TRUE(l.fullLoad(dir.write("long.adc", longLine + "2008:03:05 14:07:10;2;3\n" + longLine)));
+    EXPECT_EQ(l.state().lineCount, 3);
+    EXPECT_EQ(l.formats().used(), 1);
+
+    // Comma decimals with ';', clamping, and words that only look like numbers.
+    ASSERT_TRUE(l.fullLoad(dir.write("values.adc",
+                                     "2008:03:05 14:07:09;info=;nan;x;-2\n"
+                                     "2008:03:05 14:07:10;info=;21,5;x;1e9\n")));
+    ASSERT_EQ(l.state().columns.size(), 2u);
+    EXPECT_EQ(l.state().columns[0].name, "info");
+    EXPECT_EQ(l.state().columns[0].max, 21.5);
+    EXPECT_EQ(l.state().columns[1].max, 21474836);
+    EXPECT_EQ(l.state().badCells, 1);
+}
+
+TEST(Loader, ReadsBeyondTwoGigabytes) {
+    ScratchDir dir;
+    std::string p = dir.file("sparse.adc");
+    int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    const std::int64_t far = 3LL << 30;
+    const char line[] = "2008:03:05 14:07:09;42\n";
+    ASSERT_EQ(::pwrite(fd, line, sizeof line - 1, off_t(far)), ssize_t(sizeof line - 1));
+    ::close(fd);
+    LineReader r;
+    ASSERT_TRUE(r.open(p));
+    EXPECT_EQ(r.fileLength(), far + std::int64_t(sizeof line - 1));
+    ASSERT_TRUE(r.seek(far));
+    std::string_view got;
+    ASSERT_TRUE(r.next(got));
+    EXPECT_EQ(got, "2008:03:05 14:07:09;42");
+    EXPECT_EQ(r.lineStart(), far);
+    EXPECT_EQ(r.position(), far + std::int64_t(sizeof line - 1));
+    EXPECT_FALSE(r.next(got));
+}

@@ -1,0 +1,52 @@
+#include "slottable.h"
+
+#include <new>
+
+namespace vorn::viewer {
+
+SlotTable::SlotTable(int capacity, int columns, bool withPositions) : columns_(columns) {
+    try {
+        times_.resize(std::size_t(capacity));
+        if (withPositions) positions_.resize(std::size_t(capacity));
+        cells_.resize(std::size_t(capacity) * std::size_t(columns > 0 ? columns : 0));
+        capacity_ = capacity;
+    } catch (const std::bad_alloc&) {
+        times_.clear();
+        positions_.clear();
+        cells_.clear();
+        capacity_ = 0;
+    }
+}
+
+bool SlotTable::append(TimeStamp time, std::int64_t position, const Accumulator* acc) {
+    int n = count_.load(std::memory_order_relaxed);
+    if (n >= capacity_) return false;
+    times_[n] = time;
+    if (!positions_.empty()) positions_[n] = position;
+    SlotCell* cell = &cells_[std::size_t(n) * columns_];
+    for (int c = 0; c < columns_; ++c) {
+        cell[c].min = acc[c].min;
+        cell[c].max = acc[c].max;
+        cell[c].mean = acc[c].count > 0 ? acc[c].sum / acc[c].count : 0.0;
+        cell[c].count = acc[c].count;
+    }
+    count_.store(n + 1, std::memory_order_release);
+    return true;
+}
+
+SlotRef slotLookupStart(const SlotTable& table, TimeStamp t) {
+    SlotRef ref;
+    int n = table.count();
+    for (int i = 0; i < n; ++i)
+        if (table.time(i) <= t) ref = {table.position(i), table.time(i)};
+    return ref;
+}
+
+std::int64_t slotLookupEnd(const SlotTable& table, TimeStamp t, std::int64_t fileLength) {
+    int n = table.count();
+    for (int i = 0; i < n; ++i)
+        if (table.time(i) >= t) return table.position(i);
+    return fileLength;
+}
+
+}  // namespace vorn::viewer
