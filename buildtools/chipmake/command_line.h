@@ -1,0 +1,26 @@
+// chipmake's command line: compiler-style words sorted into the option list that goes to
+// every avr-gcc run, the source list (inputs and libraries), the C sources, the output name,
+// the processor and the mode counters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn::chipmake {
+
+struct CommandLine {
+    std::vector<std::string> options;   // to every avr-gcc run
+    std::vector<std::string> sources;   // input files and "-l" libraries, in order
+    std::vector<std::string> cSources;  // the sources with the extension ".c"
+    std::string outputName;             // first input, or the argument of "-o"
+    std::string processor = "atmega32";
+    int compile = 0;   // "-c" or "-S"
+    int assemble = 0;  // "-c"
+    int verbose = 0;   // number of "-v"
+    std::string error; // a word that could not be read (e.g. "-o" without a name)
+};
+
+// `args` are the words after the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace vorn::chipmake
