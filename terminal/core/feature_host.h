@@ -52,6 +52,11 @@ struct TermFeatureHost {
     // Called when the board model changed (title and model-dependent controls are refreshed).
     std::vector<std::function<void()>> modelChanged;
 
+    // The status-line fields, set by the main window; callable from any thread (they post).
+    // statusText also prints the text as a message line; progressText only fills field 772.
+    std::function<void(const std::string& text)> statusText;
+    std::function<void(const std::string& text)> progressText;
+
     // Called once before the program ends (stop workers, save state).
     std::vector<std::function<void()>> shutdown;
 };
