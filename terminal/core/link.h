@@ -3,7 +3,8 @@
 //
 // One Link per program (tests make their own). The GUI thread opens, closes and changes the baud;
 // the receive thread and the transfer thread read; every thread writes. An internal mutex keeps a
-// read or write from using a port that another thread is closing or reconfiguring.
+// read or write from using a port that another thread is closing or reconfiguring: readers and
+// writers hold a shared reference to the port, and closing cancels their waits before releasing it.
 // Messages go to the TermOutput; texts come from the Catalogue. Results follow the house rule:
 // 1 success, 0 failure; byte reads 0..255, -1 nothing in time, -2 port closed.
 #pragma once
@@ -34,10 +35,16 @@ struct Link {
     // Called on the GUI thread when the port opens or closes (port controls, terminal writable).
     // Optional.
     std::function<void(bool open)> onOpenChanged;
+    // Called after portSetBaud changed the rate (the baud box shows it). Any thread. Optional.
+    std::function<void(int baud)> onBaudChanged;
+    // portOpen with the COM text "tcp/ip" asks for a TCP connection through this. Optional.
+    std::function<void()> requestConnect;
 
     // --- internal state, guarded by mutex ---
     mutable std::recursive_mutex mutex;
-    std::unique_ptr<SerialPort> port;
+    std::shared_ptr<SerialPort> port;
+    std::shared_ptr<TcpSocket> socket;      // connected TCP link, if any (used before the port)
+    std::mutex writeMutex;                  // one writer at a time, so lines never interleave
     std::string deviceName;                 // device of the last open attempt (the watchdog probes it)
     bool pushedBackValid = false;           // a pushed-back byte is waiting (zero is a valid byte)
     unsigned char pushedBack = 0;
@@ -61,6 +68,16 @@ int portClose(Link& link);                                  // 1 closed one, 0 n
 int portSetBaud(Link& link, int baud, bool verbose);        // previous baud, or -1
 void portWatchdog(Link& link);                              // once per tick while receiving
 void portTestPattern(Link& link, struct Receiver& rx);      // debug "Special 1"
+
+// Wait at most timeoutMs for received data on the open link: 1 data waiting, 0 nothing. Without an
+// open link (or on a hung-up one) it sleeps the time out, so a polling loop never spins.
+int linkWaitReadable(Link& link, int timeoutMs);
+
+// The TCP side: a connected socket is used for writing in place of the port.
+void linkAttachSocket(Link& link, std::shared_ptr<TcpSocket> socket);
+int netClose(Link& link);                                   // 1 closed one, 0 none was connected
+bool netIsConnected(const Link& link);
+int netReadByte(Link& link, int timeoutMs);                 // 0..255, -1 nothing or not connected
 
 // The ports offered to the user: serial devices found on the system, the COM setting's device when
 // it exists, then "tcp/ip". selectedIndex is the entry equal to the COM text (0 if none).

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "link.h"
 
@@ -47,6 +49,9 @@ struct Receiver {
     std::atomic<bool> uploadToFile{false}; // an upload into a file runs: no echo, no banner/config
     std::atomic<bool> romMonitor{false};   // '#' also ends a terminal line
     std::atomic<bool> newChannel{false};
+    // Set by the network link to connect on this thread (the GUI never blocks in a connect).
+    std::atomic<bool> connectRequest{false};
+    std::function<void()> netConnect;
 
     // --- internal ---
     std::string line;                      // the line being received (at most kLineMax)
@@ -54,6 +59,12 @@ struct Receiver {
     std::condition_variable replyCv;
     std::uint64_t completedLines = 0;      // guarded by replyMutex
     std::string lastLine;                  // copy of the last completed line, guarded by replyMutex
+    std::deque<std::pair<std::uint64_t, std::string>> recentLines;  // numbered copies, guarded by replyMutex
+    bool echoed = false;                   // the current burst echoed something (receive thread)
+    std::mutex readGate;                   // held around each byte the thread reads; pause takes it
+    std::mutex pauseMutex;
+    std::condition_variable pauseCv;       // paused acknowledgement and resume
+    std::atomic<bool> running{false};
     std::atomic<bool> stopRequested{false};
     std::thread thread;
 

@@ -1,0 +1,16 @@
+// The debug entry "Special 1": a fixed byte pattern for checking a board's receiver.
+#include "core/link.h"
+#include "core/receiver.h"
+
+#include <string>
+
+void portTestPattern(Link& link, Receiver& rx)
+{
+    const char head[4] = {6, 0, 0, static_cast<char>(128)};
+    linkWrite(link, head, sizeof head);
+    receiverPause(rx);
+    linkReadByte(link, 2000);   // the board's answer, if any, is dropped
+    receiverResume(rx);
+    std::string ones(256, static_cast<char>(255));
+    linkWrite(link, ones.data(), ones.size());
+}
