@@ -1,0 +1,37 @@
+// "Download to board": the table is sent back to the board in lines of 'id=value' items joined by
+// "; ", each line answered "Ok" before the next is sent.
+//
+// planDownload works on a snapshot taken when the download starts, so a board that reboots (an
+// identity line resets the table) cannot make it send empty values. It skips free records, macros
+// (sent last, each alone), empty later members of numbered families, statistics records and
+// records the board model lacks; it keeps lines within 61 characters (a longer single item stands
+// alone) and makes gf the last item of its line. A value (or id) that would run a second board
+// command (a ';' outside a macro, or any control character) refuses the whole download before
+// anything is sent. runDownload sends the lines and stops at the first failure or stop request.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/parameter_table.h"
+
+inline constexpr std::size_t kDownloadLineMax = 61;
+
+struct DownloadPlan {
+    std::vector<std::string> lines;     // in sending order, macros last
+    std::vector<std::string> refused;   // ids whose item cannot be sent safely
+};
+
+DownloadPlan planDownload(const TableSnapshot& snapshot);
+
+// Why an item cannot be sent, or nothing: names the offending character ("';'", "control
+// character 0x0a").
+std::string unsafeItemReason(std::string_view id, std::string_view value);
+
+// Sends each line with sendLine (1 = answered "Ok"); stops at the first failure or when stop is
+// set. Returns the number of lines answered "Ok".
+int runDownload(const DownloadPlan& plan, const std::function<int(std::string_view line)>& sendLine,
+                const std::atomic<bool>* stop = nullptr);

@@ -1,0 +1,260 @@
+#include "config/config_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the decimal number at text[pos] (a digit): digits, an optional fraction, an optional
+// exponent that has digits. Hexadecimal, "inf" and "nan" are never numbers here.
+std::size_t decimalNumberLength(std::string_view text, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && isDigit(text[end])) ++end;
+    }
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exp = end + 1;
+        if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) ++exp;
+        if (exp < text.size() && isDigit(text[exp])) {
+            while (exp < text.size() && isDigit(text[exp])) ++exp;
+            end = exp;
+        }
+    }
+    return end - pos;
+}
+
+constexpr const char* kMonths = "JanFebMarAprMaiJunJulAugSepOctNovDec";
+
+}  // namespace
+
+std::string normaliseNumbers(std::string_view text) {
+    constexpr std::size_t kMax = kConfigLineMax;
+    std::string result;
+    std::size_t pos = 0;
+    while (pos < text.size() && result.size() < kMax) {
+        if (!isDigit(text[pos])) {
+            result += text[pos++];
+            continue;
+        }
+        const std::size_t length = decimalNumberLength(text, pos);
+        double number = 0;
+        auto parsed = std::from_chars(text.data() + pos, text.data() + pos + length, number,
+                                      std::chars_format::general);
+        char buffer[400];
+        auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, 6);
+        if (parsed.ec == std::errc() && parsed.ptr == text.data() + pos + length && written.ec == std::errc())
+            result.append(buffer, written.ptr);
+        else
+            result.append(text.substr(pos, length));   // out of range: kept as written
+        pos += length;
+    }
+    if (result.size() > kMax) result.resize(kMax);
+    return result;
+}
+
+std::string fileTitle(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withTxtExtension(const std::string& path) {
+    const std::string title = fileTitle(path);
+    // A leading dot names a hidden file, not an extension.
+    if (title.size() > 1 && title.find('.', 1) != std::string::npos) return path;
+    return path + ".txt";
+}
+
+std::string configFileHeader(std::string_view targetText, const std::tm& t) {
+    const int month = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
+    char date[64];
+    std::snprintf(date, sizeof date, "%.2d%.3s%.2d %.2d:%.2d:%.2d", t.tm_mday, kMonths + 3 * month,
+                  t.tm_year % 100 + 2000, t.tm_hour, t.tm_min, t.tm_sec);
+    std::string header = "# Configuration ";
+    header += targetText;
+    header += ' ';
+    header += date;
+    return header;
+}
+
+std::string configFileText(const TableSnapshot& snapshot, char language, const std::tm& localTime) {
+    std::string text = configFileHeader(snapshot.identity.targetText, localTime);
+    text += '\n';
+    for (const auto& record : snapshot.records) {
+        if (!record.present || (record.statistics & 1u)) continue;
+        text += record.id + "=" + record.value + "\n";
+    }
+    const auto& source = currentTemplate(language);
+    const bool typeLines = writesTypeLines(snapshot.identity.modelLetter);
+    for (int i = 0; i < kParameterCount; ++i) {
+        const auto& record = snapshot.records[i];
+        if (record.id.size() < 2 || record.id[0] != 'a' || !isDigit(record.id[1])) continue;
+        if (record.description != source[i].description)
+            text += record.id + ".name=" + record.description + "\n";
+        if (!record.type.empty() && typeLines) text += record.id + ".type=" + record.type + "\n";
+    }
+    return text;
+}
+
+bool writeFileReplacing(const std::string& path, std::string_view text, std::string& error) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // The file gets the usual permissions of a new file, not mkstemp's private ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool readFileLines(const std::string& path, std::size_t maxLine,
+                   const std::function<void(std::string_view line)>& onLine) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return false;
+    }
+    std::string line;
+    bool any = false;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            any = true;
+            if (buffer[i] == '\n') {
+                onLine(line);
+                line.clear();
+                any = false;
+            } else if (line.size() < maxLine) {
+                line += buffer[i];
+            }
+        }
+    }
+    if (any) onLine(line);
+    std::fclose(file);
+    return true;
+}
+
+int saveConfigurationFile(const ParameterTable& table, const std::string& chosenPath, TermOutput& out,
+                          const Catalogue& texts, std::string* savedPath) {
+    if (!anyPresent(table)) {
+        out.termMessage(msgText(texts, "Mnoconf"));
+        return 0;
+    }
+    const std::string path = withTxtExtension(chosenPath);
+    if (savedPath) *savedPath = path;
+    const TableSnapshot snapshot = tableSnapshot(table);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string error;
+    if (!writeFileReplacing(path, configFileText(snapshot, table.language, local), error)) {
+        out.termMessage(msgText(texts, "MerOp") + " " + path + " (" + error + ")");
+        return 0;
+    }
+    out.termMessage(msgText(texts, "McSaved") + " " + path);
+    return 1;
+}
+
+int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
+                          const Catalogue& texts, const ConfigLineHooks* hooks, bool* newChannel) {
+    // Read first: a file that cannot be opened leaves the table as it was.
+    std::vector<std::string> lines;
+    if (!readFileLines(path, kConfigLineMax, [&](std::string_view line) { lines.emplace_back(line); })) {
+        out.termMessage(msgText(texts, "MerOp") + " " + path);
+        return 0;
+    }
+    resetParametersFromTemplate(table);
+    bool added = false;
+    for (const auto& line : lines) added |= parseConfigurationLine(table, line, hooks).newChannel;
+    if (newChannel) *newChannel = added;
+    out.termMessage(msgText(texts, "McLoaded") + " " + fileTitle(path));
+    return 1;
+}
+
+int compareConfigurationFile(const ParameterTable& table, const std::string& path, TermOutput& out,
+                             const Catalogue& texts) {
+    if (!anyPresent(table)) {
+        out.termMessage(msgText(texts, "Mnoconf"));
+        return -1;
+    }
+    auto scratch = std::make_unique<ParameterTable>();
+    scratch->fromTemplate = false;
+    if (!readFileLines(path, kConfigLineMax,
+                       [&](std::string_view line) { parseConfigurationLine(*scratch, line); })) {
+        out.termMessage(msgText(texts, "MerOp") + " " + path);
+        return -1;
+    }
+    const TableSnapshot working = tableSnapshot(table);
+    const ParameterRecords& file = scratch->records;
+    auto findPresent = [](const ParameterRecords& records, const std::string& id) -> const ParameterRecord* {
+        for (const auto& record : records)
+            if (record.present && record.id == id) return &record;
+        return nullptr;
+    };
+
+    int errors = 0;
+    const std::string fileText = msgText(texts, "McCoF");
+    const std::string confText = msgText(texts, "McCoC");
+    const std::string missingInFile = msgText(texts, "McCoMiF");
+    const std::string missingInConf = msgText(texts, "McCoMiC");
+    for (const auto& record : working.records) {
+        if (!record.present || (record.statistics & 1u)) continue;
+        if (const auto* other = findPresent(file, record.id)) {
+            if (normaliseNumbers(other->value) != normaliseNumbers(record.value)) {
+                ++errors;
+                out.termMessage(fileText + ": " + other->id + "=" + other->value + " " + confText + ": " +
+                                record.id + "=" + record.value);
+            }
+        } else {
+            ++errors;
+            out.termMessage(missingInFile + ": " + record.id + "=" + record.value);
+        }
+    }
+    for (const auto& record : file) {
+        if (!record.present) continue;
+        if (!findPresent(working.records, record.id)) {
+            ++errors;
+            out.termMessage(missingInConf + ": " + record.id + "=" + record.value);
+        }
+    }
+    out.termMessage(msgFormat(texts, "McCoEr", fileTitle(path).c_str(), errors));
+    return errors;
+}
