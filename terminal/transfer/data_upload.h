@@ -1,0 +1,101 @@
+// Data upload: copies a file from the board's memory card into a file on the PC.
+//
+// The Upload tab (or a line "up <name>" from the board) starts an upload: the host file is opened
+// and the board is asked with "up <target> [<resume point>]" ("up -b" for the binary form). The
+// receive thread then hands every line to uploadLine: lines beginning with ">" are records, stored
+// in the host file (binary form: hexadecimal pairs become bytes) and added to the record ring; the
+// first other line ends the upload with "upload %s -> %s: %d lines". A resumed upload asks only for
+// what follows the host file's last time stamp and drops the records already stored.
+//
+// The records go to "<host file>.part" (in append mode a copy of the host file first), which is
+// renamed onto the host file only when the board ended the upload; a write error, a lost link or a
+// new start keeps the ".part" file and says so. File names that come from the board are plain base
+// names inside the upload folder. With "115200 baud" the board and the port switch to 115200 before
+// the upload ("bi=115200") and back at the first "ok" line after it.
+//
+// All state sits in UploadState under its mutex: the receive thread (uploadLine) and the GUI thread
+// (start, stop, the page's refresh) both use it. The link is never used while the mutex is held by
+// a caller that waits for the receive thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "core/catalogue.h"
+#include "core/term_output.h"
+#include "transfer/record_ring.h"
+#include "transfer/transfer_link.h"
+
+struct UploadState {
+    // Services (set once before use).
+    TransferLink* link = nullptr;
+    TermOutput* out = nullptr;
+    const Catalogue* texts = nullptr;
+    std::function<void(bool active)> activeChanged;   // the receive thread's upload-to-file flag
+
+    mutable std::mutex mutex;   // guards everything below
+    std::string folder;         // the upload folder: the directory current at start-up
+    std::string hostPath;       // the file on the PC
+    std::string hostName;       // as the Host File field shows it
+    std::string targetName;     // the file on the board
+    std::string resumePoint;    // the Load-from field
+    std::string skipPrefix;
+    bool appendMode = true;     // "Append to file" (else "Create file")
+    bool skipping = false;
+    std::FILE* file = nullptr;  // open while an upload is active
+    std::string partPath;       // where the records go until the upload is complete
+    bool binary = false;
+    int lineCount = 0;
+    int savedBaud = 0;          // the speed to return to after a fast upload, or 0
+    bool chartFlag = false;
+    bool stopSent = false;      // the user interrupted this upload
+    std::string sentCommand;    // the "up" command of this upload (its echo is not the end)
+    std::uint64_t revision = 0; // grows whenever a field the page shows changed
+    RecordRing ring;
+
+    ~UploadState();
+};
+
+struct UploadRequest {
+    bool sendCommand = true;    // Start button (a board-initiated upload sends nothing)
+    bool fast = false;          // "115200 baud"
+    bool binary = false;        // "Binary"
+    std::string loadFrom;       // the Load-from field
+    std::string targetName;     // the Target File field
+    std::string hostName;       // the Host File field
+    bool append = true;         // "Append to file"
+};
+
+// What the page shows, copied under the mutex.
+struct UploadView {
+    std::string hostName, hostPath, hostDir, targetName, resumePoint;
+    bool appendMode = true;
+    bool active = false;
+    int lineCount = 0;
+    std::uint64_t revision = 0;
+};
+
+// Default paths: the folder, and host and target names both the data file name.
+void uploadSetup(UploadState& s, const std::string& folder, const std::string& dataFileName);
+// Recompute the resume point and skip prefix from the host file.
+void uploadRefresh(UploadState& s);
+// The Host File field: a changed name becomes the host name inside the upload folder.
+void uploadTakeHostName(UploadState& s, const std::string& field);
+// A host file chosen with the file dialog (any folder); its name becomes the target name too.
+void uploadChooseHostFile(UploadState& s, const std::string& path);
+// Start an upload (GUI thread). 1 started, 0 refused or the file could not be opened.
+int uploadStart(UploadState& s, const UploadRequest& request);
+// Every completed line from the board (receive thread).
+void uploadLine(UploadState& s, const std::string& line);
+// Stop button / Stop menu: one blank asks the board to end its output.
+void uploadStop(UploadState& s);
+// Periodic check: an active upload whose link is gone fails (".part" kept).
+void uploadCheckLink(UploadState& s);
+bool uploadActive(const UploadState& s);
+UploadView uploadView(const UploadState& s);
+
+// A file name the board may name: a plain base name (no separator, no "..", not empty).
+bool isPlainUploadName(const std::string& name);

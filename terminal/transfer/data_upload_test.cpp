@@ -1,0 +1,253 @@
+// Data upload driven line by line, as the receive thread drives it: the host file, resuming, the
+// binary form, the fast baud switch, names from the board, and uploads that do not complete.
+#include "transfer/data_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "transfer/fake_transfer_link.h"
+#include "transfer/record_ring.h"
+#include "transfer/upload_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string dataLine(int i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "2024:03:01 10:%02d:%02d\t%d.5\t%d", i / 60, i % 60, i, i * 2);
+    return buf;
+}
+
+class DataUploadTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    FakeTransferLink link;
+    RecordingOutput out;
+    Catalogue texts;
+    UploadState s;
+    std::vector<bool> activeFlags;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "up");
+        s.link = &link;
+        s.out = &out;
+        s.texts = &texts;
+        s.activeChanged = [this](bool a) { activeFlags.push_back(a); };
+        uploadSetup(s, (dir / "up").string(), "vornlog.adc");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    UploadRequest request(bool append = true) {
+        UploadRequest r;
+        r.targetName = "vornlog.adc";
+        r.hostName = "vornlog.adc";
+        r.append = append;
+        UploadView v = uploadView(s);
+        r.loadFrom = v.resumePoint;
+        return r;
+    }
+    void lines(int from, int to) {
+        for (int i = from; i < to; ++i) uploadLine(s, ">" + dataLine(i));
+    }
+    fs::path host() const { return dir / "up" / "vornlog.adc"; }
+};
+
+TEST_F(DataUploadTest, TextUploadStoresLinesWithoutTheMarker) {
+    ASSERT_EQ(uploadStart(s, request(false)), 1);
+    EXPECT_EQ(link.texts, std::vector<std::string>{"up vornlog.adc\n"});
+    EXPECT_TRUE(uploadActive(s));
+    lines(0, 50);
+    EXPECT_TRUE(fs::exists(host().string() + ".part"));
+    EXPECT_FALSE(fs::exists(host()));
+    uploadLine(s, "ok");
+    EXPECT_FALSE(uploadActive(s));
+    std::string expected;
+    for (int i = 0; i < 50; ++i) expected += dataLine(i) + "\n";
+    EXPECT_EQ(readAll(host()), expected);
+    EXPECT_FALSE(fs::exists(host().string() + ".part"));
+    EXPECT_TRUE(out.has("upload vornlog.adc -> " + host().string() + ": 50 lines")) << out.all();
+    EXPECT_EQ(activeFlags, (std::vector<bool>{true, false}));
+    EXPECT_EQ(uploadView(s).resumePoint, "2024:03:01 10:00:49\t");
+}
+
+TEST_F(DataUploadTest, ResumeSendsTheLastTimeStampAndSkipsRecordsAlreadyStored) {
+    std::ofstream(host()) << dataLine(0) << "\n" << dataLine(1) << "\n011: 5\n012: 6\n";
+    uploadRefresh(s);
+    UploadRequest r = request();
+    EXPECT_EQ(r.loadFrom, dataLine(1).substr(0, 20));
+    ASSERT_EQ(uploadStart(s, r), 1);
+    EXPECT_EQ(link.texts.back(), "up vornlog.adc " + dataLine(1).substr(0, 20) + "\n");
+    // The board sends again what follows the time stamp; 011 and 012 are there already.
+    for (const char* l : {">011: 5", ">012: 6", ">013: 7", ">014: 8"}) uploadLine(s, l);
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(host()), dataLine(0) + "\n" + dataLine(1) + "\n011: 5\n012: 6\n013: 7\n014: 8\n");
+    EXPECT_TRUE(out.has(": 2 lines")) << out.all();
+
+    // An empty Load-from field asks for the whole file and skips nothing.
+    link.texts.clear();
+    r = request(false);
+    r.loadFrom = "";
+    ASSERT_EQ(uploadStart(s, r), 1);
+    EXPECT_EQ(link.texts.back(), "up vornlog.adc\n");
+    uploadLine(s, ">011: 5");
+    uploadLine(s, "end");
+    EXPECT_EQ(readAll(host()), "011: 5\n");
+}
+
+TEST_F(DataUploadTest, BinaryFormStoresThePairsAsBytes) {
+    UploadRequest r = request(false);
+    r.binary = true;
+    ASSERT_EQ(uploadStart(s, r), 1);
+    EXPECT_EQ(link.texts.back(), "up -b vornlog.adc\n");
+    uploadLine(s, ">41420D0A");
+    uploadLine(s, ">0001x203");
+    uploadLine(s, ">fF");
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(host()), std::string("AB\r\n\x00\x01\xff", 7));
+}
+
+TEST_F(DataUploadTest, FastUploadSwitchesTo115200AndBackAtTheNextOk) {
+    UploadRequest r = request(false);
+    r.fast = true;
+    link.feed("x");   // the board's answer at the old speed is dropped
+    ASSERT_EQ(uploadStart(s, r), 1);
+    EXPECT_EQ(link.commands, std::vector<std::string>{"bi=115200"});
+    EXPECT_EQ(link.currentBaud, 115200);
+    EXPECT_TRUE(link.incoming.empty());
+    lines(0, 3);
+    uploadLine(s, "end of file");
+    EXPECT_EQ(link.currentBaud, 115200);   // not yet: the board has not said "ok"
+    uploadLine(s, "ok");
+    EXPECT_EQ(link.commands.back(), "bi=9600");
+    EXPECT_EQ(link.currentBaud, 9600);
+    EXPECT_EQ(link.baudHistory, (std::vector<int>{115200, 9600}));
+
+    // Over the network link no speed change is made.
+    FakeTransferLink net;
+    net.network = true;
+    s.link = &net;
+    ASSERT_EQ(uploadStart(s, r), 1);
+    EXPECT_TRUE(net.commands.empty());
+    EXPECT_TRUE(net.baudHistory.empty());
+    uploadLine(s, "ok");
+}
+
+TEST_F(DataUploadTest, BoardGivenNamesStayInsideTheUploadFolder) {
+    for (const char* bad : {"up ../../x", "up sub/x", "up ..", "up /etc/passwd", "up a\\b"}) {
+        SCOPED_TRACE(bad);
+        out.lines.clear();
+        uploadLine(s, bad);
+        EXPECT_FALSE(uploadActive(s));
+        EXPECT_TRUE(out.has("refused")) << out.all();
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "x"));
+
+    // A plain name starts an append-mode capture without a command.
+    uploadLine(s, "up   board.adc extra");
+    EXPECT_TRUE(uploadActive(s));
+    EXPECT_TRUE(link.written.empty());
+    uploadLine(s, ">1");
+    uploadLine(s, "done");
+    EXPECT_EQ(readAll(dir / "up" / "board.adc"), "1\n");
+    EXPECT_EQ(uploadView(s).hostName, "board.adc");
+
+    // The user's Host File field may name a sub-folder, never a way out of the folder.
+    UploadRequest r = request(false);
+    r.hostName = "../escape.adc";
+    EXPECT_EQ(uploadStart(s, r), 0);
+    EXPECT_FALSE(uploadActive(s));
+    r.hostName = "2024/march.adc";
+    EXPECT_EQ(uploadStart(s, r), 1);
+    uploadLine(s, ">a");
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(dir / "up" / "2024" / "march.adc"), "a\n");
+}
+
+TEST_F(DataUploadTest, AnUploadThatDoesNotCompleteKeepsThePartFile) {
+    std::ofstream(host()) << "old\n";
+    ASSERT_EQ(uploadStart(s, request()), 1);
+    lines(0, 5);
+    link.open = false;
+    uploadCheckLink(s);
+    EXPECT_FALSE(uploadActive(s));
+    EXPECT_EQ(readAll(host()), "old\n");
+    std::string part = readAll(host().string() + ".part");
+    EXPECT_EQ(part.substr(0, 4), "old\n");
+    EXPECT_NE(part.find(dataLine(4)), std::string::npos);
+    EXPECT_TRUE(out.has("the link was lost")) << out.all();
+    EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
+    EXPECT_TRUE(out.has("5 lines kept in")) << out.all();
+}
+
+TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
+    ASSERT_EQ(uploadStart(s, request(false)), 1);
+    lines(0, 2);
+    ASSERT_EQ(uploadStart(s, request(false)), 1);
+    EXPECT_TRUE(out.has("a new upload started")) << out.all();
+    lines(2, 3);
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(host()), dataLine(2) + "\n");
+}
+
+TEST_F(DataUploadTest, StopSendsOneBlankOnlyWhileTheBoardSends) {
+    uploadStop(s);
+    EXPECT_TRUE(link.written.empty());
+    uploadLine(s, ">2024:03:01 10:00:00 1,5\t2");   // a record while no upload runs: chart only
+    EXPECT_EQ(recordRingNewest(s.ring, 0)->values[0], 1.5f);
+    uploadStop(s);
+    EXPECT_EQ(link.written, " ");
+}
+
+TEST(UploadPrefix, PatternsAndRing) {
+    struct {
+        const char* text;
+        std::size_t stamp, record;
+    } cases[] = {
+        {"2024:03:01 10:00:00 1", 20, 20},
+        {"2024:03:01\t10:00:00\t1", 20, 20},
+        {"2024:03:01 10:00:00:123 1", 24, 24},
+        {"01/03/2024 10:00:00 1", 20, 20},
+        {"01/03/2024 10:00:00:999\t", 24, 24},
+        {"012: 5", 0, 5},
+        {"12: 5", 0, 0},
+        {"2024-03-01 10:00:00 1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(timeStampPrefix(c.text), c.stamp);
+        EXPECT_EQ(recordPrefix(c.text), c.record);
+    }
+
+    RecordRing ring;
+    recordRingAdd(ring, "012: 1,25\t-2\tx\t3e2");
+    const DisplayRecord* r = recordRingNewest(ring, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->text, "012: 1,25 -2 x 3e2");
+    ASSERT_EQ(r->valueCount, 4);
+    EXPECT_FLOAT_EQ(r->values[0], 1.25f);
+    EXPECT_FLOAT_EQ(r->values[1], -2.f);
+    EXPECT_FLOAT_EQ(r->values[2], 0.f);
+    EXPECT_FLOAT_EQ(r->values[3], 300.f);
+    for (int i = 0; i < 1001; ++i) recordRingAdd(ring, "plain");
+    EXPECT_EQ(ring.writePos, 2);
+    EXPECT_EQ(recordRingNewest(ring, 0)->valueCount, 0);
+    recordRingClear(ring);
+    EXPECT_EQ(recordRingNewest(ring, 0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+# Firmware download through the boot loader and data upload: the core (no Qt), its Qt pages and
+# the feature install, and their tests.
+set(_tr ${CMAKE_CURRENT_LIST_DIR})
+
+if(NOT TARGET vorn_term_link OR NOT TARGET vorn_term_texts)
+  message(STATUS "transfers: vorn_term_link or vorn_term_texts missing; transfers not built")
+  return()
+endif()
+
+add_library(vorn_transfers STATIC
+  ${_tr}/boot_loader_table.cpp
+  ${_tr}/banner_recognition.cpp
+  ${_tr}/firmware_image.cpp
+  ${_tr}/firmware_download.cpp
+  ${_tr}/recent_images.cpp
+  ${_tr}/transfer_messages.cpp
+  ${_tr}/upload_prefix.cpp
+  ${_tr}/record_ring.cpp
+  ${_tr}/data_upload.cpp
+  ${_tr}/viewer_launch.cpp
+  ${_tr}/board_link_adapter.cpp)
+target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
+target_link_libraries(vorn_transfers PUBLIC vorn_term_link vorn_term_texts Threads::Threads)
+# The check values are shared with sealbin (buildtools/sealbin/check_values.h).
+if("buildtools" IN_LIST VORN_PARTS OR "buildtools/sealbin" IN_LIST VORN_PARTS)
+  target_link_libraries(vorn_transfers PUBLIC vorn_check_values)
+else()
+  target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/buildtools/sealbin)
+endif()
+
+vorn_add_test(transfers_test SOURCES
+  ${_tr}/firmware_image_test.cpp
+  ${_tr}/firmware_download_test.cpp
+  ${_tr}/data_upload_test.cpp
+  LIBS vorn_transfers)
+
+include(${_tr}/transfers_gui.cmake OPTIONAL)
