@@ -1,0 +1,53 @@
+#include "viewerdocument.h"
+
+namespace vorn::viewer {
+
+int mergeSnapshot(ViewerDocument& doc, DataFileState snap) {
+    if (snap.scanGeneration != doc.generation) {
+        doc.generation = snap.scanGeneration;
+        doc.columns = snap.columns;
+        doc.options = snap.options;
+        doc.data = std::move(snap);
+        showFullPeriod(doc);
+        return MergeNewScan;
+    }
+    for (std::size_t i = 0; i < doc.columns.size() && i < snap.columns.size(); ++i) {
+        ColumnRecord& mine = doc.columns[i];
+        const ColumnRecord& theirs = snap.columns[i];
+        mine.min = theirs.min;
+        mine.max = theirs.max;
+        mine.sum = theirs.sum;
+        mine.mean = theirs.mean;
+        mine.valueCount = theirs.valueCount;
+        if (mine.valueCount > 0) {
+            if (mine.min < mine.low) mine.low = mine.min;
+            if (mine.max > mine.high) mine.high = mine.max;
+        }
+        updateScale(mine);
+    }
+    doc.data = std::move(snap);
+    return MergeRefresh;
+}
+
+void showFullPeriod(ViewerDocument& doc) {
+    doc.view.viewStart = doc.data.fullStart;
+    doc.view.viewSpan = doc.data.fullSpan;
+    doc.view.viewMiddle = doc.view.viewStart + doc.view.viewSpan / 2;
+    doc.view.selectedField = -1;
+}
+
+bool showsFullPeriod(const ViewerDocument& doc) {
+    return doc.view.viewStart == doc.data.fullStart && doc.view.viewSpan == doc.data.fullSpan;
+}
+
+bool fileHasGrown(std::int64_t loadedLength, std::int64_t currentLength) {
+    return loadedLength > 0 && currentLength > loadedLength;
+}
+
+const char* reloadButtonText(long tick) { return (tick / 70) % 2 == 0 ? "Fichier a changé" : "Recharger"; }
+
+bool formatWarningDue(const ViewerDocument& doc) {
+    return !doc.formatWarningShown && doc.data.formats && doc.data.formats->used() >= 2;
+}
+
+}  // namespace vorn::viewer

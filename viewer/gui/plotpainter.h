@@ -1,0 +1,45 @@
+// The plot's paint function: draws the axes, the two rows of time labels, the value axes with
+// their grid lines and statistics lines, and the curves of a data file for the period shown,
+// on any QPainter (the plot window, an image in a test, a printed page). The computations come
+// from the core's plot model; this file only strokes them. paintStatusStrip draws the values
+// under the mouse.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QSize>
+
+#include "datafile.h"
+#include "plotmodel.h"
+
+namespace vorn::viewer {
+
+QColor toQColor(std::uint32_t bgr);
+QFont plotFont();
+
+struct PlotPaintInput {
+    const DataFileState* data = nullptr;  // tables, load flags, full period
+    const ColumnList* columns = nullptr;  // the columns as shown (settings and user edits applied)
+    PlotOptions options;
+    bool print = false;
+    bool markerDragging = false;  // value axes are left out while a marker is dragged
+    PlotMargins margins;
+};
+
+struct PlotPaintResult {
+    PlotLayout layout;
+    CurveResult curves;
+    std::vector<int> axisX;                       // per column, -1 without an axis
+    std::vector<std::pair<int, int>> markerY;     // per column: min and max marker
+    bool zoomWanted = false;
+};
+
+// Paints the whole plot into the rectangle (0, 0, size); the step in `view` is chosen again
+// unless the user fixed it.
+void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& view, PlotPaintResult& out);
+
+void paintStatusStrip(QPainter& p, QSize size, const HoverInfo& hover, const ColumnList& columns,
+                      bool withMilliseconds);
+
+}  // namespace vorn::viewer
