@@ -11,7 +11,6 @@ namespace vorn::chipmake {
 namespace {
 
 constexpr std::size_t kMaxStabName = 97;
-constexpr std::size_t kMaxTypeText = 9;
 
 // printf-style formatting for the verbose trace lines (constant formats only).
 __attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
@@ -206,7 +205,7 @@ struct Walker {
         v.name = cut(name, kMaxRecordName);
         v.value = address;
         v.type = type;
-        v.typeText = cut(typeText(w.types.nodes[static_cast<std::size_t>(type)], inFlash), kMaxTypeText);
+        v.typeText = typeText(w.types.nodes[static_cast<std::size_t>(type)], inFlash);
         v.inFlash = inFlash;
         std::string text = "def ";
         text += name;
@@ -234,7 +233,7 @@ struct Walker {
         v.name = cut(name, kMaxRecordName);
         v.value = static_cast<std::int32_t>(e.value);
         v.type = type;
-        v.typeText = cut(typeText(w.types.nodes[static_cast<std::size_t>(type)], false), kMaxTypeText);
+        v.typeText = typeText(w.types.nodes[static_cast<std::size_t>(type)], false);
         std::string text = "local ";
         text += name;
         text += ' ';

@@ -24,7 +24,7 @@ struct VariableRecord {
     std::string name;        // at most 30 characters
     std::int64_t value = 0;  // address, or register or stack offset for locals
     int type = -1;           // type node, -1 for none
-    std::string typeText;    // at most 9 characters
+    std::string typeText;    // whole: a cut text would show a wrong element count
     bool inFlash = false;
 };
 

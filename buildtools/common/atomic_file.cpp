@@ -25,12 +25,15 @@ bool writeAll(int fd, std::string_view data) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error,
+                         bool* couldNotCreate) {
+    if (couldNotCreate) *couldNotCreate = false;
     static std::atomic<unsigned> counter{0};
     std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = "create " + temp + ": " + std::strerror(errno);
+        if (couldNotCreate) *couldNotCreate = true;
         return false;
     }
     // A file that is replaced keeps its permissions (an executable image stays executable).

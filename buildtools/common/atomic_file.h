@@ -9,8 +9,10 @@
 namespace vorn::buildtools {
 
 // Writes `contents` to `path` through a temporary file in the same folder. On failure the
-// target is untouched, the temporary file removed, and `error` says what failed.
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error);
+// target is untouched, the temporary file removed, and `error` says what failed;
+// `couldNotCreate` (when given) tells whether the file could not even be created.
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error,
+                         bool* couldNotCreate = nullptr);
 
 // Reads the whole file into `contents`. On failure `error` says what failed.
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error);
