@@ -43,7 +43,7 @@ protected:
 
     std::string dir;
     ParameterTable table;
-    RecordingOutput out;
+    MessageRecorder out;
     Catalogue texts;
 };
 

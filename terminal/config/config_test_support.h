@@ -10,7 +10,7 @@
 #include "config/parameter_table.h"
 #include "core/term_output.h"
 
-class RecordingOutput : public TermOutput {
+class MessageRecorder : public TermOutput {
 public:
     void termPutChar(char) override {}
     void termFlush() override {}

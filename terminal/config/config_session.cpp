@@ -1,0 +1,96 @@
+#include "config/config_session.h"
+
+#include "core/link.h"
+#include "core/receiver.h"
+#include "transfer/transfer_thread.h"
+
+namespace {
+
+const char* productNameOf(const ConfigSession& session) {
+    return (session.ctx && session.ctx->texts) ? session.ctx->texts->productName.c_str() : "VornLog";
+}
+
+int writeCommand(ConfigSession& session, std::string_view command) {
+    if (!session.ctx || !session.ctx->link) return 0;
+    const std::string text = std::string(command) + "\n";
+    if (linkWriteText(*session.ctx->link, text) != 1) return 0;
+    if (session.ctx->out) session.ctx->out->termMessage(command);
+    return 1;
+}
+
+}  // namespace
+
+void configSessionStart(ConfigSession& session, std::string_view savedTarget) {
+    if (session.ctx && session.ctx->texts) session.table.language = session.ctx->texts->language;
+    resetParametersFromTemplate(session.table);
+    applyBoardIdentity(session.table, builtInIdentityText(productNameOf(session), 'S'));
+    if (!savedTarget.empty()) applyBoardIdentity(session.table, savedTarget);
+    resetParametersFromTemplate(session.table);
+}
+
+void configRequestRebuild(ConfigSession& session) {
+    if (session.rebuildPosted.exchange(true)) return;
+    if (session.ctx && session.ctx->commands) session.ctx->commands->postCommand(kCmdRebuildGrid);
+}
+
+void configTakeRebuild(ConfigSession& session) { session.rebuildPosted = false; }
+
+void configBoardLine(ConfigSession& session, const std::string& line) {
+    if (session.clockLine && session.clockLine(line)) return;
+    const ConfigLineResult result = parseConfigurationLine(session.table, line, &session.hooks);
+    if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->newChannel = true;
+    const bool identity = applyBoardIdentity(session.table, line);
+    if (result.written > 0 || identity) configRequestRebuild(session);
+}
+
+int configLoadFromBoard(ConfigSession& session) { return writeCommand(session, "conf"); }
+
+int configEraseToFactory(ConfigSession& session) { return writeCommand(session, "z;conf"); }
+
+bool configSelectModel(ConfigSession& session, char modelLetter) {
+    const bool accepted =
+        applyBoardIdentity(session.table, builtInIdentityText(productNameOf(session), modelLetter));
+    if (accepted) configRequestRebuild(session);
+    return accepted;
+}
+
+int configDownload(ConfigSession& session, const std::function<int(std::string_view line)>& sendLine,
+                   const std::atomic<bool>* stop) {
+    // The snapshot is taken once: a board that reboots meanwhile cannot empty what is sent.
+    const TableSnapshot snapshot = tableSnapshot(session.table);
+    const DownloadPlan plan = planDownload(snapshot);
+    if (!plan.refused.empty()) {
+        if (session.ctx && session.ctx->out && session.ctx->texts) {
+            const std::string title = msgText(*session.ctx->texts, "McDown");
+            for (const auto& id : plan.refused) {
+                const auto& value = [&]() -> const std::string& {
+                    for (const auto& record : snapshot.records)
+                        if (record.id == id) return record.value;
+                    return id;
+                }();
+                session.ctx->out->termMessage(title + ": " + id + " not sent, its value holds " +
+                                              unsafeItemReason(id, value));
+            }
+            session.ctx->out->termMessage(title + ": nothing sent");
+        }
+        return 0;
+    }
+    const int answered = runDownload(plan, sendLine, stop);
+    return answered == static_cast<int>(plan.lines.size()) ? 1 : 0;
+}
+
+void configDownloadJob(ConfigSession& session) {
+    if (!session.ctx || !session.ctx->rx) return;
+    Receiver& rx = *session.ctx->rx;
+    const std::atomic<bool>* stop = session.ctx->transfer ? &session.ctx->transfer->stopRequest : nullptr;
+    configDownload(session, [&rx](std::string_view line) { return sendLineAwaitOk(rx, line); }, stop);
+}
+
+int configSendLine(ConfigSession& session, std::string_view line) {
+    if (session.ctx && session.ctx->out) session.ctx->out->termMessage(line);
+    const ConfigLineResult result = parseConfigurationLine(session.table, line, &session.hooks);
+    if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->newChannel = true;
+    if (result.written > 0) configRequestRebuild(session);
+    if (!session.ctx || !session.ctx->link) return 0;
+    return linkWriteText(*session.ctx->link, std::string(line) + "\n");
+}
