@@ -11,8 +11,10 @@ add_library(vorn_term_link STATIC
 target_include_directories(vorn_term_link PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_link PUBLIC vorn_platform vorn_term_texts Threads::Threads)
 
-# A TermOutput that records what was printed, for the tests of every area.
-add_library(vorn_term_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/recording_output.cpp)
+# For the tests of every area: a TermOutput that records what was printed, and vornsim as a child.
+add_library(vorn_term_test_support STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/recording_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim_child.cpp)
 target_include_directories(vorn_term_test_support PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_test_support PUBLIC vorn_term_link)
 
@@ -22,3 +24,16 @@ vorn_add_test(term_link_test
 vorn_add_test(term_receiver_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/receiver_test.cpp
   LIBS vorn_term_test_support)
+
+# Against the board simulator (skipped when the build has no vornsim).
+vorn_add_test(term_link_sim_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_sim_test.cpp
+  LIBS vorn_term_test_support)
+
+# The simulator is defined later in the tree; build it before the test when it is part of the build.
+function(vorn_term_link_needs_vornsim)
+  if(TARGET vornsim)
+    add_dependencies(term_link_sim_test vornsim)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_term_link_needs_vornsim)

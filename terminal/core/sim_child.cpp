@@ -1,0 +1,61 @@
+// Board simulator child process; see sim_child.h.
+#include "core/sim_child.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+std::string SimChild::programPath()
+{
+    if (const char* env = std::getenv("VORNSIM"); env && *env)
+        return env;
+    const char* build = std::getenv("VORN_BUILD_DIR");
+    return std::string(build && *build ? build : ".") + "/boardsim/vornsim";
+}
+
+bool SimChild::available()
+{
+    return ::access(programPath().c_str(), X_OK) == 0;
+}
+
+bool SimChild::start(const std::vector<std::string>& args, int timeoutMs)
+{
+    ChildProcess::Options options;
+    options.argv.push_back(programPath());
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.argv.push_back("--die-with-parent");
+    int err = 0;
+    child_ = ChildProcess::start(options, &err);
+    if (!child_)
+        return false;
+    return child_->readLine(device_, timeoutMs) && !device_.empty();
+}
+
+SimChild::~SimChild()
+{
+    stop();
+}
+
+std::string SimChild::readLine(int timeoutMs)
+{
+    std::string line;
+    if (!child_ || !child_->readLine(line, timeoutMs))
+        return {};
+    return line;
+}
+
+void SimChild::signal(int sig)
+{
+    if (child_)
+        child_->kill(sig);
+}
+
+void SimChild::stop()
+{
+    if (!child_)
+        return;
+    child_->kill(SIGTERM);
+    if (!child_->wait(5000))
+        child_->kill(SIGKILL);
+    child_.reset();
+}
