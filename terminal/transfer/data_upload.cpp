@@ -336,6 +336,11 @@ void uploadCheckLink(UploadState& s) {
     if (s.file && !s.link->isOpen()) abandonLocked(s, "the link was lost");
 }
 
+void uploadAbandon(UploadState& s, const char* reason) {
+    std::lock_guard lock(s.mutex);
+    abandonLocked(s, reason);
+}
+
 bool uploadActive(const UploadState& s) {
     std::lock_guard lock(s.mutex);
     return s.file != nullptr;

@@ -94,6 +94,8 @@ void uploadLine(UploadState& s, const std::string& line);
 void uploadStop(UploadState& s);
 // Periodic check: an active upload whose link is gone fails (".part" kept).
 void uploadCheckLink(UploadState& s);
+// End an active upload as incomplete (".part" kept, reported), e.g. when the program ends.
+void uploadAbandon(UploadState& s, const char* reason);
 bool uploadActive(const UploadState& s);
 UploadView uploadView(const UploadState& s);
 

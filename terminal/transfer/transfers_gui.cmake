@@ -1,0 +1,16 @@
+# The transfers' Qt side: the Upload tab, the record chart and the feature install.
+add_library(vorn_transfers_gui STATIC
+  ${_tr}/record_chart.cpp
+  ${_tr}/upload_page.cpp
+  ${_tr}/transfer_feature.cpp)
+target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfers Qt6::Widgets)
+if(TARGET vorn_transfer_thread)
+  target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfer_thread)
+endif()
+if(TARGET vorn_term_core)
+  target_link_libraries(vorn_transfers_gui PUBLIC vorn_term_core)
+endif()
+
+vorn_add_test(transfers_gui_test SOURCES
+  ${_tr}/upload_page_test.cpp
+  LIBS vorn_transfers_gui Qt6::Test)
