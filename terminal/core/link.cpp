@@ -176,6 +176,8 @@ int linkWaitReadable(Link& link, int timeoutMs)
         w = socket->waitReadable(timeoutMs);
     if (w >= 0)
         return w;
+    port.reset();   // a closing thread waits for this reference
+    socket.reset();
     // Nothing to wait on: sleep out the rest so that a polling loop does not spin.
     auto left = std::chrono::milliseconds(timeoutMs) - (std::chrono::steady_clock::now() - start);
     if (left > std::chrono::milliseconds(0))

@@ -312,3 +312,31 @@ TEST(Receiver, PauseWithoutARunningThreadReturnsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReceiverOnPty, TestPatternTakesTheAnswerItselfAndWritesUnlogged)
+{
+    std::thread board([this] {
+        std::string head = pty->readUntil(std::string("\x06\x00\x00\x80", 4), 5000);
+        pty->write("Z");
+    });
+    portTestPattern(link, rx);
+    board.join();
+    std::string rest = pty->readFor(300);
+    EXPECT_EQ(rest, std::string(256, '\xff'));
+    EXPECT_TRUE(out.log().empty());
+    EXPECT_TRUE(rx.receiveEnable);
+    EXPECT_EQ(out.echoed(), "");   // the answer went to the pattern, not to the terminal
+}
+
+TEST_F(ReceiverOnPty, ClosingThePortWhileTheThreadWaitsReleasesTheDevice)
+{
+    EXPECT_EQ(portClose(link), 1);
+    EXPECT_EQ(portOpen(link, false), 1);   // the device is free again at once
+    ASSERT_EQ(pty->write("back\n"), 1);
+    ASSERT_TRUE(lines.waitFor(1));
+    EXPECT_EQ(lines.get(), Messages{"back"});
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// How close sendLineAwaitOk comes to the line's own speed: 1000 'id=value' lines of 40 characters,
+// each answered "Ok" by vornsim paced at 115200 baud. The floor is the time the bytes of both
+// directions take on the line (10 bits a byte). A second run also paces this side's writes, as a
+// real serial line would.
+//
+// Run by hand: bench_link [lines] (from the build folder, or with VORN_BUILD_DIR / VORNSIM set).
+#include "core/receiver.h"
+#include "core/sim_child.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+class DiscardOutput : public TermOutput {
+public:
+    void termPutChar(char) override {}
+    void termFlush() override {}
+    void termMessage(std::string_view) override {}
+    void logWrite(char, std::string_view) override {}
+};
+
+constexpr int kBaud = 115200;
+constexpr std::size_t kReplyBytes = 4;   // "Ok" CR LF
+
+struct Result {
+    double seconds;
+    double floorSeconds;
+    int passed;
+};
+
+Result run(int lines, bool paceWrites)
+{
+    SimChild sim;
+    if (!sim.start({"--model", "S", "--baud", std::to_string(kBaud)})) {
+        std::fprintf(stderr, "cannot start %s\n", SimChild::programPath().c_str());
+        std::exit(2);
+    }
+    DiscardOutput out;
+    Catalogue texts;
+    Link link;
+    link.out = &out;
+    link.texts = &texts;
+    link.comText = sim.device();
+    link.baudText = std::to_string(kBaud);
+    if (!portOpen(link, true)) {
+        std::fprintf(stderr, "cannot open %s\n", sim.device().c_str());
+        std::exit(2);
+    }
+    Receiver rx;
+    rx.link = &link;
+    rx.out = &out;
+    rx.texts = &texts;
+    receiverStart(rx);
+
+    std::size_t bytes = 0;
+    int passed = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < lines; ++i) {
+        std::string id = "a" + std::to_string(i % 8) + "=";
+        std::string line = id + std::string(40 - id.size(), static_cast<char>('0' + i % 10));
+        if (paceWrites)   // the line's own time for what this side sends
+            std::this_thread::sleep_for(std::chrono::microseconds((line.size() + 1) * 10'000'000LL / kBaud));
+        passed += sendLineAwaitOk(rx, line);
+        bytes += line.size() + 1 + kReplyBytes;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    receiverStop(rx);
+    return {seconds, static_cast<double>(bytes) * 10.0 / kBaud, passed};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (lines <= 0)
+        lines = 1000;
+    for (bool pace : {false, true}) {
+        Result r = run(lines, pace);
+        std::printf("%-32s %d lines, %d Ok, %.3f s, floor %.3f s, ratio %.3f\n",
+                    pace ? "both directions paced:" : "board's replies paced:", lines, r.passed, r.seconds,
+                    r.floorSeconds, r.seconds / r.floorSeconds);
+    }
+    return 0;
+}
