@@ -6,9 +6,10 @@
 
 void portTestPattern(Link& link, Receiver& rx)
 {
+    // The receive thread is paused before the pattern goes out, so it cannot take the answer.
+    receiverPause(rx);
     const char head[4] = {6, 0, 0, static_cast<char>(128)};
     linkWrite(link, head, sizeof head);
-    receiverPause(rx);
     linkReadByte(link, 2000);   // the board's answer, if any, is dropped
     receiverResume(rx);
     std::string ones(256, static_cast<char>(255));
