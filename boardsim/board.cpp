@@ -1,0 +1,369 @@
+#include "board.h"
+
+#include "command_line.h"
+#include "channel_values.h"
+
+#include <charconv>
+
+namespace vorn::boardsim {
+
+namespace {
+
+std::string_view eol(const Board& b) { return b.options.lfOnly ? "\n" : "\r\n"; }
+
+void pushData(Board& b, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (!b.out.empty() && b.out.back().kind == OutChunk::Kind::Data) {
+    b.out.back().data.append(bytes);
+    return;
+  }
+  OutChunk c;
+  c.data = std::string(bytes);
+  b.out.push_back(std::move(c));
+}
+
+void pushEvent(Board& b, OutChunk::Kind kind, int value) {
+  OutChunk c;
+  c.kind = kind;
+  c.value = value;
+  b.out.push_back(std::move(c));
+}
+
+void setBaud(Board& b, int baud) {
+  if (baud == b.baud) return;
+  b.baud = baud;
+  pushEvent(b, OutChunk::Kind::Baud, baud);
+}
+
+// A line the board sends. Reply lines carry the reply faults (garbage, cut in two bursts);
+// listing and upload lines do not, so a fault test stays short.
+void emitLine(Board& b, std::string_view text, bool reply = true) {
+  if (b.options.noReply) return;
+  std::string line;
+  if (reply && b.options.garbage) {
+    int n = 1 + static_cast<int>(b.random() % 8);
+    for (int i = 0; i < n; ++i) {
+      char c;
+      do c = static_cast<char>(1 + b.random() % 255);
+      while (c == '\n' || c == '\r');
+      line += c;
+    }
+  }
+  line.append(text);
+  line.append(eol(b));
+  if (reply && b.options.split && line.size() > 1) {
+    std::size_t half = line.size() / 2;
+    pushData(b, std::string_view(line).substr(0, half));
+    pushEvent(b, OutChunk::Kind::Pause, kSplitPauseMs);
+    pushData(b, std::string_view(line).substr(half));
+    return;
+  }
+  pushData(b, line);
+}
+
+void emitOk(Board& b) { emitLine(b, b.options.replyText ? *b.options.replyText : "Ok"); }
+
+std::string identity(const Board& b) {
+  return identityLine(b.options.model, b.options.firmwareVersion, b.options.product);
+}
+
+std::size_t flashSize(const LoaderKind& kind) {
+  return static_cast<std::size_t>(kind.blockSize) * static_cast<std::size_t>(kind.blockCount);
+}
+
+const LoaderKind& loaderKind(const Board& b) {
+  return loaderFor(b.options.model, b.options.slowLoader);
+}
+
+bool parseInt(std::string_view text, long& value) {
+  if (text.empty()) return false;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+// ---- configuration -------------------------------------------------------------------------
+
+bool applyItem(Board& b, const ConfigItem& item) {
+  BoardParam* p = findParam(b.params, item.id);
+  if (!p) return !b.options.strict;
+  std::string text = item.text.substr(0, kMaxValueLength);
+  switch (item.kind) {
+    case ConfigItem::Kind::Value: p->value = std::move(text); return true;
+    case ConfigItem::Kind::Name:
+      if (!p->channel) return !b.options.strict;
+      p->name = std::move(text);
+      return true;
+    case ConfigItem::Kind::Type:
+      if (!p->channel) return !b.options.strict;
+      p->type = std::move(text);
+      return true;
+  }
+  return false;
+}
+
+void listConfiguration(Board& b) {
+  emitLine(b, identity(b));
+  for (const std::string& line : listingLines(b.params)) emitLine(b, line, false);
+}
+
+void switchBaud(Board& b, std::string_view text) {
+  long baud = 0;
+  if (!parseInt(text, baud) || !isSupportedBaud(static_cast<int>(baud))) {
+    emitLine(b, "Error");
+    return;
+  }
+  emitOk(b);  // the answer still goes out at the old speed
+  setBaud(b, static_cast<int>(baud));
+}
+
+// ---- boot loader ---------------------------------------------------------------------------
+
+void enterLoader(Board& b) {
+  const LoaderKind& kind = loaderKind(b);
+  emitLine(b, kind.banner);
+  b.baudBeforeLoader = b.baud;
+  setBaud(b, kind.baud);
+  startLoader(b.loader, kind, b.options.ackStopAfter);
+  b.inLoader = true;
+}
+
+void leaveLoader(Board& b, bool byCommand) {
+  b.inLoader = false;
+  pushEvent(b, OutChunk::Kind::LoaderLeft, 0);
+  setBaud(b, b.baudBeforeLoader);
+  // The application starts again; after "go" it greets with its identity line.
+  if (byCommand) emitLine(b, identity(b));
+}
+
+// ---- upload --------------------------------------------------------------------------------
+
+void finishUpload(Board& b) {
+  const Upload& u = *b.upload;
+  std::string end = b.uploadInterrupted ? "Upload interrupted " : "Upload end ";
+  end += u.name;
+  end += ", ";
+  end += std::to_string(u.lines);
+  end += " lines";
+  emitLine(b, end, false);
+  emitLine(b, "ok", false);
+  b.upload.reset();
+  b.uploadInterrupted = false;
+}
+
+void refuseUpload(Board& b, std::string_view why) {
+  emitLine(b, why);
+  emitLine(b, "ok", false);
+}
+
+void startUploadCommand(Board& b, std::string_view args) {
+  bool binary = false;
+  auto word = [&args]() {
+    while (!args.empty() && args.front() == ' ') args.remove_prefix(1);
+    std::size_t blank = args.find(' ');
+    std::string_view w = args.substr(0, blank);
+    args = blank == std::string_view::npos ? std::string_view{} : args.substr(blank + 1);
+    return w;
+  };
+  std::string_view name = word();
+  if (name == "-b") {
+    binary = true;
+    name = word();
+  }
+  std::string file(name);
+  if (file.empty()) {
+    const BoardParam* an = findParam(b.params, "an");
+    file = an && !an->value.empty() ? an->value : "vornlog.adc";
+  }
+  if (!b.card) return refuseUpload(b, "Error no card");
+  if (!isSafeCardName(file)) return refuseUpload(b, "Error bad file name");
+  std::optional<std::string> data = b.card->readFile(file);
+  if (!data) return refuseUpload(b, "Error file not found " + file);
+  b.upload = startUpload(file, std::move(*data), binary, args);
+  b.uploadInterrupted = false;
+  if (BoardParam* uc = findParam(b.params, "uc")) {
+    long n = 0;
+    parseInt(uc->value, n);
+    uc->value = std::to_string(n + 1);
+  }
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void showHelp(Board& b, std::string_view id) {
+  if (!id.empty()) {
+    const BoardParam* p = findParam(b.params, id);
+    if (!p) return emitLine(b, "Error");
+    return emitLine(b, p->id + ": " + p->description);
+  }
+  for (const char* line :
+       {"conf  list the configuration", "z     erase the configuration to factory values",
+        "id=value  set a parameter", "a<n>  value of channel n; a? all channels",
+        "bi=<baud>  line speed", "up [-b] [file] [time]  send a card file", "dl  boot loader",
+        "help <id>  describe a parameter"})
+    emitLine(b, line, false);
+}
+
+void runCommand(Board& b, std::string_view cmd) {
+  std::size_t blank = cmd.find(' ');
+  std::string_view word = cmd.substr(0, blank);
+  std::string_view args = blank == std::string_view::npos ? std::string_view{} : cmd.substr(blank + 1);
+  while (!args.empty() && args.front() == ' ') args.remove_prefix(1);
+
+  if (word == "conf") return listConfiguration(b);
+  if (word == "z") return resetToFactory(b.params, b.options.model, b.options.firmwareVersion);
+  if (word == "dl") return enterLoader(b);
+  if (word == "go") return;  // the application already runs
+  if (word == "up") return startUploadCommand(b, args);
+  if (word == "ver") return emitLine(b, identity(b));
+  if (word == "help") return showHelp(b, args);
+  if (word == "a?") return emitLine(b, allChannelValues(b.params, b.options.model));
+  if (word == "a" && !args.empty()) return;  // sampling control: runs quietly
+  if (word.size() >= 2 && word[0] == 'a') {
+    long n = -1;
+    if (parseInt(word.substr(1), n)) {
+      std::string line = channelValueLine(b.params, b.options.model, static_cast<int>(n));
+      return emitLine(b, line.empty() ? std::string("Error") : line);
+    }
+  }
+  emitLine(b, "Error");
+}
+
+void runLine(Board& b, std::string_view line) {
+  bool assigned = false, failed = false;
+  for (const std::string& cmd : splitCommands(line)) {
+    if (b.inLoader) break;  // "dl" took the line over
+    if (!isAssignment(cmd)) {
+      runCommand(b, cmd);
+      continue;
+    }
+    std::vector<ConfigItem> items;
+    bool wellFormed = parseItems(cmd, items);
+    for (const ConfigItem& item : items) {
+      if (item.kind == ConfigItem::Kind::Value && item.id == "bi") {
+        switchBaud(b, item.text);
+      } else if (item.kind == ConfigItem::Kind::Value && (item.id == "ti" || item.id == "dt")) {
+        // The clock is set; the board answers nothing.
+      } else {
+        assigned = true;
+        if (!applyItem(b, item)) failed = true;
+      }
+    }
+    if (!wellFormed) assigned = failed = true;
+  }
+  if (assigned) {
+    if (failed) emitLine(b, "Error");
+    else emitOk(b);
+  }
+}
+
+void echoByte(Board& b, char c, char previous) {
+  if (!b.options.echo || b.options.noReply) return;
+  if (c == '\r') pushData(b, "\r\n");
+  else if (c == '\n') {
+    if (previous != '\r') pushData(b, "\r\n");
+  } else {
+    pushData(b, std::string_view(&c, 1));
+  }
+}
+
+}  // namespace
+
+void initBoard(Board& board, const BoardOptions& options, CardStore* card) {
+  board = Board{};
+  board.options = options;
+  board.card = card;
+  board.params = options.factoryStart ? factoryParams(options.model, options.firmwareVersion)
+                                      : siteParams(options.model, options.firmwareVersion);
+  board.baud = options.baud > 0 ? options.baud : defaultBaud(options.model);
+  board.random.seed(options.seed == 0 ? 1 : options.seed);
+  eraseFlash(board.flash, flashSize(loaderKind(board)));
+}
+
+void boardReceive(Board& b, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (b.inLoader) {
+      std::size_t used = 0;
+      std::string answer = loaderReceive(b.loader, b.flash, bytes, used);
+      if (!b.options.noReply) pushData(b, answer);
+      bytes.remove_prefix(used);
+      if (b.loader.left) leaveLoader(b, b.loader.leftByCommand);
+      continue;
+    }
+    char c = bytes.front();
+    bytes.remove_prefix(1);
+    if (b.upload) {
+      if (c == ' ') b.uploadInterrupted = true;  // a blank stops the output
+      continue;
+    }
+    echoByte(b, c, b.lastReceived);
+    b.lastReceived = c;
+    if (c == '\n' || c == '\r') {
+      std::string line = std::move(b.lineBuffer);
+      b.lineBuffer.clear();
+      runLine(b, line);
+    } else if (b.lineBuffer.size() < kMaxCommandLine) {
+      b.lineBuffer += c;
+    }
+  }
+}
+
+void boardLineReset(Board& b) {
+  b.lineBuffer.clear();
+  b.out.clear();
+  if (b.upload) b.upload.reset();
+}
+
+namespace {
+void produce(Board& b) {
+  if (!b.out.empty() || !b.upload) return;
+  std::string line;
+  if (b.uploadInterrupted || !nextUploadLine(*b.upload, line)) return finishUpload(b);
+  emitLine(b, line, false);
+}
+}  // namespace
+
+bool boardHasOutput(Board& b) {
+  produce(b);
+  return !b.out.empty();
+}
+
+bool boardNextChunk(Board& b, std::size_t maxData, OutChunk& chunk) {
+  produce(b);
+  if (b.out.empty()) return false;
+  OutChunk& front = b.out.front();
+  if (front.kind == OutChunk::Kind::Data && front.data.size() > maxData) {
+    chunk = OutChunk{};
+    chunk.data = front.data.substr(0, maxData);
+    front.data.erase(0, maxData);
+  } else {
+    chunk = std::move(front);
+    b.out.pop_front();
+  }
+  if (chunk.kind == OutChunk::Kind::Data) b.sent += chunk.data.size();
+  return true;
+}
+
+std::size_t boardPendingData(const Board& b) {
+  std::size_t n = 0;
+  for (const OutChunk& c : b.out) {
+    if (c.kind != OutChunk::Kind::Data) break;
+    n += c.data.size();
+  }
+  return n;
+}
+
+std::string boardDrain(Board& b) {
+  std::string all;
+  OutChunk c;
+  while (boardNextChunk(b, SIZE_MAX, c))
+    if (c.kind == OutChunk::Kind::Data) all += c.data;
+  return all;
+}
+
+std::string flashImage(const Board& b) {
+  const LoaderKind& kind = loaderFor(b.options.model, b.options.slowLoader);
+  std::size_t n = kind.binaryBlocks ? b.flash.highWater : b.flash.bytes.size();
+  return std::string(b.flash.bytes.begin(), b.flash.bytes.begin() + static_cast<long>(n));
+}
+
+}  // namespace vorn::boardsim

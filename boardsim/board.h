@@ -1,0 +1,105 @@
+// The simulated board as a state machine without I/O: bytes from the PC go in with
+// boardReceive, and what the board sends comes out of boardNextChunk as data, pauses (a reply
+// cut across bursts) and line-speed changes (bi=, boot loader), in order. A transport paces the
+// data at the board's current speed; tests read the chunks directly.
+//
+// The board runs its command line (commands joined by ';', ended by LF or CR), lists and sets
+// its configuration, answers channel value requests, enters its boot loader with "dl", and sends
+// memory-card files with "up". Faults (silence, a wrong reply, garbage, cut replies, a loader
+// that stops acknowledging) are part of the options.
+#pragma once
+
+#include "board_model.h"
+#include "boot_loader.h"
+#include "memory_card.h"
+#include "param_set.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace vorn::boardsim {
+
+struct BoardOptions {
+  Model model = Model::S;
+  int firmwareVersion = 1404;
+  std::string product = "VornLog";
+  int baud = 0;                  // line speed at start; 0: the model's default
+  bool echo = false;             // echo received bytes (the board normally does not)
+  bool strict = false;           // unknown ids answered "Error" instead of "Ok"
+  bool factoryStart = false;     // start with factory values instead of a board in use
+  bool slowLoader = false;       // model E: the older 9600-baud loader ("Download")
+  bool lfOnly = false;           // end lines with LF alone instead of CR LF
+  // Faults.
+  bool noReply = false;          // send nothing at all
+  std::optional<std::string> replyText;  // answer this line instead of "Ok"
+  bool garbage = false;          // put random bytes in front of every reply line
+  bool split = false;            // cut every reply line in two bursts 150 ms apart
+  long ackStopAfter = -1;        // boot loader: stop acknowledging after this many blocks
+  std::uint32_t seed = 1;        // random source of the garbage
+};
+
+// One piece of the board's output.
+struct OutChunk {
+  enum class Kind {
+    Data,        // bytes on the line
+    Pause,       // the line stays quiet for `value` milliseconds
+    Baud,        // from here on the board sends and receives at `value` baud
+    LoaderLeft,  // the boot loader was left: its flash is complete
+  };
+  Kind kind = Kind::Data;
+  std::string data;
+  int value = 0;
+};
+
+inline constexpr int kSplitPauseMs = 150;
+inline constexpr std::size_t kMaxCommandLine = 1000;
+
+struct Board {
+  BoardOptions options;
+  CardStore* card = nullptr;  // none: "up" reports no card
+  ParamSet params;
+  int baud = 0;               // current line speed of the board
+  std::string lineBuffer;     // command line being received
+  char lastReceived = 0;      // for the echo of CR LF as one line end
+  bool inLoader = false;
+  int baudBeforeLoader = 0;
+  BootLoader loader;
+  FlashMemory flash;
+  std::optional<Upload> upload;  // an "up" that is sending
+  bool uploadInterrupted = false;
+  std::deque<OutChunk> out;
+  std::minstd_rand random;
+  std::uint64_t sent = 0;     // data bytes handed out so far
+};
+
+// A board in its start state (identity, configuration, flash erased).
+void initBoard(Board& board, const BoardOptions& options, CardStore* card = nullptr);
+
+// Bytes received from the PC.
+void boardReceive(Board& board, std::string_view bytes);
+
+// Forgets a half-received command line and pending output, as when the line was unplugged.
+void boardLineReset(Board& board);
+
+// True when output is waiting.
+bool boardHasOutput(Board& board);
+
+// Takes the next chunk; a Data chunk holds at most maxData bytes (the rest stays queued).
+// Returns false when nothing is waiting.
+bool boardNextChunk(Board& board, std::size_t maxData, OutChunk& chunk);
+
+// Data bytes queued before the next non-data chunk (what can be sent without waiting).
+std::size_t boardPendingData(const Board& board);
+
+// Everything the board has to send now, as one string (pauses and speed changes skipped).
+std::string boardDrain(Board& board);
+
+// The flash as stored: the loader's area for the address-echo loaders, the bytes written so far
+// (whole blocks) for the block loader.
+std::string flashImage(const Board& board);
+
+}  // namespace vorn::boardsim

@@ -1,0 +1,197 @@
+#include "board.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace vorn::boardsim {
+namespace {
+
+using testing::ask;
+using testing::chunks;
+using testing::splitLines;
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void start(BoardOptions o = {}) { initBoard(board, o, &card); }
+  Board board;
+  MemoryCard card;
+};
+
+TEST_F(BoardTest, IdentityLineOfEachModel) {
+  struct Case {
+    Model model;
+    const char* line;
+  } cases[] = {{Model::E, "VornLog E v1404"},
+               {Model::F, "VornLog F v1404"},
+               {Model::S, "VornLog S v1404"},
+               {Model::Two, "VornLog v1404"}};
+  for (const Case& c : cases) {
+    BoardOptions o;
+    o.model = c.model;
+    start(o);
+    std::vector<std::string> lines = ask(board, "conf\n");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(ask(board, "ver\n"), std::vector<std::string>{c.line});
+  }
+}
+
+TEST_F(BoardTest, ListingEndsLinesWithCrLfAndEchoesNothing) {
+  start();
+  boardReceive(board, "conf\n");
+  std::string out = boardDrain(board);
+  EXPECT_EQ(out.rfind("VornLog S v1404\r\n", 0), 0u);
+  EXPECT_EQ(out.find("conf"), std::string::npos);
+  EXPECT_EQ(out.find("\n\n"), std::string::npos);
+  for (std::size_t i = out.find('\n'); i != std::string::npos; i = out.find('\n', i + 1))
+    EXPECT_EQ(out[i - 1], '\r');
+}
+
+TEST_F(BoardTest, CommandsEndAtLfOrCrAndMayArriveInPieces) {
+  start();
+  for (const char* ending : {"\n", "\r", "\r\n"}) {
+    std::vector<std::string> lines = ask(board, std::string("ad=5s") + ending);
+    EXPECT_EQ(lines, std::vector<std::string>{"Ok"}) << "ending " << int(ending[0]);
+  }
+  std::string text = "as=2; am=3\n";
+  for (char c : text) boardReceive(board, std::string(1, c));
+  EXPECT_EQ(splitLines(boardDrain(board)), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(findParam(board.params, "as")->value, "2");
+  EXPECT_EQ(findParam(board.params, "am")->value, "3");
+}
+
+TEST_F(BoardTest, DownloadLinesAreAppliedAndListedBack) {
+  start();
+  EXPECT_EQ(ask(board, "ad=100ms; an=fast.adc; a3=k1*1.5+20,1\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(ask(board, "m3=0,10s,a?;wt 1\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(ask(board, "a3.name=Oven top\n"), std::vector<std::string>{"Ok"});
+  std::vector<std::string> listing = ask(board, "conf\n");
+  std::string all;
+  for (const std::string& l : listing) all += l + "\n";
+  EXPECT_NE(all.find("ad=100ms"), std::string::npos);
+  EXPECT_NE(all.find("an=fast.adc"), std::string::npos);
+  EXPECT_NE(all.find("\nm3=0,10s,a?;wt 1\n"), std::string::npos);
+  EXPECT_NE(all.find("\na3.name=Oven top\n"), std::string::npos);
+}
+
+TEST_F(BoardTest, FactoryEraseListsFactoryValues) {
+  start();
+  ask(board, "ad=100ms\n");
+  std::vector<std::string> lines = ask(board, "z;conf\n");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "VornLog S v1404");
+  EXPECT_EQ(findParam(board.params, "ad")->value, "1s");
+  EXPECT_EQ(findParam(board.params, "an")->value, "vornlog.adc");
+  EXPECT_EQ(findParam(board.params, "m0")->value, "");
+}
+
+TEST_F(BoardTest, UnknownIdsAreIgnoredOrRefusedWhenStrict) {
+  start();
+  EXPECT_EQ(ask(board, "qq=1\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(findParam(board.params, "qq"), nullptr);
+  EXPECT_EQ(ask(board, "rn=x.txt\n"), std::vector<std::string>{"Ok"});  // model E only
+
+  BoardOptions strict;
+  strict.strict = true;
+  start(strict);
+  EXPECT_EQ(ask(board, "ad=2s; qq=1\n"), std::vector<std::string>{"Error"});
+  EXPECT_EQ(ask(board, "rn=x.txt\n"), std::vector<std::string>{"Error"});
+  EXPECT_EQ(ask(board, "ad=2s\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(ask(board, "abcdefg=1\n"), std::vector<std::string>{"Error"});
+}
+
+TEST_F(BoardTest, OtherCommands) {
+  start();
+  EXPECT_EQ(ask(board, "nonsense\n"), std::vector<std::string>{"Error"});
+  EXPECT_TRUE(ask(board, "\n\r\n").empty());
+  EXPECT_TRUE(ask(board, "ti=120000 dt=010114\n").empty());
+  std::vector<std::string> v = ask(board, "a2\n");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_TRUE(std::regex_match(v[0], std::regex(R"( a2: \d+ \d+\.\d\d =-?\d+\.\d+)"))) << v[0];
+  std::vector<std::string> all = ask(board, "a?\n");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].rfind(" a0: ", 0), 0u);
+  EXPECT_NE(all[0].find(" a15: "), std::string::npos);
+  EXPECT_EQ(all[0].find(" a16: "), std::string::npos);  // off
+  EXPECT_EQ(ask(board, "a16\n"), std::vector<std::string>{"Error"});
+  EXPECT_EQ(ask(board, "help ad\n"), std::vector<std::string>{"ad: Data sample rate"});
+}
+
+TEST_F(BoardTest, OverlongLineIsCutNotFatal) {
+  start();
+  std::string line = "ad=" + std::string(5000, '7') + "\n";
+  EXPECT_EQ(ask(board, line), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(findParam(board.params, "ad")->value.size(), kMaxValueLength);
+}
+
+TEST_F(BoardTest, EchoWhenAsked) {
+  BoardOptions o;
+  o.echo = true;
+  start(o);
+  boardReceive(board, "ver\r\n");
+  EXPECT_EQ(boardDrain(board), "ver\r\nVornLog S v1404\r\n");
+}
+
+TEST_F(BoardTest, BaudSwitchAnswersFirstThenChangesSpeed) {
+  start();
+  boardReceive(board, "bi=9600\n");
+  std::vector<OutChunk> c = chunks(board);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].data, "Ok\r\n");
+  EXPECT_EQ(c[1].kind, OutChunk::Kind::Baud);
+  EXPECT_EQ(c[1].value, 9600);
+  EXPECT_EQ(board.baud, 9600);
+  boardReceive(board, "bi=12345\n");
+  c = chunks(board);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].data, "Error\r\n");
+  EXPECT_EQ(board.baud, 9600);
+}
+
+TEST_F(BoardTest, FaultOptions) {
+  BoardOptions o;
+  o.noReply = true;
+  start(o);
+  EXPECT_EQ(ask(board, "conf\nad=1\n"), std::vector<std::string>{});
+
+  o = {};
+  o.replyText = "Ok ";
+  start(o);
+  EXPECT_EQ(ask(board, "ad=1\n"), std::vector<std::string>{"Ok "});
+
+  o = {};
+  o.garbage = true;
+  start(o);
+  std::vector<std::string> g = ask(board, "ad=1\n");
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_GT(g[0].size(), 2u);
+  EXPECT_EQ(g[0].substr(g[0].size() - 2), "Ok");
+  EXPECT_EQ(g[0].find('\0'), std::string::npos);
+
+  o = {};
+  o.split = true;
+  start(o);
+  boardReceive(board, "ad=1\n");
+  std::vector<OutChunk> c = chunks(board);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[1].kind, OutChunk::Kind::Pause);
+  EXPECT_GT(c[1].value, 100);
+  EXPECT_EQ(c[0].data + c[2].data, "Ok\r\n");
+}
+
+TEST_F(BoardTest, ChunksRespectTheirSizeLimit) {
+  start();
+  boardReceive(board, "conf\n");
+  std::size_t pending = boardPendingData(board);
+  EXPECT_GT(pending, 1000u);
+  OutChunk c;
+  ASSERT_TRUE(boardNextChunk(board, 10, c));
+  EXPECT_EQ(c.data, "VornLog S ");
+  EXPECT_EQ(boardPendingData(board), pending - 10);
+}
+
+}  // namespace
+}  // namespace vorn::boardsim

@@ -1,0 +1,42 @@
+#include "card_folder.h"
+
+#include "file_write.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn::boardsim {
+
+std::optional<std::string> FolderCard::readFile(const std::string& name) {
+  if (!isSafeCardName(name)) return std::nullopt;
+  std::string path = folder_ + "/" + name;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCardFile) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string data;
+  data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  data.resize(done);
+  return data;
+}
+
+bool FolderCard::writeFile(const std::string& name, std::string_view data) {
+  if (!isSafeCardName(name)) return false;
+  std::string error;
+  return writeFileAtomically(folder_ + "/" + name, data, error);
+}
+
+}  // namespace vorn::boardsim

@@ -1,0 +1,23 @@
+// The value lines the board prints for "a<n>" and "a?": " a5: 1234 567.89 =5.67", that is the
+// raw ADC value, the millivolts and '=' with the real value that the channel's definition
+// ("a*3.814685+0,2") makes of it. The raw values are made up but stable for a channel.
+#pragma once
+
+#include "board_model.h"
+#include "param_set.h"
+
+#include <string>
+
+namespace vorn::boardsim {
+
+// The value text of one channel, "a5: 1234 567.89 =5.67", or empty when the board has no such
+// channel or it is switched off ("-" or no definition).
+std::string channelValue(const ParamSet& set, Model model, int channel);
+
+// The line for "a<n>": a blank and the channel's value text; empty when there is none.
+std::string channelValueLine(const ParamSet& set, Model model, int channel);
+
+// The line for "a?": every channel that is on, each as a blank and its value text.
+std::string allChannelValues(const ParamSet& set, Model model);
+
+}  // namespace vorn::boardsim

@@ -1,0 +1,170 @@
+#include "board.h"
+#include "memory_card.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::boardsim {
+namespace {
+
+using testing::ask;
+using testing::chunks;
+
+TEST(CardName, OnlyPlainBaseNames) {
+  for (const char* good : {"vornlog.adc", "a", "data 1.txt", "X-2_b.bin"})
+    EXPECT_TRUE(isSafeCardName(good)) << good;
+  for (const char* bad : {"", "../x", "..", ".", ".hidden", "a/b", "a\\b", "c:x", "a\nb",
+                          "/etc/passwd"})
+    EXPECT_FALSE(isSafeCardName(bad)) << bad;
+  EXPECT_FALSE(isSafeCardName(std::string(65, 'a')));
+}
+
+TEST(TimeStamp, PatternsAndKeys) {
+  struct Case {
+    const char* text;
+    std::size_t length;
+    const char* key;
+  } cases[] = {
+      {"2014:04:09 21:54:30 1.5", 20, "20140409215430000"},
+      {"2014:04:09 21:54:30:125 1.5", 24, "20140409215430125"},
+      {"09/04/2014 21:54:30\t1.5", 20, "20140409215430000"},
+      {"09/04/2014 21:54:30:007 1", 24, "20140409215430007"},
+      {"012: 1.5", 0, ""},
+      {"2014:04:09 21:54", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(timeStampLength(c.text), c.length) << c.text;
+    EXPECT_EQ(timeStampKey(c.text), c.key) << c.text;
+  }
+}
+
+const char* const kLog =
+    "2014:04:09 10:00:00 1.0\t2.0\n"
+    "001: 1.1\n"
+    "002: 1.2\n"
+    "2014:04:09 10:01:00 3.0\t4.0\r\n"
+    "001: 3.1\n"
+    "2014:04:09 10:02:00 5.0\n";
+
+std::vector<std::string> allLines(Upload& u) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (nextUploadLine(u, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(Upload, TextLinesWithResumePoint) {
+  Upload all = startUpload("f", kLog, false, "");
+  std::vector<std::string> lines = allLines(all);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], ">2014:04:09 10:00:00 1.0\t2.0");
+  EXPECT_EQ(lines[3], ">2014:04:09 10:01:00 3.0\t4.0");  // CR dropped
+
+  struct Case {
+    const char* resume;
+    std::size_t lines;
+    const char* first;
+  } cases[] = {
+      {"2014:04:09 10:00:00 ", 5, ">001: 1.1"},       // after the stamp: its records follow
+      {"2014:04:09 10:01:00", 2, ">001: 3.1"},        // trailing blank may be missing
+      {"2014:04:09 10:00:30 ", 5, ">001: 1.1"},  // no such stamp: from the one before
+      {"2014:04:09 10:02:00 ", 0, ""},
+      {"2000:01:01 00:00:00 ", 6, ">2014:04:09 10:00:00 1.0\t2.0"},
+      {"rubbish", 6, ">2014:04:09 10:00:00 1.0\t2.0"},
+  };
+  for (const Case& c : cases) {
+    Upload u = startUpload("f", kLog, false, c.resume);
+    std::vector<std::string> got = allLines(u);
+    EXPECT_EQ(got.size(), c.lines) << c.resume;
+    if (!got.empty()) {
+      EXPECT_EQ(got[0], c.first) << c.resume;
+    }
+  }
+}
+
+TEST(Upload, BinaryFormIsHexPairs) {
+  std::string data;
+  for (int i = 0; i < 40; ++i) data += static_cast<char>(i * 7);
+  data[1] = '\n';
+  Upload u = startUpload("b", data, true, "");
+  std::vector<std::string> lines = allLines(u);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 1 + 2 * kBinaryBytesPerLine);
+  EXPECT_EQ(lines[0].substr(0, 7), ">000A0E");
+  EXPECT_EQ(lines[1].size(), 1u + 2 * 8);
+  std::string back;
+  for (const std::string& l : lines)
+    for (std::size_t i = 1; i + 1 < l.size(); i += 2)
+      back += static_cast<char>(std::stoi(l.substr(i, 2), nullptr, 16));
+  EXPECT_EQ(back, data);
+}
+
+class UploadCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card.files["vornlog.adc"] = kLog;
+    card.files["site.adc"] = "2014:04:09 10:00:00 9\n";
+    initBoard(board, BoardOptions{}, &card);
+  }
+  MemoryCard card;
+  Board board;
+};
+
+TEST_F(UploadCommand, SendsTheFileThenAnEndLineAndOk) {
+  std::vector<std::string> lines = ask(board, "up vornlog.adc\n");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], ">2014:04:09 10:00:00 1.0\t2.0");
+  EXPECT_EQ(lines[6], "Upload end vornlog.adc, 6 lines");
+  EXPECT_EQ(lines[7], "ok");
+  lines = ask(board, "up vornlog.adc 2014:04:09 10:01:00 \n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], ">001: 3.1");
+  lines = ask(board, "up\n");  // without a name: the data file the board writes ("an")
+  EXPECT_EQ(lines[0], ">2014:04:09 10:00:00 9");
+  EXPECT_EQ(findParam(board.params, "uc")->value, "6");
+}
+
+TEST_F(UploadCommand, RefusesWhatItCannotSend) {
+  EXPECT_EQ(ask(board, "up ../../etc/passwd\n"),
+            (std::vector<std::string>{"Error bad file name", "ok"}));
+  EXPECT_EQ(ask(board, "up nothere.adc\n"),
+            (std::vector<std::string>{"Error file not found nothere.adc", "ok"}));
+  Board noCard;
+  initBoard(noCard, BoardOptions{});
+  EXPECT_EQ(ask(noCard, "up x\n"), (std::vector<std::string>{"Error no card", "ok"}));
+}
+
+TEST_F(UploadCommand, ABlankInterruptsAndNothingElseIsTakenMeanwhile) {
+  std::string big;
+  for (int i = 0; i < 1000; ++i) big += "2014:04:09 10:00:00 " + std::to_string(i) + "\n";
+  card.files["big.adc"] = big;
+  boardReceive(board, "up big.adc\n");
+  OutChunk c;
+  ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
+  ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
+  boardReceive(board, "conf\n ");  // "conf" is ignored while sending; the blank stops it
+  std::vector<std::string> rest = testing::splitLines(boardDrain(board));
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0], "Upload interrupted big.adc, 2 lines");
+  EXPECT_EQ(rest[1], "ok");
+}
+
+TEST_F(UploadCommand, FastUploadSwitchesSpeedAroundTheTransfer) {
+  BoardOptions e;
+  e.model = Model::E;
+  initBoard(board, e, &card);
+  boardReceive(board, "bi=115200\n");
+  std::vector<OutChunk> c = chunks(board);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[1].value, 115200);
+  ask(board, "up vornlog.adc\n");
+  boardReceive(board, "bi=9600\n");
+  c = chunks(board);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].data, "Ok\r\n");
+  EXPECT_EQ(c[1].value, 9600);
+}
+
+}  // namespace
+}  // namespace vorn::boardsim

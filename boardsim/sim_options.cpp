@@ -1,0 +1,155 @@
+#include "sim_options.h"
+
+#include <charconv>
+
+namespace vorn::boardsim {
+
+namespace {
+
+bool toLong(const std::string& text, long& value) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && p == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "missing value after " + a;
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](long& out, long low, long high) {
+      std::string text;
+      if (!value(text)) return false;
+      if (!toLong(text, out) || out < low || out > high) {
+        error = "bad number for " + a + ": " + text;
+        return false;
+      }
+      return true;
+    };
+    std::string text;
+    long n = 0;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--model") {
+      if (!value(text)) return false;
+      if (!parseModel(text, o.board.model)) {
+        error = "unknown model " + text + " (E, F, S or 2)";
+        return false;
+      }
+    } else if (a == "--firmware") {
+      if (!number(n, 400, 2999)) return false;
+      o.board.firmwareVersion = static_cast<int>(n);
+    } else if (a == "--link") {
+      if (!value(o.linkPath)) return false;
+    } else if (a == "--tcp") {
+      if (!number(n, 0, 65535)) return false;
+      o.tcp = true;
+      o.tcpPort = static_cast<int>(n);
+    } else if (a == "--baud") {
+      if (!number(n, 0, 4000000)) return false;
+      o.board.baud = static_cast<int>(n);
+      o.paced = n > 0;
+    } else if (a == "--echo") {
+      o.board.echo = true;
+    } else if (a == "--strict") {
+      o.board.strict = true;
+    } else if (a == "--factory") {
+      o.board.factoryStart = true;
+    } else if (a == "--slow-loader") {
+      o.board.slowLoader = true;
+    } else if (a == "--lf") {
+      o.board.lfOnly = true;
+    } else if (a == "--no-reply") {
+      o.board.noReply = true;
+    } else if (a == "--reply") {
+      if (!value(text)) return false;
+      o.board.replyText = text;
+    } else if (a == "--garbage") {
+      o.board.garbage = true;
+    } else if (a == "--split") {
+      o.board.split = true;
+    } else if (a == "--seed") {
+      if (!number(n, 0, 0x7fffffff)) return false;
+      o.board.seed = static_cast<std::uint32_t>(n);
+    } else if (a == "--hangup-after") {
+      if (!number(o.hangupAfter, 0, 0x7fffffffffffffffL)) return false;
+    } else if (a == "--hangup-after-received") {
+      if (!number(o.hangupAfterReceived, 0, 0x7fffffffffffffffL)) return false;
+    } else if (a == "--ack-stop") {
+      if (!number(o.board.ackStopAfter, 0, 0x7fffffffL)) return false;
+    } else if (a == "--card") {
+      if (!value(o.cardDir)) return false;
+    } else if (a == "--flash-out") {
+      if (!value(o.flashOut)) return false;
+    } else if (a == "--greet") {
+      if (!value(o.greeting)) return false;
+    } else if (a == "--die-with-parent") {
+      o.dieWithParent = true;
+    } else {
+      error = "unknown option " + a + " (see --help)";
+      return false;
+    }
+  }
+  if (o.tcp && !o.linkPath.empty()) {
+    error = "--link names a pseudo-terminal; it does not go with --tcp";
+    return false;
+  }
+  return true;
+}
+
+std::string simHelpText() {
+  return R"(vornsim: a VornLog board in software, for tests and demonstrations.
+
+Usage: vornsim [options]
+
+Without --tcp the board listens on a pseudo-terminal and prints its device path as the first
+line on standard output. With --tcp it listens on 127.0.0.1 and prints "127.0.0.1 PORT".
+
+Board:
+  --model E|F|S|2       board model (default S); identity line e.g. "VornLog S v1404"
+  --firmware N          firmware version 400..2999 (default 1404)
+  --factory             start with factory values (default: a board in use)
+  --strict              answer "Error" to an unknown parameter id (default: "Ok", ignored)
+  --echo                echo received characters (a board does not)
+  --lf                  end lines with LF alone (default CR LF)
+  --slow-loader         model E: the older boot loader "Download" at 9600 baud
+  --card DIR            folder that stands for the memory card ("up", "up -b")
+  --flash-out FILE      write the flash the boot loader received when it is left and at exit
+
+Transport:
+  --link PATH           also make the symbolic link PATH to the pseudo-terminal (removed at exit)
+  --tcp PORT            loopback TCP on 127.0.0.1:PORT, one client at a time; 0 picks a port
+  --baud N              pace the output at N baud (N/10 bytes a second); the pacing follows the
+                        board's own speed changes ("bi=", boot loader). Default: unpaced
+  --greet TEXT          send the line TEXT when a PC connects (a pseudo-terminal: at start)
+  --die-with-parent     end when the process that started vornsim ends
+
+Faults:
+  --no-reply            the board sends nothing at all
+  --reply TEXT          answer TEXT instead of "Ok"
+  --garbage             random bytes in front of every reply line (--seed N for another mix)
+  --split               every reply line cut in two bursts 150 ms apart
+  --hangup-after N      hang up after sending N bytes
+  --hangup-after-received N   hang up after receiving N bytes
+  --ack-stop N          the boot loader stops acknowledging after N blocks
+
+Signals:
+  SIGUSR1               the device vanishes: the pseudo-terminal closes and the link goes
+                        (TCP: the client is dropped and the port closed)
+  SIGUSR2               the device comes back (same --link path, same TCP port)
+  SIGINT, SIGTERM       end; the link is removed and --flash-out written
+
+Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
+ti=.. dt=.., dl (then the boot loader; go leaves it), up [-b] [file] [resume time], ver,
+help [id]. A single blank stops an upload.
+)";
+}
+
+}  // namespace vorn::boardsim

@@ -1,0 +1,271 @@
+#include "sim_runner.h"
+
+#include "board.h"
+#include "card_folder.h"
+#include "file_write.h"
+#include "pacer.h"
+#include "pty_endpoint.h"
+#include "tcp_endpoint.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace vorn::boardsim {
+
+namespace {
+
+std::int64_t nowNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+class Runner {
+ public:
+  explicit Runner(const SimOptions& o) : o_(o) {
+    if (!o.cardDir.empty()) card_ = std::make_unique<FolderCard>(o.cardDir);
+    initBoard(board_, o.board, card_.get());
+    pacerSetBaud(pacer_, o.paced ? board_.baud : 0);
+    if (o.tcp) endpoint_ = std::make_unique<TcpEndpoint>(o.tcpPort);
+    else endpoint_ = std::make_unique<PtyEndpoint>(o.linkPath, board_.baud);
+  }
+
+  int run();
+
+ private:
+  bool appear();
+  void vanish();
+  void connected();
+  void hangUp();
+  void readInput();
+  void handleEvents();
+  void writeOutput(std::int64_t now);
+  void saveFlash();
+
+  const SimOptions& o_;
+  std::unique_ptr<CardStore> card_;
+  Board board_;
+  Pacer pacer_;
+  std::unique_ptr<Endpoint> endpoint_;
+  std::string carry_;          // output taken from the board, not yet written
+  bool writeBlocked_ = false;  // the PC does not read: wait until the descriptor takes more
+  long long sentTotal_ = 0;
+  long long receivedTotal_ = 0;
+  bool hungUp_ = false;        // the hang-up fault happened (once per run)
+};
+
+bool Runner::appear() {
+  std::string error;
+  if (!endpoint_->open(error)) {
+    std::fprintf(stderr, "vornsim: %s\n", error.c_str());
+    return false;
+  }
+  std::printf("%s\n", endpoint_->announcement().c_str());
+  std::fflush(stdout);
+  if (!o_.tcp) connected();  // a pseudo-terminal is there for whoever opens it
+  return true;
+}
+
+void Runner::connected() {
+  boardLineReset(board_);
+  carry_.clear();
+  writeBlocked_ = false;
+  if (!o_.greeting.empty() && !board_.options.noReply) {
+    std::string line = o_.greeting + (board_.options.lfOnly ? "\n" : "\r\n");
+    carry_ = line;
+  }
+}
+
+void Runner::vanish() {
+  endpoint_->close();
+  boardLineReset(board_);
+  carry_.clear();
+}
+
+void Runner::hangUp() {
+  hungUp_ = true;
+  std::fprintf(stderr, "vornsim: hanging up\n");
+  if (o_.tcp) {
+    endpoint_->dropClient();
+    boardLineReset(board_);
+    carry_.clear();
+  } else {
+    vanish();
+  }
+}
+
+void Runner::saveFlash() {
+  if (o_.flashOut.empty() || !board_.flash.written) return;
+  std::string error;
+  if (writeFileAtomically(o_.flashOut, flashImage(board_), error)) board_.flash.written = false;
+  else std::fprintf(stderr, "vornsim: %s\n", error.c_str());
+}
+
+void Runner::readInput() {
+  char buf[4096];
+  std::size_t want = sizeof buf;
+  if (!hungUp_ && o_.hangupAfterReceived >= 0)
+    want = static_cast<std::size_t>(
+        std::min<long long>(want, o_.hangupAfterReceived - receivedTotal_ + 0LL));
+  if (want == 0) return hangUp();
+  ssize_t n = ::read(endpoint_->dataFd(), buf, want);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (n <= 0) {  // the client went away
+    if (o_.tcp) {
+      endpoint_->dropClient();
+      boardLineReset(board_);
+      carry_.clear();
+    }
+    return;
+  }
+  receivedTotal_ += n;
+  boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  if (!hungUp_ && o_.hangupAfterReceived >= 0 && receivedTotal_ >= o_.hangupAfterReceived)
+    hangUp();
+}
+
+// Pauses, speed changes and the loader's end take effect once the bytes before them are out.
+void Runner::handleEvents() {
+  while (carry_.empty() && boardHasOutput(board_) && boardPendingData(board_) == 0) {
+    OutChunk c;
+    boardNextChunk(board_, 0, c);
+    switch (c.kind) {
+      case OutChunk::Kind::Pause: pacerPause(pacer_, nowNs(), c.value); break;
+      case OutChunk::Kind::Baud:
+        if (o_.paced) pacerSetBaud(pacer_, c.value);
+        break;
+      case OutChunk::Kind::LoaderLeft: saveFlash(); break;
+      case OutChunk::Kind::Data: break;
+    }
+  }
+}
+
+void Runner::writeOutput(std::int64_t now) {
+  int fd = endpoint_->dataFd();
+  if (fd < 0) return;
+  std::size_t waiting = carry_.size() + boardPendingData(board_);
+  std::size_t allowed = pacerAllowance(pacer_, now, waiting);
+  if (!hungUp_ && o_.hangupAfter >= 0)
+    allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>(o_.hangupAfter - sentTotal_));
+  allowed = std::min<std::size_t>(allowed, 65536);
+  if (carry_.size() < allowed) {
+    OutChunk c;
+    if (boardPendingData(board_) > 0 && boardNextChunk(board_, allowed - carry_.size(), c))
+      carry_ += c.data;
+  }
+  std::size_t n = std::min(allowed, carry_.size());
+  if (n == 0) return;
+  ssize_t w = ::write(fd, carry_.data(), n);
+  if (w < 0) {
+    writeBlocked_ = errno == EAGAIN;
+    return;
+  }
+  writeBlocked_ = static_cast<std::size_t>(w) < n;
+  carry_.erase(0, static_cast<std::size_t>(w));
+  pacerSent(pacer_, static_cast<std::size_t>(w));
+  sentTotal_ += w;
+  if (!hungUp_ && o_.hangupAfter >= 0 && sentTotal_ >= o_.hangupAfter) hangUp();
+}
+
+int Runner::run() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int s : {SIGUSR1, SIGUSR2, SIGINT, SIGTERM, SIGHUP}) sigaddset(&mask, s);
+  ::sigprocmask(SIG_BLOCK, &mask, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (sfd < 0) {
+    std::perror("vornsim: signalfd");
+    return 1;
+  }
+  if (o_.dieWithParent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (!appear()) return 1;
+
+  bool running = true;
+  while (running) {
+    handleEvents();
+    std::int64_t now = nowNs();
+    if (endpoint_->dataFd() >= 0 && !writeBlocked_) writeOutput(now);
+    handleEvents();
+
+    // How long to sleep: until the pacer lets the next step out, or until something happens.
+    std::size_t waiting = carry_.size() + boardPendingData(board_);
+    bool outputReady = endpoint_->dataFd() >= 0 && (waiting > 0 || boardHasOutput(board_));
+    timespec timeout{};
+    timespec* timeoutPtr = nullptr;
+    if (outputReady && !writeBlocked_) {
+      now = nowNs();
+      std::int64_t wake = waiting > 0 ? pacerWakeTime(pacer_, now, waiting) : now;
+      std::int64_t delta = std::max<std::int64_t>(0, wake - now);
+      timeout.tv_sec = delta / 1'000'000'000;
+      timeout.tv_nsec = delta % 1'000'000'000;
+      timeoutPtr = &timeout;
+    }
+
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = {sfd, POLLIN, 0};
+    int lfd = endpoint_->listenFd();
+    int lfdIndex = -1, dfdIndex = -1;
+    if (lfd >= 0) {
+      lfdIndex = static_cast<int>(count);
+      fds[count++] = {lfd, POLLIN, 0};
+    }
+    int dfd = endpoint_->dataFd();
+    if (dfd >= 0) {
+      dfdIndex = static_cast<int>(count);
+      short events = POLLIN;
+      if (writeBlocked_) events |= POLLOUT;
+      fds[count++] = {dfd, events, 0};
+    }
+    int r = ::ppoll(fds, count, timeoutPtr, nullptr);
+    if (r < 0 && errno != EINTR) {
+      std::perror("vornsim: poll");
+      break;
+    }
+    if (r <= 0) continue;
+
+    if (fds[0].revents & POLLIN) {
+      signalfd_siginfo si{};
+      while (::read(sfd, &si, sizeof si) == static_cast<ssize_t>(sizeof si)) {
+        switch (si.ssi_signo) {
+          case SIGUSR1: vanish(); break;
+          case SIGUSR2:
+            if (!endpoint_->isOpen()) appear();
+            break;
+          default: running = false; break;
+        }
+      }
+      continue;  // the descriptors may have changed
+    }
+    if (lfdIndex >= 0 && (fds[lfdIndex].revents & POLLIN)) {
+      if (endpoint_->acceptClient()) connected();
+    }
+    if (dfdIndex >= 0 && endpoint_->dataFd() == dfd) {
+      short rev = fds[dfdIndex].revents;
+      if (rev & POLLOUT) writeBlocked_ = false;
+      if (rev & (POLLIN | POLLHUP | POLLERR)) readInput();
+    }
+  }
+  saveFlash();
+  endpoint_->close();
+  ::close(sfd);
+  return 0;
+}
+
+}  // namespace
+
+int runSimulator(const SimOptions& options) {
+  Runner runner(options);
+  return runner.run();
+}
+
+}  // namespace vorn::boardsim
