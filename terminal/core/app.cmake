@@ -12,7 +12,9 @@ add_library(vorn_term_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/term_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/term_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/typed_char.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/typed_char.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup_help.cpp)
 target_include_directories(vorn_term_core PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_core PUBLIC vorn_term_texts Threads::Threads)
 
@@ -23,3 +25,37 @@ vorn_add_test(term_core_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_char_test.cpp
   LIBS vorn_term_core)
+
+# The main window and its widgets (Qt), shared by the program and its window tests.
+add_library(vorn_term_gui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.h
+  ${CMAKE_CURRENT_LIST_DIR}/term_view_widget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/term_view_widget.h
+  ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.h
+  ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.h
+  ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.cpp
+  ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
+target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
+target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link Qt6::Widgets Qt6::Gui
+  $<TARGET_NAME_IF_EXISTS:vorn_transfer_thread>)
+target_compile_definitions(vorn_term_gui PUBLIC
+  $<$<TARGET_EXISTS:vorn_transfer_thread>:VORN_HAVE_TRANSFER_THREAD>)
+# The feature areas plug in when their libraries are part of this build.
+if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/config/config_feature.h)
+  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_config_gui>)
+  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_config_gui>:VORN_HAVE_CONFIG_FEATURE>)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/transfer/transfer_feature.h)
+  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_transfers_gui>)
+  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_transfers_gui>:VORN_HAVE_TRANSFER_FEATURE>)
+endif()
+
+add_executable(VornTerm ${CMAKE_CURRENT_LIST_DIR}/vornterm_main.cpp)
+target_link_libraries(VornTerm PRIVATE vorn_term_gui)
+
+vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+  LIBS vorn_term_gui Qt6::Test $<TARGET_NAME_IF_EXISTS:vorn_boardsim_process>)
+target_compile_definitions(term_gui_test PRIVATE $<$<TARGET_EXISTS:vorn_boardsim_process>:VORN_HAVE_BOARDSIM>)

@@ -2,6 +2,7 @@
 #include "term_view.h"
 
 #include "product_identity.h"
+#include "text_encoding.h"
 
 TermView::TermView() {
     for (auto& c : counters_) c = 0;
@@ -68,7 +69,10 @@ void TermView::flushLocked() {
     fill_ = 0;
 }
 
-void TermView::termMessage(std::string_view line) {
+void TermView::termMessage(std::string_view message) {
+    // The program's texts are UTF-8; the view and the log hold 8-bit text like the board's.
+    const std::string converted = latin1FromUtf8(message);
+    std::string_view line = converted;
     if (line.size() > kMessageMax) line = line.substr(0, kMessageMax);
     {
         std::lock_guard lock(mutex_);

@@ -32,6 +32,13 @@ TEST(TermView, MessageStartsOnItsOwnLineAndIsCut) {
     EXPECT_EQ(view.text(), "half a line\r\nnote\r\n" + std::string(199, 'm') + "\r\n");
 }
 
+TEST(TermView, MessagesInUtf8ShowAsLatin1) {
+    TermView view;
+    view.termMessage("Fehler beim Öffnen");
+    view.termMessage("got: \xe9t\xe9");      // board bytes stay as they are
+    EXPECT_EQ(view.text(), "Fehler beim \xd6" "ffnen\r\ngot: \xe9t\xe9\r\n");
+}
+
 TEST(TermView, TrimsOldestHalfPastLimit) {
     TermView view;
     std::string first(15000, 'x');

@@ -1,0 +1,112 @@
+// VornTerm's main window: the toolbar row, the menu bar, the main tabs with the pages the feature
+// areas build, the terminal view, the status line and the 100 ms tick.
+//
+// Every control carries its numeric id as object name ("id803"); every menu entry, button and
+// posted command goes through command(id, payload), which runs the window's own actions or the
+// action a feature registered in the TermFeatureHost. Entries with neither are disabled.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <set>
+#include <string>
+
+#include "window_helpers.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTimer;
+class QFrame;
+class TermViewWidget;
+class ToolbarButton;
+class VornTermApp;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(VornTermApp& app);
+    ~MainWindow() override;
+
+    // Run a command id (menus, buttons, posted commands). GUI thread.
+    void command(int id, const std::string& payload = {});
+    // Whether an id has an action (the window's own or a feature's).
+    bool hasAction(int id) const;
+
+    void setStatusText(const std::string& text);     // field 770, also a message line
+    void setProgressText(const std::string& text);   // field 772
+    void layoutWindow();
+    void tick();
+    // Size the window so that its outer size (frame included) is width × height once shown.
+    void setOuterSize(int width, int height);
+    // Open the port the port box names (as the Open button does when the port is closed).
+    void openPortFromBox();
+
+    TermViewWidget* terminalView() const { return termWidget_; }
+    QAction* action(int id) const;
+    int currentPage() const;
+    bool modemMode() const { return modemMode_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildStatusLine();
+    void buildTabs();
+    void buildMenus();
+    void refreshEnabled();
+    void refreshPortControls();
+    void refreshTitle();
+    void typedChar(unsigned char c);
+    void setLogMode(int mode);
+    void openManual(const char* fileName);
+    void showLanguageNotice(char language);
+    void readPortBox();
+    QAction* addEntry(QMenu* menu, int id, const QString& text, bool checkable = false);
+    ToolbarButton* addImageButton(int id, int x, int image, const QString& tooltip);
+    QString text(const char* key) const;
+
+    VornTermApp& app_;
+    bool armMode_ = false;
+    bool debug_ = false;
+    bool modemMode_ = false;
+    bool lfOnEnter_ = false;
+    bool inTick_ = false;
+    bool lastOpen_ = false;
+    Stopwatch stopwatch_;
+    InputsHeaderRule inputsHeader_;
+    std::map<int, QAction*> actions_;
+    std::map<int, QWidget*> controls_;   // toolbar and status line controls by id
+    std::map<int, QWidget*> pages_;      // main tab page index -> page widget
+    std::set<int> ownActions_;
+
+    QWidget* central_ = nullptr;
+    QWidget* tabArea_ = nullptr;         // the main tab control (811)
+    QTabBar* tabBar_ = nullptr;
+    QFrame* pane_ = nullptr;
+    TermViewWidget* termWidget_ = nullptr;
+    QComboBox* portBox_ = nullptr;       // 800
+    QLineEdit* portName_ = nullptr;      // 900
+    QComboBox* baudBox_ = nullptr;       // 801
+    QCheckBox* openButton_ = nullptr;    // 803
+    QComboBox* phoneBox_ = nullptr;      // 711
+    QCheckBox* onlineButton_ = nullptr;  // 712
+    QLineEdit* statusField_ = nullptr;   // 770
+    QLineEdit* targetField_ = nullptr;   // 771
+    QLineEdit* progressField_ = nullptr; // 772
+    QLineEdit* clockField_ = nullptr;    // 773
+    QPushButton* stopwatchButton_ = nullptr;   // 774
+    QTimer* timer_ = nullptr;
+    int x0_ = 98;
+    QSize outerSize_;
+    bool outerSized_ = false;
+};

@@ -1,0 +1,222 @@
+// The main window offscreen: its controls, a picture of it, and typing to a simulated board.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/main_window.h"
+#include "core/term_view_widget.h"
+#include "core/vornterm_app.h"
+
+#ifdef VORN_HAVE_BOARDSIM
+#include "sim_process.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "VornTerm";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Process events until done() holds or timeoutMs passed.
+template <class F>
+bool waitFor(F done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        dir = fs::temp_directory_path() / ("vorn_gui_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        app.reset();
+        fs::remove_all(dir);
+    }
+    VornTermApp& start(VornTermOptions options = {}) {
+        options.workDir = dir.string();
+        app = std::make_unique<VornTermApp>(options);
+        app->window().show();
+        waitFor([&] { return app->window().isVisible(); }, 2000);
+        QTest::qWait(50);
+        return *app;
+    }
+    template <class T>
+    T* find(int id) {
+        return app->window().findChild<T*>(QStringLiteral("id%1").arg(id));
+    }
+    fs::path dir;
+    std::unique_ptr<VornTermApp> app;
+};
+
+TEST_F(MainWindowTest, ControlsMenusAndTabs) {
+    VornTermApp& a = start();
+    MainWindow& w = a.window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("VornLog Terminal 1404"));
+    for (int id : {860, 864, 861, 862, 865, 714, 715, 716, 717, 718}) {
+        auto* b = find<QAbstractButton>(id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->size(), QSize(21, 21)) << id;
+    }
+    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(), QStringLiteral("Load from board"));
+    EXPECT_EQ(find<QAbstractButton>(865)->pos(), QPoint(98, 4));
+    EXPECT_EQ(find<QAbstractButton>(718)->pos(), QPoint(98 + 615, 4));
+    for (int id : {770, 771, 772, 773, 774, 800, 801, 803}) EXPECT_NE(find<QWidget>(id), nullptr) << id;
+    EXPECT_EQ(find<QWidget>(772)->property("text").toString(), QStringLiteral("0"));
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("tabs811"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 6);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Terminal"));
+    EXPECT_EQ(tabs->tabText(5), QStringLiteral("Compile firmware"));
+    // Own actions are enabled; those of areas that are not part of this build are disabled.
+    ASSERT_NE(w.action(604), nullptr);
+    EXPECT_TRUE(w.action(604)->isEnabled());
+    EXPECT_TRUE(w.action(601)->isChecked());
+    EXPECT_EQ(w.action(607)->text(), QStringLiteral("Erase VornTerm.log"));
+    for (int id : {713, 703, 702, 860, 864}) EXPECT_EQ(w.action(id)->isEnabled(), w.hasAction(id)) << id;
+    EXPECT_EQ(w.action(713)->isEnabled(), false);   // the phone book is no part of this build
+    // The start-up help text is shown with the default product name.
+    EXPECT_NE(a.view.text().find("1. Select a COM port, 115200 baud, open the port"), std::string::npos);
+    // The terminal view keeps at least 100 pixels on every page, the upload page included.
+    auto* term = w.terminalView();
+    EXPECT_GE(term->height(), 100);
+}
+
+TEST_F(MainWindowTest, ScreenshotShowsToolbarAndTabs) {
+    VornTermApp& a = start();
+    a.view.termMessage("open /dev/pts/3:115200,n,8,1");
+    waitFor([&] { return a.window().terminalView()->toPlainText().contains("open /dev/pts/3"); }, 3000);
+    const QImage shot = a.window().grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const char* buildDir = std::getenv("VORN_BUILD_DIR");
+    shot.save(QString::fromStdString((buildDir ? fs::path(buildDir) : dir).string() + "/vornterm_screenshot.png"));
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u);   // not blank
+    // The toolbar's picture of button 860 is drawn (its frame: white top-left, black bottom-right).
+    const QPoint b = find<QWidget>(860)->mapTo(&a.window(), QPoint(0, 0));
+    const qreal dpr = shot.devicePixelRatio();
+    EXPECT_EQ(QColor(shot.pixel(int((b.x() + 5) * dpr), int(b.y() * dpr))), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(int((b.x() + 5) * dpr), int((b.y() + 20) * dpr))), QColor(Qt::black));
+    auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_GT(tabs->tabRect(0).width(), 20);
+}
+
+TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
+    std::ofstream(dir / "Divozev.ini") << "language=french\nWindowWidth=2500\nlog=1\n";
+    VornTermOptions o;
+    o.commandLine = "/usr/local/bin/Divozev";
+    VornTermApp& a = start(o);
+    EXPECT_EQ(a.window().windowTitle(), QStringLiteral("Divozev Terminal 1404"));
+    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(), QStringLiteral("Charger à partir de Divozev"));
+    auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
+    EXPECT_EQ(tabs->count(), 5);                                   // no compile tab
+    EXPECT_EQ(a.view.text().find("Select a COM port"), std::string::npos);   // no help text
+    EXPECT_TRUE(fs::exists(dir / "Divozev.log"));
+    // The language button shows a modal notice; answer it.
+    QTimer::singleShot(300, [] {
+        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    a.window().command(716);
+    app.reset();
+    const std::string ini = readFile(dir / "Divozev.ini");
+    EXPECT_EQ(ini.find("language="), std::string::npos) << ini;   // English is the default
+    EXPECT_NE(ini.find("log=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("WindowWidth=700\n"), std::string::npos) << ini;
+}
+
+#ifdef VORN_HAVE_BOARDSIM
+TEST_F(MainWindowTest, TypingToSimulatedBoard) {
+    vorn::boardsim::SimProcess sim({"--model", "S"});
+    ASSERT_TRUE(sim.started());
+    std::ofstream(dir / "VornTerm.ini") << "log=1\n";
+    VornTermApp& a = start();
+    MainWindow& w = a.window();
+    auto* portBox = find<QComboBox>(800);
+    portBox->setEditText(QString::fromStdString(sim.firstLine()));
+    find<QCheckBox>(803)->click();                 // open the port from the toolbar
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+    EXPECT_TRUE(waitFor([&] { return find<QCheckBox>(803)->checkState() == Qt::Checked; }));
+    EXPECT_FALSE(portBox->isVisible());
+
+    TermViewWidget* term = w.terminalView();
+    term->setFocus();
+    QTest::keyClicks(term, "conf");
+    QTest::keyClick(term, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return a.view.text().find("VornLog S v1404") != std::string::npos; }))
+        << a.view.text();
+    EXPECT_NE(a.view.text().find("conf\r\n"), std::string::npos);     // the local echo
+    ASSERT_TRUE(waitFor([&] { return term->toPlainText().contains("VornLog S v1404"); }));
+
+    // Ctrl+C sends nothing; Ctrl+Z is sent and shown as ^Z.
+    a.view.log().flush();
+    const std::string before = readFile(dir / "VornTerm.log");
+    QTest::keyClick(term, Qt::Key_C, Qt::ControlModifier);
+    QTest::qWait(50);
+    a.view.termFlush();
+    EXPECT_EQ(readFile(dir / "VornTerm.log"), before);
+    QTest::keyClick(term, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return a.view.text().find("^Z") != std::string::npos; }));
+
+    // Modem mode: sent, not shown.
+    w.action(602)->trigger();
+    EXPECT_TRUE(w.modemMode());
+    const std::size_t shown = a.view.text().size();
+    QTest::keyClicks(term, "ver");
+    QTest::qWait(100);
+    const std::string after = a.view.text();
+    EXPECT_EQ(after.find("ver", shown), std::string::npos);
+    a.view.termFlush();
+    const std::string log = readFile(dir / "VornTerm.log");
+    EXPECT_NE(log.find(">conf\n<"), std::string::npos) << log;   // typed, then the board's lines
+    EXPECT_NE(log.find("\x1a" "ver"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\x03"), std::string::npos);
+
+    // Closing from the toolbar.
+    find<QCheckBox>(803)->click();
+    EXPECT_TRUE(waitFor([&] { return !linkIsOpen(a.link); }));
+}
+#endif
+
+}  // namespace
