@@ -98,32 +98,49 @@ void completeLocked(UploadState& s, const std::string& endLine) {
     setActive(s, false);
 }
 
-// Open the ".part" file of the host path and make the upload active. Prints MerOp on failure.
-bool openLocked(UploadState& s, bool append, bool binary) {
-    if (s.file) abandonLocked(s, "a new upload started");
-    s.binary = binary;
-    s.appendMode = append;
+// Open the ".part" file of the host path (in append mode a copy of the host file first). Prints
+// MerOp and returns nullptr on failure. A running upload is ended first, so its file never leaks.
+std::FILE* openPartLocked(UploadState& s, bool append) {
+    // An upload still running into the same file hands its ".part" on: appending continues it.
+    bool continuing = false;
+    if (s.file) {
+        continuing = s.partPath == s.hostPath + ".part" && s.lineCount > 0;
+        abandonLocked(s, "a new upload started");
+    }
     std::error_code ec;
     fs::path parent = fs::path(s.hostPath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     s.partPath = s.hostPath + ".part";
     bool ok = true;
-    if (append && fs::exists(s.hostPath, ec))
+    if (append && !continuing && fs::exists(s.hostPath, ec))
         ok = fs::copy_file(s.hostPath, s.partPath, fs::copy_options::overwrite_existing, ec);
     std::FILE* f = ok ? std::fopen(s.partPath.c_str(), append ? "ab" : "wb") : nullptr;
     if (!f) {
         printTextDetail(*s.out, *s.texts, "MerOp", s.hostPath);
         fs::remove(s.partPath, ec);
-        return false;
     }
+    return f;
+}
+
+// Make the upload active with its open file.
+void activateLocked(UploadState& s, std::FILE* f, bool append, bool binary, const std::string& command) {
+    if (s.file) abandonLocked(s, "a new upload started");
     s.file = f;
+    s.binary = binary;
+    s.appendMode = append;
     s.lineCount = 0;
     s.skipping = true;
     s.stopSent = false;
-    s.sentCommand.clear();
+    s.sentCommand = command;
     ++s.revision;
     setActive(s, true);
-    return true;
+}
+
+// Read and drop what the board answers at the old speed (its "Ok" to "bi="), until it is quiet.
+void dropAnswer(TransferLink& link) {
+    if (link.readByte(200) < 0) return;
+    for (int i = 0; i < 64 && link.readByte(50) >= 0; ++i) {
+    }
 }
 
 void storeRecordLocked(UploadState& s, std::string_view data) {
@@ -210,6 +227,7 @@ void uploadChooseHostFile(UploadState& s, const std::string& path) {
 
 int uploadStart(UploadState& s, const UploadRequest& request) {
     std::string command;
+    std::FILE* f = nullptr;
     {
         std::lock_guard lock(s.mutex);
         std::string loadFrom = request.loadFrom.substr(0, 100);
@@ -234,27 +252,32 @@ int uploadStart(UploadState& s, const UploadRequest& request) {
             s.hostPath = joinPath(s.folder, hostName);
         }
         s.targetName = target;
-        if (!openLocked(s, request.append, request.binary)) return 0;
-        if (!request.sendCommand) return 1;
+        f = openPartLocked(s, request.append);
+        if (!f) return 0;
+        if (!request.sendCommand) {
+            activateLocked(s, f, request.append, request.binary, {});
+            return 1;
+        }
         command = (request.binary ? "up -b " : "up ") + s.targetName;
         if (!s.resumePoint.empty()) command += " " + s.resumePoint;
-        s.sentCommand = command;
     }
 
+    // The speed switch holds the link, so the board's "Ok" to "bi=" never reaches the upload.
     TransferLink& link = *s.link;
     if (request.fast && link.baud() != 115200 && !link.isNetwork()) {
-        link.sendCommand("bi=115200");
         int previous;
         {
-            // The board's answer at the old speed is dropped before the port follows it.
             TakenLink hold(link);
-            link.readByte(200);
-            while (link.readByte(50) >= 0) {
-            }
+            link.sendCommand("bi=115200");
+            dropAnswer(link);
             previous = link.setBaud(115200);
         }
         std::lock_guard lock(s.mutex);
         if (previous > 0 && s.savedBaud == 0) s.savedBaud = previous;
+    }
+    {
+        std::lock_guard lock(s.mutex);
+        activateLocked(s, f, request.append, request.binary, command);
     }
     s.out->termMessage(command);
     if (!link.writeText(command + "\n")) {
@@ -285,7 +308,7 @@ void uploadLine(UploadState& s, const std::string& line) {
             s.hostName = name;
             s.hostPath = joinPath(s.folder, name);
         }
-        openLocked(s, true, false);
+        if (std::FILE* f = openPartLocked(s, true)) activateLocked(s, f, true, false, {});
         return;
     }
 
@@ -296,9 +319,10 @@ void uploadLine(UploadState& s, const std::string& line) {
             int baud = s.savedBaud;
             s.savedBaud = 0;
             lock.unlock();
-            // On the receive thread: the byte read here is the board's answer at the old speed.
+            // On the receive thread, which reads nothing else meanwhile: the board's answer at the
+            // old speed is dropped before the port follows it.
             s.link->sendCommand(strFormat("bi=%d", baud));
-            s.link->readByte(200);
+            dropAnswer(*s.link);
             s.link->setBaud(baud);
         }
         return;

@@ -195,6 +195,7 @@ TEST_F(DataUploadTest, AnUploadThatDoesNotCompleteKeepsThePartFile) {
 }
 
 TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
+    // Create mode: the second upload starts the file anew.
     ASSERT_EQ(uploadStart(s, request(false)), 1);
     lines(0, 2);
     ASSERT_EQ(uploadStart(s, request(false)), 1);
@@ -202,6 +203,14 @@ TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
     lines(2, 3);
     uploadLine(s, "ok");
     EXPECT_EQ(readAll(host()), dataLine(2) + "\n");
+
+    // Append mode: what the first one received is kept and the second continues it.
+    ASSERT_EQ(uploadStart(s, request()), 1);
+    lines(3, 5);
+    uploadLine(s, "up vornlog.adc");   // the board starts the same file again
+    lines(5, 6);
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(host()), dataLine(2) + "\n" + dataLine(3) + "\n" + dataLine(4) + "\n" + dataLine(5) + "\n");
 }
 
 TEST_F(DataUploadTest, StopSendsOneBlankOnlyWhileTheBoardSends) {
