@@ -114,6 +114,7 @@ bool Loader::scan() {
     TimeStamp tt = 0;
     while (file_.next(line)) parseStampedLine(reader_, line, tt, rest);
     reader_.dateOrder = decideDateOrder(reader_.counters);
+    st_.dateOrder = reader_.dateOrder;
     t = 0;
     parseStampedLine(reader_, firstLine_, t, rest);
     st_.first = st_.last = t;
@@ -142,6 +143,7 @@ bool Loader::scan() {
         return false;
     }
     clampOptions(cols, st_.options);
+    st_.separator = reader_.separator;
     st_.columns = std::move(cols);
 
     // One spare slot each: the lines after the last regular slot are stored in it.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "colours.h"
 
@@ -179,6 +180,13 @@ TimeRow timeAxisRow(const PlotLayout& l, const ViewState& v, int level, int mult
     const bool longUnit = levelRecord(level).longUnit;
     TimeStamp t = cutDown(v.viewStart, multiple < 2 ? level + 1 : level);
     bool first = true;
+    int lastRight = std::numeric_limits<int>::min();  // right edge of the last long label
+    auto place = [&](int centre, std::string text, int w) {
+        // Long labels never overlap: one that would is left out.
+        if (centre - w / 2 < lastRight + 2) return;
+        lastRight = centre + w - w / 2;
+        row.labels.push_back({centre, std::move(text)});
+    };
     for (int n = 0; t <= viewEnd && n < kMaxTicksPerRow; ++n) {
         DateParts p = toDateParts(t);
         std::string label = upper ? upperLabel(p, level) : lowerLabel(p, level, multiple);
@@ -194,17 +202,17 @@ TimeRow timeAxisRow(const PlotLayout& l, const ViewState& v, int level, int mult
                 int w = width(label);
                 int left = (x + xNext - w) / 2;
                 if (first && next >= viewEnd) {
-                    row.labels.push_back({l.plotLeft + l.plotWidth / 2, label});
+                    place(l.plotLeft + l.plotWidth / 2, label, w);
                 } else if (left >= l.plotLeft) {
                     if (left + w > l.plotRight) {
-                        if (l.plotRight - x >= w) row.labels.push_back({(x + l.plotRight) / 2, label});
+                        if (l.plotRight - x >= w) place((x + l.plotRight) / 2, label, w);
                     } else {
-                        row.labels.push_back({(x + xNext) / 2, label});
+                        place((x + xNext) / 2, label, w);
                     }
                 } else if (xNext - l.plotLeft >= w) {
-                    row.labels.push_back({(l.plotLeft + xNext) / 2, label});
+                    place((l.plotLeft + xNext) / 2, label, w);
                 } else if (xNext - l.x0 >= w) {
-                    row.labels.push_back({(l.x0 + xNext) / 2, label});
+                    place((l.x0 + xNext) / 2, label, w);
                 }
             }
             first = false;

@@ -1,0 +1,126 @@
+// VornData's main window ("flogM"): start-up (names from the executable, data directory, the
+// optional file argument), the menus with their command ids, the panel with the information
+// box and busy picture, the plot, the status strip and the reload button, the 10 ms timer
+// (file growth, zoom delay, the ASCII window's close) and the commands of the menus and of the
+// load worker. The worker's sinks come back to this window as queued calls; the window reads
+// the loader's state only through the worker's snapshots.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "loadworker.h"
+#include "mainlayout.h"
+#include "programnames.h"
+#include "viewerdocument.h"
+
+class QPlainTextEdit;
+class QMenu;
+class QAction;
+
+namespace vorn::textview {
+class TextWindow;
+}
+
+namespace vorn::viewer {
+
+class PlotWidget;
+class StatusStrip;
+class ReloadButton;
+class BusyPicture;
+
+// Menu and command ids of the main window.
+enum ViewerCommand {
+    CmdOpen = 101, CmdViewAscii = 102, CmdEraseData = 103, CmdEraseIni = 105, CmdViewIni = 106,
+    CmdSaveDefault = 107, CmdEraseDefault = 108, CmdRecentFirst = 112, CmdRecentLast = 119,
+    CmdZoomNow = 120, CmdPageLayout = 130, CmdPrint = 140, CmdShowAll = 150, CmdManual = 160,
+    CmdWebPage = 161, CmdAbout1 = 162, CmdAbout2 = 163, CmdInvAll = 170, CmdInvX = 171, CmdDump = 172,
+    CmdDateYmd = 180, CmdDateDmy = 181, CmdDateMdy = 182, CmdReload = 382,
+};
+
+class ViewerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // args: the executable path, then at most one data file path.
+    explicit ViewerWindow(const QStringList& args);
+    ~ViewerWindow() override;
+
+    // Step 6 of the start-up: load the given file, or open the most recent one.
+    void start();
+
+    void command(int id);
+    void repaintPlot(int flags);
+
+    const ProgramNames& names() const { return names_; }
+    const ViewerDocument& document() const { return doc_; }
+    QString infoText() const;
+    QString dataPath() const { return QString::fromStdString(path_); }
+    QString dataDirectory() const { return QString::fromStdString(dataDir_); }
+    bool hasDebugMenu() const { return debugMenu_ != nullptr; }
+    PlotWidget* plot() const { return plot_; }
+    ReloadButton* reloadButton() const { return reload_; }
+    BusyPicture* busyPicture() const { return busy_; }
+    QAction* menuAction(int id) const;
+    LoadWorker& worker() { return *worker_; }
+
+    // The yes/no question of "Effacer données" (a message box unless a test replaces it).
+    std::function<bool(const QString& text)> askYesNo;
+    // Applied after each column discovery, on the loading thread (the per-file settings).
+    std::function<void(const std::string& path, ColumnList&, PlotOptions&)> applySettings;
+
+signals:
+    void commandDone(int id);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildChildren();
+    void layoutChildren();
+    void updateTitle();
+    void pullSnapshot();
+    void startFullLoad();
+    void tick();
+    void setInfoText(const QString& text);
+    void openAsciiWindow();
+    void openTextWindow(const QString& path, const QString& title);
+    void showFormatWarning();
+    void eraseData();
+    void dumpTables();
+    void openManual();
+    void updateDateMenu();
+
+    ProgramNames names_;
+    std::string startDir_, dataDir_, path_, bareName_, exeDir_;
+    bool pageLayout_ = true;
+    ViewerDocument doc_;
+    std::unique_ptr<LoadWorker> worker_;
+
+    QWidget* central_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QPlainTextEdit* info_ = nullptr;
+    BusyPicture* busy_ = nullptr;
+    QWidget* legend_ = nullptr;
+    PlotWidget* plot_ = nullptr;
+    StatusStrip* status_ = nullptr;
+    ReloadButton* reload_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* debugMenu_ = nullptr;
+    std::map<int, QAction*> actions_;
+
+    QTimer timer_;
+    long ticks_ = 0;
+    ZoomDelay zoomDelay_;
+    QPointer<textview::TextWindow> ascii_;
+    bool asciiOpen_ = false;
+    QSize noted_;
+};
+
+}  // namespace vorn::viewer
