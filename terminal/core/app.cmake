@@ -59,3 +59,12 @@ target_link_libraries(VornTerm PRIVATE vorn_term_gui)
 vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
   LIBS vorn_term_gui Qt6::Test $<TARGET_NAME_IF_EXISTS:vorn_boardsim_process>)
 target_compile_definitions(term_gui_test PRIVATE $<$<TARGET_EXISTS:vorn_boardsim_process>:VORN_HAVE_BOARDSIM>)
+
+# The window test talks to the board simulator when it is part of the build; boardsim/ is added
+# after terminal/, so the dependency is set once the whole tree is read.
+function(_vorn_term_gui_test_needs_vornsim)
+  if(TARGET vornsim AND TARGET term_gui_test)
+    add_dependencies(term_gui_test vornsim)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vorn_term_gui_test_needs_vornsim)

@@ -168,6 +168,8 @@ TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
 
 #ifdef VORN_HAVE_BOARDSIM
 TEST_F(MainWindowTest, TypingToSimulatedBoard) {
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
+        GTEST_SKIP() << "vornsim is not built";
     vorn::boardsim::SimProcess sim({"--model", "S"});
     ASSERT_TRUE(sim.started());
     std::ofstream(dir / "VornTerm.ini") << "log=1\n";

@@ -1,7 +1,11 @@
 // VornTerm: the terminal and configuration program of the VornLog boards.
 #include <QApplication>
 #include <QProxyStyle>
+#include <QSocketNotifier>
 #include <clocale>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "main_window.h"
 #include "vornterm_app.h"
@@ -18,12 +22,39 @@ public:
     }
 };
 
+// SIGINT and SIGTERM end the program the normal way (port closed, threads joined, settings saved):
+// the handler only writes a byte that the GUI thread reads.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QApplication& application) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");   // numbers in files and on the link stay locale-independent
     application.setStyle(new TermStyle);
+    quitOnSignals(application);
     int result = 0;
     {
         VornTermApp app(vorntermOptionsFromArgs(argc, argv));
