@@ -1,5 +1,6 @@
 #include "board.h"
 
+#include "card_download.h"
 #include "command_line.h"
 #include "channel_values.h"
 
@@ -198,7 +199,8 @@ void showHelp(Board& b, std::string_view id) {
   for (const char* line :
        {"conf  list the configuration", "z     erase the configuration to factory values",
         "id=value  set a parameter", "a<n>  value of channel n; a? all channels",
-        "bi=<baud>  line speed", "up [-b] [file] [time]  send a card file", "dl  boot loader",
+        "bi=<baud>  line speed", "up [-b] [file] [time]  send a card file",
+        "fd <file>, fd +<hex><sum>, fd !<bytes> <sum>  write a card file", "dl  boot loader",
         "help <id>  describe a parameter"})
     emitLine(b, line, false);
 }
@@ -215,6 +217,13 @@ void runCommand(Board& b, std::string_view cmd) {
   if (word == "go") return;  // the application already runs
   if (word == "up") return startUploadCommand(b, args);
   if (word == "ver") return emitLine(b, identity(b));
+  if (word == "fd") {
+    switch (cardDownloadCommand(b.download, b.card, args)) {
+      case FdResult::Ok: return emitOk(b);
+      case FdResult::DataOk: return emitLine(b, "ok");
+      case FdResult::Error: return emitLine(b, "Error");
+    }
+  }
   if (word == "help") return showHelp(b, args);
   if (word == "a?") return emitLine(b, allChannelValues(b.params, b.options.model));
   if (word == "a" && !args.empty()) return;  // sampling control: runs quietly

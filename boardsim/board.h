@@ -5,12 +5,13 @@
 //
 // The board runs its command line (commands joined by ';', ended by LF or CR), lists and sets
 // its configuration, answers channel value requests, enters its boot loader with "dl", and sends
-// memory-card files with "up". Faults (silence, a wrong reply, garbage, cut replies, a loader
+// memory-card files with "up" and takes files with "fd". Faults (silence, a wrong reply, garbage, cut replies, a loader
 // that stops acknowledging) are part of the options.
 #pragma once
 
 #include "board_model.h"
 #include "boot_loader.h"
+#include "card_download.h"
 #include "memory_card.h"
 #include "param_set.h"
 
@@ -71,6 +72,7 @@ struct Board {
   FlashMemory flash;
   std::optional<Upload> upload;  // an "up" that is sending
   bool uploadInterrupted = false;
+  CardDownload download;         // an "fd" that is receiving
   std::deque<OutChunk> out;
   std::minstd_rand random;
   std::uint64_t sent = 0;     // data bytes handed out so far

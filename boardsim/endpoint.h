@@ -3,6 +3,7 @@
 // and writes its data descriptor, which is -1 while no PC can be reached.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vorn::boardsim {
@@ -26,6 +27,8 @@ class Endpoint {
   virtual bool acceptClient() { return false; }
   // The PC's connection ended or is to be hung up. A pseudo-terminal vanishes instead.
   virtual void dropClient() { close(); }
+  // Bytes written that the PC has not taken yet; a hang-up waits for them, as on a real line.
+  virtual std::size_t unreadByPeer() const { return 0; }
 };
 
 }  // namespace vorn::boardsim

@@ -168,3 +168,44 @@ TEST_F(UploadCommand, FastUploadSwitchesSpeedAroundTheTransfer) {
 
 }  // namespace
 }  // namespace vorn::boardsim
+
+namespace vorn::boardsim {
+namespace {
+
+TEST_F(UploadCommand, FileDownloadToTheCard) {
+  EXPECT_EQ(testing::ask(board, "fd hello.txt\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(testing::ask(board, "fd +48656C6C6FF4\n"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(testing::ask(board, "fd +48656C6C6F00\n"), std::vector<std::string>{"Error"})
+      << "a bad checksum is refused and the line sent again";
+  EXPECT_EQ(testing::ask(board, "fd +0A0A14\n"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(testing::ask(board, "fd !7 520\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(card.files["hello.txt"], "Hello\n\n");
+  // Fetched back with "up -b".
+  std::vector<std::string> lines = testing::ask(board, "up -b hello.txt\n");
+  EXPECT_EQ(lines[0], ">48656C6C6F0A0A");
+}
+
+TEST_F(UploadCommand, FileDownloadRefusals) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* lastAnswer;
+  } cases[] = {
+      {{"fd ../evil"}, "Error"},
+      {{"fd +4848"}, "Error"},                        // nothing open
+      {{"fd a.txt", "fd +48"}, "Error"},          // a block without its checksum pair
+      {{"fd a.txt", "fd +4848", "fd !2 144"}, "Error"},  // totals do not match
+      {{"fd a.txt", "fd !0 0"}, "Ok"},                   // an empty file
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answers;
+    for (const std::string& line : c.lines) answers = testing::ask(board, line + "\n");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], c.lastAnswer) << c.lines.back();
+  }
+  EXPECT_EQ(card.files.count("evil"), 0u);
+  EXPECT_EQ(card.files.count("a.txt"), 1u);
+  EXPECT_EQ(card.files["a.txt"], "");
+}
+
+}  // namespace
+}  // namespace vorn::boardsim

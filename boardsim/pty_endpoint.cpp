@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -98,6 +99,12 @@ void PtyEndpoint::removeLink() {
   if (n < 0) return;
   target[n] = 0;
   if (slavePath_ == target) ::unlink(linkPath_.c_str());  // only our own link
+}
+
+std::size_t PtyEndpoint::unreadByPeer() const {
+  int n = 0;
+  if (slave_ < 0 || ::ioctl(slave_, TIOCINQ, &n) != 0 || n < 0) return 0;
+  return static_cast<std::size_t>(n);
 }
 
 void PtyEndpoint::close() {

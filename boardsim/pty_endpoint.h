@@ -16,6 +16,7 @@ class PtyEndpoint : public Endpoint {
   bool isOpen() const override { return master_ >= 0; }
   std::string announcement() const override { return slavePath_; }
   int dataFd() const override { return master_; }
+  std::size_t unreadByPeer() const override;
   const std::string& slavePath() const { return slavePath_; }
 
  private:

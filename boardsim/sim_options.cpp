@@ -56,6 +56,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       if (!number(n, 0, 4000000)) return false;
       o.board.baud = static_cast<int>(n);
       o.paced = n > 0;
+    } else if (a == "--pace-input") {
+      o.paceInput = true;
     } else if (a == "--echo") {
       o.board.echo = true;
     } else if (a == "--strict") {
@@ -97,6 +99,10 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       return false;
     }
   }
+  if (o.paceInput && !o.paced) {
+    error = "--pace-input needs --baud";
+    return false;
+  }
   if (o.tcp && !o.linkPath.empty()) {
     error = "--link names a pseudo-terminal; it does not go with --tcp";
     return false;
@@ -120,7 +126,7 @@ Board:
   --echo                echo received characters (a board does not)
   --lf                  end lines with LF alone (default CR LF)
   --slow-loader         model E: the older boot loader "Download" at 9600 baud
-  --card DIR            folder that stands for the memory card ("up", "up -b")
+  --card DIR            folder that stands for the memory card ("up", "up -b", "fd")
   --flash-out FILE      write the flash the boot loader received when it is left and at exit
 
 Transport:
@@ -128,6 +134,8 @@ Transport:
   --tcp PORT            loopback TCP on 127.0.0.1:PORT, one client at a time; 0 picks a port
   --baud N              pace the output at N baud (N/10 bytes a second); the pacing follows the
                         board's own speed changes ("bi=", boot loader). Default: unpaced
+  --pace-input          with --baud: what the PC sends also reaches the board at the line's
+                        speed, as on a real line (default: at once)
   --greet TEXT          send the line TEXT when a PC connects (a pseudo-terminal: at start)
   --die-with-parent     end when the process that started vornsim ends
 
@@ -147,8 +155,8 @@ Signals:
   SIGINT, SIGTERM       end; the link is removed and --flash-out written
 
 Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
-ti=.. dt=.., dl (then the boot loader; go leaves it), up [-b] [file] [resume time], ver,
-help [id]. A single blank stops an upload.
+ti=.. dt=.., dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
+fd <file> / fd +<hex> / fd !<bytes> <sum>, ver, help [id]. A single blank stops an upload.
 )";
 }
 

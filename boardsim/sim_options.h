@@ -15,6 +15,7 @@ struct SimOptions {
   int tcpPort = 0;            // 0: the system picks one
   std::string linkPath;       // --link PATH: a fixed symbolic link to the pseudo-terminal
   bool paced = false;         // --baud given: output paced at the board's line speed
+  bool paceInput = false;     // --pace-input: what the PC sends reaches the board at that speed too
   long hangupAfter = -1;      // hang up after this many bytes sent
   long hangupAfterReceived = -1;  // hang up after this many bytes received
   std::string cardDir;        // --card DIR

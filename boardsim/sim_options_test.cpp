@@ -9,7 +9,7 @@ TEST(SimOptions, ParsesEveryOption) {
   SimOptions o;
   std::string error;
   ASSERT_TRUE(parseSimOptions({"--model", "e", "--firmware", "1201", "--link", "/tmp/x", "--baud",
-                               "9600", "--echo", "--strict", "--factory", "--slow-loader", "--lf",
+                               "9600", "--pace-input", "--echo", "--strict", "--factory", "--slow-loader", "--lf",
                                "--no-reply", "--reply", "OK ", "--garbage", "--split", "--seed",
                                "5", "--hangup-after", "100", "--hangup-after-received", "7",
                                "--ack-stop", "10", "--card", "/tmp/card", "--flash-out",
@@ -20,6 +20,7 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(o.board.firmwareVersion, 1201);
   EXPECT_EQ(o.linkPath, "/tmp/x");
   EXPECT_TRUE(o.paced);
+  EXPECT_TRUE(o.paceInput);
   EXPECT_EQ(o.board.baud, 9600);
   EXPECT_TRUE(o.board.echo && o.board.strict && o.board.factoryStart && o.board.slowLoader &&
               o.board.lfOnly && o.board.noReply && o.board.garbage && o.board.split);
@@ -51,6 +52,7 @@ TEST(SimOptions, RefusesBadArguments) {
       {{"--baud", "fast"}, "fast"},      {{"--tcp", "70000"}, "70000"},
       {{"--firmware", "399"}, "399"},    {{"--bogus"}, "--bogus"},
       {{"--tcp", "0", "--link", "/tmp/l"}, "--link"},
+      {{"--pace-input"}, "--baud"},
   };
   for (const Case& c : cases) {
     SimOptions o;
@@ -64,7 +66,7 @@ TEST(SimOptions, HelpListsEveryOption) {
   std::string help = simHelpText();
   for (const char* option :
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
-        "--card", "--flash-out", "--link", "--tcp", "--baud", "--greet", "--die-with-parent",
+        "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent",
         "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
         "--hangup-after-received", "--ack-stop", "SIGUSR1", "SIGUSR2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;

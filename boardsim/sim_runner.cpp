@@ -7,7 +7,9 @@
 #include "pty_endpoint.h"
 #include "tcp_endpoint.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,7 @@ class Runner {
     if (!o.cardDir.empty()) card_ = std::make_unique<FolderCard>(o.cardDir);
     initBoard(board_, o.board, card_.get());
     pacerSetBaud(pacer_, o.paced ? board_.baud : 0);
+    pacerSetBaud(inPacer_, o.paced && o.paceInput ? board_.baud : 0);
     if (o.tcp) endpoint_ = std::make_unique<TcpEndpoint>(o.tcpPort);
     else endpoint_ = std::make_unique<PtyEndpoint>(o.linkPath, board_.baud);
   }
@@ -45,7 +48,9 @@ class Runner {
   void vanish();
   void connected();
   void hangUp();
+  void hangUpWhenRead();
   void readInput();
+  void feedInput(std::int64_t now);
   void handleEvents();
   void writeOutput(std::int64_t now);
   void saveFlash();
@@ -54,12 +59,16 @@ class Runner {
   std::unique_ptr<CardStore> card_;
   Board board_;
   Pacer pacer_;
+  Pacer inPacer_;              // --pace-input: received bytes reach the board at line speed
+  std::string inQueue_;        // received, not yet on the board's side of the line
   std::unique_ptr<Endpoint> endpoint_;
   std::string carry_;          // output taken from the board, not yet written
   bool writeBlocked_ = false;  // the PC does not read: wait until the descriptor takes more
   long long sentTotal_ = 0;
   long long receivedTotal_ = 0;
   bool hungUp_ = false;        // the hang-up fault happened (once per run)
+  bool hangUpPending_ = false; // hang up once the PC has read what was sent
+  std::int64_t hangUpDeadline_ = 0;
 };
 
 bool Runner::appear() {
@@ -77,6 +86,7 @@ bool Runner::appear() {
 void Runner::connected() {
   boardLineReset(board_);
   carry_.clear();
+  inQueue_.clear();
   writeBlocked_ = false;
   if (!o_.greeting.empty() && !board_.options.noReply) {
     std::string line = o_.greeting + (board_.options.lfOnly ? "\n" : "\r\n");
@@ -88,10 +98,20 @@ void Runner::vanish() {
   endpoint_->close();
   boardLineReset(board_);
   carry_.clear();
+  inQueue_.clear();
+}
+
+// Sending stops now; the line drops once the PC has taken the bytes already on their way
+// (at most two seconds later), so the bytes before the hang-up are never lost.
+void Runner::hangUpWhenRead() {
+  hungUp_ = true;
+  hangUpPending_ = true;
+  hangUpDeadline_ = nowNs() + 2'000'000'000;
 }
 
 void Runner::hangUp() {
   hungUp_ = true;
+  hangUpPending_ = false;
   std::fprintf(stderr, "vornsim: hanging up\n");
   if (o_.tcp) {
     endpoint_->dropClient();
@@ -127,9 +147,18 @@ void Runner::readInput() {
     return;
   }
   receivedTotal_ += n;
-  boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  if (o_.paced && o_.paceInput) inQueue_.append(buf, static_cast<std::size_t>(n));
+  else boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
   if (!hungUp_ && o_.hangupAfterReceived >= 0 && receivedTotal_ >= o_.hangupAfterReceived)
     hangUp();
+}
+
+void Runner::feedInput(std::int64_t now) {
+  std::size_t n = pacerAllowance(inPacer_, now, inQueue_.size());
+  if (n == 0) return;
+  boardReceive(board_, std::string_view(inQueue_).substr(0, n));
+  inQueue_.erase(0, n);
+  pacerSent(inPacer_, n);
 }
 
 // Pauses, speed changes and the loader's end take effect once the bytes before them are out.
@@ -141,6 +170,7 @@ void Runner::handleEvents() {
       case OutChunk::Kind::Pause: pacerPause(pacer_, nowNs(), c.value); break;
       case OutChunk::Kind::Baud:
         if (o_.paced) pacerSetBaud(pacer_, c.value);
+        if (o_.paced && o_.paceInput) pacerSetBaud(inPacer_, c.value);
         break;
       case OutChunk::Kind::LoaderLeft: saveFlash(); break;
       case OutChunk::Kind::Data: break;
@@ -150,7 +180,7 @@ void Runner::handleEvents() {
 
 void Runner::writeOutput(std::int64_t now) {
   int fd = endpoint_->dataFd();
-  if (fd < 0) return;
+  if (fd < 0 || hangUpPending_) return;
   std::size_t waiting = carry_.size() + boardPendingData(board_);
   std::size_t allowed = pacerAllowance(pacer_, now, waiting);
   if (!hungUp_ && o_.hangupAfter >= 0)
@@ -172,7 +202,7 @@ void Runner::writeOutput(std::int64_t now) {
   carry_.erase(0, static_cast<std::size_t>(w));
   pacerSent(pacer_, static_cast<std::size_t>(w));
   sentTotal_ += w;
-  if (!hungUp_ && o_.hangupAfter >= 0 && sentTotal_ >= o_.hangupAfter) hangUp();
+  if (!hungUp_ && o_.hangupAfter >= 0 && sentTotal_ >= o_.hangupAfter) hangUpWhenRead();
 }
 
 int Runner::run() {
@@ -191,6 +221,8 @@ int Runner::run() {
 
   bool running = true;
   while (running) {
+    if (hangUpPending_ && (endpoint_->unreadByPeer() == 0 || nowNs() > hangUpDeadline_)) hangUp();
+    if (!inQueue_.empty()) feedInput(nowNs());
     handleEvents();
     std::int64_t now = nowNs();
     if (endpoint_->dataFd() >= 0 && !writeBlocked_) writeOutput(now);
@@ -201,9 +233,17 @@ int Runner::run() {
     bool outputReady = endpoint_->dataFd() >= 0 && (waiting > 0 || boardHasOutput(board_));
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
-    if (outputReady && !writeBlocked_) {
+    if (hangUpPending_) {
+      timeout.tv_nsec = 5'000'000;  // look again whether the PC has read everything
+      timeoutPtr = &timeout;
+    }
+    bool inputWaiting = !inQueue_.empty();
+    if (!hangUpPending_ && ((outputReady && !writeBlocked_) || inputWaiting)) {
       now = nowNs();
-      std::int64_t wake = waiting > 0 ? pacerWakeTime(pacer_, now, waiting) : now;
+      std::int64_t wake = INT64_MAX;
+      if (outputReady && !writeBlocked_)
+        wake = waiting > 0 ? pacerWakeTime(pacer_, now, waiting) : now;
+      if (inputWaiting) wake = std::min(wake, pacerWakeTime(inPacer_, now, inQueue_.size()));
       std::int64_t delta = std::max<std::int64_t>(0, wake - now);
       timeout.tv_sec = delta / 1'000'000'000;
       timeout.tv_nsec = delta % 1'000'000'000;
@@ -222,7 +262,8 @@ int Runner::run() {
     int dfd = endpoint_->dataFd();
     if (dfd >= 0) {
       dfdIndex = static_cast<int>(count);
-      short events = POLLIN;
+      // A PC far ahead of the line is held back by the device, as a full input buffer would.
+      short events = inQueue_.size() < 65536 ? POLLIN : 0;
       if (writeBlocked_) events |= POLLOUT;
       fds[count++] = {dfd, events, 0};
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,8 +54,20 @@ bool TcpEndpoint::acceptClient() {
 }
 
 void TcpEndpoint::dropClient() {
-  if (client_ >= 0) ::close(client_);
+  if (client_ < 0) return;
+  // Unread input would make the close a reset that can destroy what the PC has not read yet.
+  char buf[4096];
+  while (::read(client_, buf, sizeof buf) > 0) {
+  }
+  ::shutdown(client_, SHUT_RDWR);
+  ::close(client_);
   client_ = -1;
+}
+
+std::size_t TcpEndpoint::unreadByPeer() const {
+  int n = 0;
+  if (client_ < 0 || ::ioctl(client_, SIOCOUTQ, &n) != 0 || n < 0) return 0;
+  return static_cast<std::size_t>(n);
 }
 
 void TcpEndpoint::close() {

@@ -156,6 +156,25 @@ TEST_F(SimTest, OutputIsPacedAtTheBaud) {
   ::close(fd);
 }
 
+TEST_F(SimTest, InputIsPacedWhenAsked) {
+  SimProcess sim({"--model", "E", "--baud", "9600", "--pace-input"});
+  ASSERT_TRUE(sim.started());
+  int fd = openTerminal(sim.firstLine());
+  ASSERT_GE(fd, 0);
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "ad=" + std::to_string(1000 + i) + "ms\n";
+  lines += "ver\n";
+  auto start = Clock::now();
+  send(fd, lines);
+  ReadResult r = readUntil(fd, "VornLog E v1404\r\n");
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ASSERT_NE(r.data.find("VornLog E"), std::string::npos);
+  // The last answer can only start once every line has arrived.
+  std::size_t bytes = lines.size() + std::string("VornLog E v1404\r\n").size();
+  EXPECT_GE(seconds, 0.95 * static_cast<double>(bytes) / 960.0);
+  ::close(fd);
+}
+
 TEST_F(SimTest, DeviceVanishesAndComesBackAtTheSameLink) {
   std::string link = dir + "/board";
   SimProcess sim({"--link", link});
