@@ -53,20 +53,14 @@ void setActive(UploadState& s, bool active) {
 }
 
 // Close the host file of an upload that did not complete. Keeps what was received in the ".part"
-// file (removes it when nothing new came) and says so.
+// file and says so.
 void abandonLocked(UploadState& s, const char* reason) {
     if (!s.file) return;
     std::fclose(s.file);
     s.file = nullptr;
     s.skipping = false;
-    if (s.lineCount == 0) {
-        std::error_code ec;
-        fs::remove(s.partPath, ec);
-        termMessagef(*s.out, "Error: upload %s stopped (%s), nothing received", s.targetName.c_str(), reason);
-    } else {
-        termMessagef(*s.out, "Error: upload %s stopped (%s): %d lines kept in %s", s.targetName.c_str(), reason,
-                     s.lineCount, s.partPath.c_str());
-    }
+    termMessagef(*s.out, "Error: upload %s stopped (%s): %d lines kept in %s", s.targetName.c_str(), reason,
+                 s.lineCount, s.partPath.c_str());
     s.appendMode = true;
     ++s.revision;
     setActive(s, false);

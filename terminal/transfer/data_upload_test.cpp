@@ -33,7 +33,7 @@ class DataUploadTest : public ::testing::Test {
 protected:
     fs::path dir;
     FakeTransferLink link;
-    RecordingOutput out;
+    MessageRecorder out;
     Catalogue texts;
     UploadState s;
     std::vector<bool> activeFlags;

@@ -156,7 +156,7 @@ private:
 
 // Collects message lines (thread-safe enough for single-threaded tests).
 #include "core/term_output.h"
-class RecordingOutput : public TermOutput {
+class MessageRecorder : public TermOutput {
 public:
     std::vector<std::string> lines;
     void termPutChar(char) override {}

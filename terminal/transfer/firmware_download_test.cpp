@@ -14,40 +14,18 @@
 #include "transfer/boot_loader_table.h"
 #include "transfer/fake_transfer_link.h"
 #include "transfer/firmware_image.h"
+#include "transfer/test_images.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vorn::check;
 
-// Random bytes of the given size whose last word is chosen so the image's checksum is `check`.
-std::vector<unsigned char> sealedHexImage(std::size_t size, std::uint16_t check, unsigned seed = 7) {
-    std::vector<unsigned char> bytes(size);
-    std::mt19937 rng(seed);
-    for (auto& b : bytes) b = static_cast<unsigned char>(rng());
-    bytes[size - 2] = bytes[size - 1] = 0;
-    std::uint16_t sum = hexImageChecksum(bytes.data(), size);
-    std::uint16_t last = static_cast<std::uint16_t>(sum ^ check);
-    bytes[size - 2] = static_cast<unsigned char>(last & 0xFF);
-    bytes[size - 1] = static_cast<unsigned char>(last >> 8);
-    return bytes;
-}
-
-std::vector<unsigned char> sealedBinaryImage(std::size_t size, std::uint32_t check, unsigned seed = 9) {
-    std::vector<unsigned char> bytes(size);
-    std::mt19937 rng(seed);
-    for (auto& b : bytes) b = static_cast<unsigned char>(rng());
-    for (int i = 1; i <= 4; ++i) bytes[size - static_cast<std::size_t>(i)] = 0;
-    std::uint32_t last = check - binaryImageChecksum(bytes.data(), size);
-    for (int i = 0; i < 4; ++i) bytes[size - 4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(last >> (8 * i));
-    return bytes;
-}
-
 class FirmwareDownloadTest : public ::testing::Test {
 protected:
     fs::path dir;
     FakeTransferLink link;
-    RecordingOutput out;
+    MessageRecorder out;
     Catalogue texts;
     DownloadMode mode;
     LocalBoardIdentity board;

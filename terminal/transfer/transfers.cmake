@@ -35,3 +35,14 @@ vorn_add_test(transfers_test SOURCES
   LIBS vorn_transfers)
 
 include(${_tr}/transfers_gui.cmake OPTIONAL)
+
+# End to end against the board simulator (skipped when the build has no vornsim).
+if(TARGET vorn_term_test_support)
+  vorn_add_test(transfers_sim_test SOURCES ${_tr}/transfers_sim_test.cpp LIBS vorn_transfers vorn_term_test_support)
+  function(vorn_transfers_need_vornsim)
+    if(TARGET vornsim)
+      add_dependencies(transfers_sim_test vornsim)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_transfers_need_vornsim)
+endif()

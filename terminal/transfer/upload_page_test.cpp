@@ -36,7 +36,7 @@ TEST(UploadPage, StartTakesTheFieldsAndTheTimerShowsProgress) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     FakeTransferLink link;
-    RecordingOutput out;
+    MessageRecorder out;
     Catalogue texts;
     UploadState state;
     state.link = &link;

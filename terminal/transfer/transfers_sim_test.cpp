@@ -1,0 +1,279 @@
+// The firmware download and the data upload end to end: VornTerm's link and receive thread against
+// the board simulator vornsim on a pseudo-terminal (skipped when the build has no vornsim).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "check_values.h"
+#include "core/receiver.h"
+#include "core/recording_output.h"
+#include "core/sim_child.h"
+#include "platform/serial_port.h"
+#include "transfer/banner_recognition.h"
+#include "transfer/board_link_adapter.h"
+#include "transfer/data_upload.h"
+#include "transfer/firmware_download.h"
+#include "transfer/firmware_image.h"
+#include "transfer/test_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace vorn::check;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+template <class Pred>
+bool waitFor(Pred pred, int timeoutMs = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string cardLine(int i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "2024:03:01 10:%02d:%02d\t%d.5\t%d", i / 60, i % 60, i, 2 * i);
+    return buf;
+}
+
+struct TransfersOnSimulator : ::testing::Test {
+    fs::path dir;
+    SimChild sim;
+    RecordingOutput out;
+    Catalogue texts;
+    Link link;
+    Receiver rx;
+    BoardLinkAdapter adapter{link, rx};
+    DownloadMode mode;
+    LocalBoardIdentity board;
+    UploadState upload;
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+
+    void SetUp() override {
+        if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
+        dir = fs::temp_directory_path() /
+              ("transfers_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "card");
+        fs::create_directories(dir / "host");
+        link.out = &out;
+        link.texts = &texts;
+        rx.link = &link;
+        rx.out = &out;
+        rx.texts = &texts;
+        upload.link = &adapter;
+        upload.out = &out;
+        upload.texts = &texts;
+        upload.activeChanged = [this](bool active) { rx.uploadToFile = active; };
+        uploadSetup(upload, (dir / "host").string(), "vornlog.adc");
+        rx.consumers.upload = [this](const std::string& l) { uploadLine(upload, l); };
+        rx.consumers.bootBanner = [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); };
+        rx.consumers.configLine = [this](const std::string& l) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(l);
+        };
+    }
+    void TearDown() override {
+        receiverStop(rx);
+        portClose(link);
+        sim.stop();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    void connect(std::vector<std::string> args, int baud) {
+        ASSERT_TRUE(sim.start(args)) << SimChild::programPath();
+        link.comText = sim.device();
+        link.baudText = std::to_string(baud);
+        ASSERT_EQ(portOpen(link, false), 1);
+        receiverStart(rx);
+    }
+    int portBaud() {
+        std::lock_guard lock(link.mutex);
+        return link.port ? readLineState(link.port->fd()).baud : -1;
+    }
+    bool sawLine(const std::string& text) {
+        std::lock_guard lock(linesMutex);
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    FirmwareDownload download() {
+        FirmwareDownload d;
+        d.link = &adapter;
+        d.out = &out;
+        d.texts = &texts;
+        d.mode = &mode;
+        d.board = &board;
+        return d;
+    }
+    std::string write(const std::string& name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+        return (dir / name).string();
+    }
+    std::string messages() {
+        std::string s;
+        for (const std::string& m : out.messages()) s += m + "\n";
+        return s;
+    }
+};
+
+TEST_F(TransfersOnSimulator, HexImageReachesTheFlashOfAModelEBoard) {
+    fs::path flash = dir / "flash.bin";
+    connect({"--model", "E", "--flash-out", flash.string()}, 9600);
+    board.set('E', "VornLog E v1404");
+    auto image = sealedHexImage(31744, kCheckModelE);
+    std::string path = write("app_e.hex", writeIntelHex(image));
+
+    std::vector<int> baudDuring;
+    FirmwareDownload d = download();
+    d.progress = [&](const std::string&) { baudDuring.push_back(portBaud()); };
+    EXPECT_EQ(downloadImage(d, path), 1) << messages();
+
+    ASSERT_FALSE(baudDuring.empty());
+    EXPECT_EQ(baudDuring.front(), 9600);   // progress "0" comes before the switch
+    for (std::size_t i = 1; i < baudDuring.size(); ++i) ASSERT_EQ(baudDuring[i], 115200) << i;
+    EXPECT_EQ(portBaud(), 9600);
+    EXPECT_EQ(link.currentBaud.load(), 9600);
+    EXPECT_TRUE(out.waitForMessage("31744(0x7c00) bytes, 248 pages written", 1000)) << messages();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(flash); }));
+    EXPECT_EQ(readAll(flash), asText(image));
+    EXPECT_TRUE(rx.receiveEnable.load());
+}
+
+TEST_F(TransfersOnSimulator, ImageForAnotherBoardIsRefusedWithNothingSent) {
+    connect({"--model", "E"}, 9600);
+    board.set('E', "VornLog E v1404");
+    std::string path = write("app_f.hex", writeIntelHex(sealedHexImage(63488, kCheckModelF)));
+    FirmwareDownload d = download();
+    EXPECT_EQ(downloadImage(d, path), 0);
+    EXPECT_TRUE(out.waitForMessage("Error: File is not for this board", 100)) << messages();
+    for (const std::string& l : out.log()) EXPECT_EQ(l.rfind(">", 0), std::string::npos) << l;
+    // The board still runs its application: it answers "ver" with its identity.
+    sendCommand(rx, "ver");
+    EXPECT_TRUE(waitFor([&] { return sawLine("VornLog E v1404"); }, 5000));
+}
+
+TEST_F(TransfersOnSimulator, BinaryImageWhoseAcknowledgementsStopFailsWithoutGo) {
+    connect({"--model", "S", "--ack-stop", "10"}, 115200);
+    board.set('S', "VornLog S v1404");
+    auto image = sealedBinaryImage(248 * 256, kCheckModelS);
+    std::string path = write("app_s.bin", asText(image));
+    FirmwareDownload d = download();
+    d.ackTimeoutMs = 500;
+    EXPECT_EQ(downloadImage(d, path), 0);
+    EXPECT_TRUE(out.waitForMessage("Error no reply (4/-1)", 100)) << messages();
+    EXPECT_TRUE(out.waitForMessage("Download failed", 100)) << messages();
+    for (const std::string& l : out.log()) EXPECT_NE(l, ">go\n") << l;
+    EXPECT_EQ(out.count("2816(0x"), 0) << messages();
+    // Still in the boot loader: no identity line (the board prints one after "go").
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(sawLine("VornLog S v1404"));
+}
+
+TEST_F(TransfersOnSimulator, TextUploadThenResumeAppendsOnlyNewLines) {
+    std::string card;
+    for (int i = 0; i < 50; ++i) card += cardLine(i) + "\r\n";
+    std::ofstream(dir / "card" / "vornlog.adc", std::ios::binary) << card;
+    connect({"--model", "E", "--card", (dir / "card").string()}, 9600);
+
+    UploadRequest r;
+    r.targetName = r.hostName = "vornlog.adc";
+    r.append = false;
+    ASSERT_EQ(uploadStart(upload, r), 1);
+    ASSERT_TRUE(waitFor([&] { return !uploadActive(upload); })) << messages();
+    fs::path host = dir / "host" / "vornlog.adc";
+    std::string expected;
+    for (int i = 0; i < 50; ++i) expected += cardLine(i) + "\n";
+    EXPECT_EQ(readAll(host), expected);
+    EXPECT_TRUE(out.waitForMessage("upload vornlog.adc -> " + host.string() + ": 50 lines", 100)) << messages();
+    EXPECT_FALSE(fs::exists(host.string() + ".part"));
+
+    // Ten more records on the card; the upload resumes after the last time stamp of the host file.
+    std::ofstream more(dir / "card" / "vornlog.adc", std::ios::binary | std::ios::app);
+    for (int i = 50; i < 60; ++i) more << cardLine(i) << "\r\n";
+    more.close();
+    uploadRefresh(upload);
+    r.append = true;
+    r.loadFrom = uploadView(upload).resumePoint;
+    EXPECT_EQ(r.loadFrom, cardLine(49).substr(0, 20));
+    ASSERT_EQ(uploadStart(upload, r), 1);
+    ASSERT_TRUE(waitFor([&] { return !uploadActive(upload); })) << messages();
+    for (int i = 50; i < 60; ++i) expected += cardLine(i) + "\n";
+    EXPECT_EQ(readAll(host), expected);
+    EXPECT_TRUE(out.waitForMessage("upload vornlog.adc -> " + host.string() + ": 10 lines", 100)) << messages();
+}
+
+TEST_F(TransfersOnSimulator, BinaryUploadAt115200ReturnsToTheOldBaud) {
+    std::string card;
+    for (int i = 0; i < 3000; ++i) card += static_cast<char>((i * 37) & 0xFF);
+    std::ofstream(dir / "card" / "log.bin", std::ios::binary) << card;
+    connect({"--model", "E", "--card", (dir / "card").string()}, 9600);
+
+    UploadRequest r;
+    r.targetName = r.hostName = "log.bin";
+    r.append = false;
+    r.binary = true;
+    r.fast = true;
+    ASSERT_EQ(uploadStart(upload, r), 1);
+    EXPECT_EQ(portBaud(), 115200);
+    ASSERT_TRUE(waitFor([&] { return !uploadActive(upload); })) << messages();
+    EXPECT_EQ(readAll(dir / "host" / "log.bin"), card);
+    // The board's "ok" after the upload brings both sides back to 9600.
+    EXPECT_TRUE(waitFor([&] { return portBaud() == 9600; }, 5000)) << messages();
+    EXPECT_EQ(link.currentBaud.load(), 9600);
+    sendCommand(rx, "ver");
+    EXPECT_TRUE(waitFor([&] { return sawLine("VornLog E v1404"); }, 5000)) << messages();
+}
+
+TEST_F(TransfersOnSimulator, BoardGivenPathIsRefused) {
+    // The board offers a file whose name climbs out of the upload folder (here: its echo of a line).
+    connect({"--model", "E", "--echo"}, 9600);
+    linkWriteText(link, "up ../../x\n");
+    EXPECT_TRUE(out.waitForMessage("Error: upload file name ../../x refused", 5000)) << messages();
+    EXPECT_FALSE(uploadActive(upload));
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "x"));
+    EXPECT_EQ(fs::directory_iterator(dir / "host"), fs::directory_iterator());
+}
+
+TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
+    std::string card;
+    for (int i = 0; i < 400; ++i) card += cardLine(i) + "\r\n";
+    std::ofstream(dir / "card" / "vornlog.adc", std::ios::binary) << card;
+    // Paced at 115200 baud, so the receive thread has read part of the file when the line goes.
+    connect({"--model", "E", "--baud", "115200", "--card", (dir / "card").string(), "--hangup-after", "5000"},
+            115200);
+
+    UploadRequest r;
+    r.targetName = r.hostName = "vornlog.adc";
+    r.append = false;
+    ASSERT_EQ(uploadStart(upload, r), 1);
+    // The main window's tick: the watchdog closes a hung-up port, the upload sees its link gone.
+    ASSERT_TRUE(waitFor([&] {
+        portWatchdog(link);
+        uploadCheckLink(upload);
+        return !uploadActive(upload);
+    })) << messages();
+    fs::path host = dir / "host" / "vornlog.adc";
+    EXPECT_FALSE(fs::exists(host));
+    ASSERT_TRUE(fs::exists(host.string() + ".part"));
+    std::string part = readAll(host.string() + ".part");
+    EXPECT_GT(part.size(), 0u);
+    EXPECT_LT(part.size(), card.size());
+    EXPECT_TRUE(out.waitForMessage("Error: upload vornlog.adc stopped (the link was lost)", 100)) << messages();
+    EXPECT_EQ(out.count("upload vornlog.adc -> "), 0) << messages();
+}
+
+}  // namespace
