@@ -1,0 +1,197 @@
+#include "config/config_feature.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTabBar>
+#include <QWidget>
+
+#include "config/config_file.h"
+#include "config/config_grid_page.h"
+#include "transfer/transfer_thread.h"
+
+namespace {
+
+constexpr int kConfigTab = 1;
+constexpr int kCmdLayout = 1057;
+
+std::unique_ptr<ConfigFeature>& installed() {
+    static std::unique_ptr<ConfigFeature> feature;
+    return feature;
+}
+
+const Catalogue& textsOf(const ConfigFeature& feature) {
+    static const Catalogue english;
+    return feature.session.ctx && feature.session.ctx->texts ? *feature.session.ctx->texts : english;
+}
+
+TermOutput* outOf(const ConfigFeature& feature) {
+    return feature.session.ctx ? feature.session.ctx->out : nullptr;
+}
+
+void post(ConfigFeature& feature, int id) {
+    if (feature.session.ctx && feature.session.ctx->commands) feature.session.ctx->commands->postCommand(id);
+}
+
+// The catalogue's language decides the template; it is known once the settings are read.
+void followLanguage(ConfigFeature& feature) {
+    const char language = textsOf(feature).language;
+    if (feature.language == language) return;
+    feature.language = language;
+    feature.session.table.language = language;
+    resetParametersFromTemplate(feature.session.table);
+}
+
+void notifyModelChange(ConfigFeature& feature) {
+    const std::uint64_t generation = tableSnapshot(feature.session.table).identityGeneration;
+    if (generation == feature.seenIdentity) return;
+    feature.seenIdentity = generation;
+    if (feature.host)
+        for (auto& hook : feature.host->modelChanged) hook();
+}
+
+// Shows the Configuration tab of the main window, when there is one.
+void selectConfigTab(ConfigFeature& feature) {
+    if (!feature.page) return;
+    QWidget* window = feature.page->window();
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).toInt() == kConfigTab && bar->tabData(i).isValid()) {
+                bar->setCurrentIndex(i);
+                return;
+            }
+    }
+}
+
+QString dialogPath(const ConfigFeature& feature) { return QString::fromStdString(feature.lastFilePath); }
+
+void registerOn(TermFeatureHost& host, ConfigFeature* f) {
+    ConfigSession& session = f->session;
+    host.commands[kCmdLoadFromBoard] = [f](const std::string&) { configLoadFromBoard(f->session); };
+    host.commands[kCmdEraseToFactory] = [f](const std::string&) { configEraseToFactory(f->session); };
+    host.commands[kCmdDownload] = [f](const std::string&) {
+        configCommitEdits(*f);
+        if (f->session.ctx && f->session.ctx->transfer) transferStart(*f->session.ctx->transfer, kCmdDownload);
+    };
+    host.commands[kCmdSaveFile] = [f](const std::string&) {
+        configCommitEdits(*f);
+        if (!anyPresent(f->session.table)) {
+            if (TermOutput* out = outOf(*f)) out->termMessage(msgText(textsOf(*f), "Mnoconf"));
+            return;
+        }
+        const QString path = QFileDialog::getSaveFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McSave")),
+                                                          dialogPath(*f), QStringLiteral("*.txt"));
+        if (!path.isEmpty()) configSaveToFile(*f, path.toStdString());
+    };
+    host.commands[kCmdLoadFile] = [f](const std::string&) {
+        const QString path = QFileDialog::getOpenFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McLoad")),
+                                                          dialogPath(*f), QStringLiteral("*.txt;;*.*"));
+        if (!path.isEmpty()) configLoadFromFile(*f, path.toStdString());
+    };
+    host.commands[kCmdCompareFile] = [f](const std::string&) {
+        configCommitEdits(*f);
+        if (!anyPresent(f->session.table)) {
+            if (TermOutput* out = outOf(*f)) out->termMessage(msgText(textsOf(*f), "Mnoconf"));
+            return;
+        }
+        const QString path = QFileDialog::getOpenFileName(
+            f->page, QString::fromStdString(msgText(textsOf(*f), "McCompare")), dialogPath(*f),
+            QStringLiteral("*.txt;;*.*"));
+        if (!path.isEmpty()) configCompareWithFile(*f, path.toStdString());
+    };
+    const char letters[3] = {'E', 'F', 'S'};
+    for (int i = 0; i < 3; ++i) {
+        const char letter = letters[i];
+        host.commands[kCmdModelE + i] = [f, letter](const std::string&) {
+            configSelectModel(f->session, letter);
+            configRebuildViews(*f);
+        };
+    }
+    host.commands[kCmdRebuildGrid] = [f](const std::string&) { configRebuildViews(*f); };
+
+    host.pages[kConfigTab] = [f](QWidget* parent) -> QWidget* {
+        followLanguage(*f);
+        auto* page = new ConfigGridPage(f->session.table, parent);
+        page->setPlaceholderText(QString::fromStdString(msgText(textsOf(*f), "Mnoconf")));
+        page->onRebuilt = [f] { post(*f, kCmdLayout); };
+        f->page = page;
+        QObject::connect(page, &QObject::destroyed, [f] { f->page = nullptr; });
+        page->rebuild();
+        return page;
+    };
+    host.terminalTop[kConfigTab] = [f] { return f->page ? f->page->gridHeight() : 0; };
+    host.commitEdits.push_back([f](int currentTab) {
+        if (currentTab == kConfigTab) configCommitEdits(*f);
+    });
+    host.tabChanged.push_back([f](int) { configRebuildViews(*f); });
+    host.targetText = [f] { return boardIdentity(f->session.table).targetText; };
+    host.modelLetter = [f] { return boardIdentity(f->session.table).modelLetter; };
+    host.offerTarget = [f](const std::string& target) {
+        followLanguage(*f);
+        if (applyBoardIdentity(f->session.table, target)) resetParametersFromTemplate(f->session.table);
+    };
+
+    if (session.ctx && session.ctx->rx)
+        session.ctx->rx->consumers.configLine = [f](const std::string& line) { configBoardLine(f->session, line); };
+    if (session.ctx && session.ctx->transfer)
+        session.ctx->transfer->jobs[kCmdDownload] = [f] { configDownloadJob(f->session); };
+}
+
+}  // namespace
+
+std::unique_ptr<ConfigFeature> configFeatureCreate(TermFeatureHost& host) {
+    auto feature = std::make_unique<ConfigFeature>();
+    feature->host = &host;
+    feature->session.ctx = host.ctx;
+    configSessionStart(feature->session);
+    feature->language = feature->session.table.language;
+    feature->seenIdentity = tableSnapshot(feature->session.table).identityGeneration;
+    registerOn(host, feature.get());
+    return feature;
+}
+
+void configFeatureInstall(TermFeatureHost& host) { installed() = configFeatureCreate(host); }
+
+ConfigFeature* configFeature() { return installed().get(); }
+
+void configRebuildViews(ConfigFeature& feature, bool discardEdits) {
+    configTakeRebuild(feature.session);
+    if (feature.page) feature.page->rebuild(discardEdits);
+    notifyModelChange(feature);
+}
+
+void configCommitEdits(ConfigFeature& feature) {
+    if (feature.page) feature.page->commit();
+}
+
+int configSaveToFile(ConfigFeature& feature, const std::string& path) {
+    configCommitEdits(feature);
+    TermOutput* out = outOf(feature);
+    if (!out) return 0;
+    std::string saved;
+    const int result = saveConfigurationFile(feature.session.table, path, *out, textsOf(feature), &saved);
+    if (!saved.empty()) feature.lastFilePath = saved;
+    return result;
+}
+
+int configLoadFromFile(ConfigFeature& feature, const std::string& path) {
+    TermOutput* out = outOf(feature);
+    if (!out) return 0;
+    feature.lastFilePath = path;
+    bool newChannel = false;
+    const int result =
+        loadConfigurationFile(feature.session.table, path, *out, textsOf(feature), &feature.session.hooks, &newChannel);
+    if (!result) return 0;
+    if (newChannel && feature.session.ctx && feature.session.ctx->rx) feature.session.ctx->rx->newChannel = true;
+    configRebuildViews(feature, true);
+    selectConfigTab(feature);
+    post(feature, kCmdLayout);
+    return 1;
+}
+
+int configCompareWithFile(ConfigFeature& feature, const std::string& path) {
+    configCommitEdits(feature);
+    TermOutput* out = outOf(feature);
+    if (!out) return -1;
+    feature.lastFilePath = path;
+    return compareConfigurationFile(feature.session.table, path, *out, textsOf(feature));
+}

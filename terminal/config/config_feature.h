@@ -1,0 +1,42 @@
+// The board configuration inside VornTerm's main window: the Configuration menu (860 Load from
+// board, 864 Download to board, 868 Erase to Factory Standard, 861 Save, 862 Load, 863 Compare),
+// the model strings of the Tools menu (840-842), the grid rebuild (912), the Configuration page
+// (main tab 1), its terminal-top rule, the tick commit, the rebuild on a tab change, the
+// configuration line consumer of the receive thread, the download job of the transfer thread and
+// the target text of the status line.
+//
+// configFeatureInstall creates the program's one ConfigFeature and registers it on the host;
+// configFeatureCreate does the same for a test, which owns the result. The file functions take a
+// path, so tests call them without the file dialogs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "config/config_session.h"
+#include "core/feature_host.h"
+
+class ConfigGridPage;
+
+struct ConfigFeature {
+    TermFeatureHost* host = nullptr;
+    ConfigSession session;
+    ConfigGridPage* page = nullptr;          // built with main tab 1
+    std::string lastFilePath;                // shared by the save, load and compare dialogs
+    std::uint64_t seenIdentity = 0;          // identity generation the window last showed
+    char language = 0;                       // template language in force
+};
+
+void configFeatureInstall(TermFeatureHost& host);
+std::unique_ptr<ConfigFeature> configFeatureCreate(TermFeatureHost& host);
+// The installed feature (other areas read the table through it); null before the install.
+ConfigFeature* configFeature();
+
+// 912 and the tab change: rebuilds the grid, and tells the window when the model changed.
+void configRebuildViews(ConfigFeature& feature, bool discardEdits = false);
+// The tick: writes back the grid's edits while the Configuration tab is shown.
+void configCommitEdits(ConfigFeature& feature);
+
+int configSaveToFile(ConfigFeature& feature, const std::string& path);
+int configLoadFromFile(ConfigFeature& feature, const std::string& path);
+int configCompareWithFile(ConfigFeature& feature, const std::string& path);

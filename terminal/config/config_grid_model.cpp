@@ -1,0 +1,60 @@
+#include "config/config_grid_model.h"
+
+#include <algorithm>
+
+std::vector<GridRow> gridRowsFor(const TableSnapshot& snapshot) {
+    std::vector<GridRow> rows;
+    for (int i = 0; i < kParameterCount; ++i) {
+        const auto& record = snapshot.records[i];
+        if (!record.present) continue;
+        GridRow row;
+        row.recordIndex = i;
+        row.id = record.id;
+        row.filledValue = record.value;
+        row.filledDescription = record.description;
+        row.type = record.type;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void assignGridRows(ParameterTable& table, const std::vector<GridRow>& rows) {
+    std::lock_guard lock(table.mutex);
+    for (auto& record : table.records) record.rowControlId = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int index = rows[k].recordIndex;
+        if (index >= 0 && index < kParameterCount)
+            table.records[index].rowControlId = gridControlId(static_cast<int>(k), 0);
+    }
+}
+
+bool commitGridRow(ParameterTable& table, GridRow& row, const std::string& valueText,
+                   const std::string& descriptionText) {
+    bool written = false;
+    if (valueText != row.filledValue) {
+        setParameterValue(table, row.id, valueText);
+        row.filledValue = valueText;
+        written = true;
+    }
+    if (descriptionText != row.filledDescription) {
+        setParameterDescription(table, row.id, descriptionText);
+        row.filledDescription = descriptionText;
+        written = true;
+    }
+    return written;
+}
+
+int gridScrollLargest(int gridHeight, int clientHeight) {
+    return std::max(0, gridHeight - clientHeight + kGridRowPitch);
+}
+
+int gridScrollTarget(GridScroll mode, int current, int requested, int gridHeight, int clientHeight) {
+    int target = current;
+    switch (mode) {
+        case GridScroll::Up: target = current - kGridRowPitch; break;
+        case GridScroll::Down: target = current + kGridRowPitch; break;
+        case GridScroll::Reapply: target = current; break;
+        case GridScroll::ToPosition: target = requested; break;
+    }
+    return std::clamp(target, 0, gridScrollLargest(gridHeight, clientHeight));
+}

@@ -1,0 +1,164 @@
+#include "config/config_grid_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+QString boardText(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string boardBytes(const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void setTextIfChanged(QLineEdit* box, const QString& text) {
+    if (box->text() != text) {
+        box->setText(text);
+        box->setCursorPosition(0);
+    }
+}
+
+}  // namespace
+
+ConfigGridPage::ConfigGridPage(ParameterTable& table, QWidget* parent) : QFrame(parent), table_(table) {
+    setObjectName(QStringLiteral("config"));
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    viewport_ = new QWidget(this);
+    viewport_->setObjectName(QStringLiteral("configViewport"));
+    content_ = new QWidget(viewport_);
+    content_->setObjectName(QStringLiteral("configContent"));
+    placeholder_ = new QLabel(content_);
+    placeholder_->setObjectName(QStringLiteral("id0"));
+    placeholder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeholder_->setGeometry(0, 0, 1000, 200);
+    bar_ = new QScrollBar(Qt::Vertical, this);
+    bar_->setSingleStep(kGridRowPitch);
+    // Page steps move by one row, like line steps.
+    connect(bar_, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderPageStepAdd) bar_->setSliderPosition(scrollPos_ + kGridRowPitch);
+        if (action == QAbstractSlider::SliderPageStepSub) bar_->setSliderPosition(scrollPos_ - kGridRowPitch);
+    });
+    connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!settingBar_) scrollGrid(GridScroll::ToPosition, value);
+    });
+    content_->resize(1000, 200);
+    placeChildren();
+}
+
+void ConfigGridPage::setPlaceholderText(const QString& text) { placeholder_->setText(text); }
+
+int ConfigGridPage::clientHeight() const { return viewport_->height(); }
+
+void ConfigGridPage::placeChildren() {
+    const QRect inner = contentsRect();
+    const int barWidth = bar_->sizeHint().width();
+    viewport_->setGeometry(inner.x(), inner.y(), std::max(0, inner.width() - barWidth), inner.height());
+    bar_->setGeometry(inner.right() + 1 - barWidth, inner.y(), barWidth, inner.height());
+}
+
+void ConfigGridPage::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    placeChildren();
+    scrollGrid(GridScroll::Reapply);
+}
+
+void ConfigGridPage::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta > 0) scrollGrid(GridScroll::Up);
+    else if (delta < 0) scrollGrid(GridScroll::Down);
+    event->accept();
+}
+
+void ConfigGridPage::scrollGrid(GridScroll mode, int position) {
+    const int client = clientHeight();
+    const int target = gridScrollTarget(mode, scrollPos_, position, gridHeight_, client);
+    settingBar_ = true;
+    bar_->setRange(0, gridScrollLargest(gridHeight_, client));
+    bar_->setPageStep(std::max(1, std::min(client, gridHeight_)));
+    bar_->setValue(target);
+    settingBar_ = false;
+    scrollPos_ = target;
+    content_->move(0, -scrollPos_);
+}
+
+void ConfigGridPage::ensureRowWidgets(int count) {
+    while (static_cast<int>(widgets_.size()) < count) {
+        RowWidgets row;
+        for (int c = 0; c < 4; ++c) {
+            auto* box = new QLineEdit(content_);
+            box->setReadOnly(!kGridColumns[c].editable);
+            box->setMaxLength(300);
+            row.boxes[c] = box;
+        }
+        widgets_.push_back(row);
+    }
+}
+
+void ConfigGridPage::fillRow(int k) {
+    const GridRow& row = rows_[k];
+    RowWidgets& widgets = widgets_[k];
+    const QString texts[4] = {boardText(row.id), boardText(row.filledValue), boardText(row.filledDescription),
+                              boardText(row.type)};
+    for (int c = 0; c < 4; ++c) {
+        QLineEdit* box = widgets.boxes[c];
+        box->setObjectName(QStringLiteral("id%1").arg(gridControlId(k, c)));
+        box->setGeometry(kGridColumns[c].x, k * kGridRowPitch, kGridColumns[c].width, kGridBoxHeight);
+        setTextIfChanged(box, texts[c]);
+        box->show();
+    }
+}
+
+QLineEdit* ConfigGridPage::box(int controlId) const {
+    const int k = (controlId - 1) / 4;
+    const int c = (controlId - 1) % 4;
+    if (controlId < 1 || k >= static_cast<int>(rows_.size())) return nullptr;
+    return widgets_[k].boxes[c];
+}
+
+int ConfigGridPage::rowOf(const std::string& id) const {
+    for (std::size_t k = 0; k < rows_.size(); ++k)
+        if (rows_[k].id == id) return static_cast<int>(k);
+    return -1;
+}
+
+bool ConfigGridPage::commit() {
+    bool written = false;
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        const RowWidgets& widgets = widgets_[k];
+        written |= commitGridRow(table_, rows_[k], boardBytes(widgets.boxes[1]->text()),
+                                 boardBytes(widgets.boxes[2]->text()));
+    }
+    return written;
+}
+
+void ConfigGridPage::rebuild(bool discardEdits) {
+    if (!discardEdits) commit();
+    const TableSnapshot snapshot = tableSnapshot(table_);
+    scrollGrid(GridScroll::ToPosition, 0);
+    rows_ = gridRowsFor(snapshot);
+    assignGridRows(table_, rows_);
+    const int count = static_cast<int>(rows_.size());
+    ensureRowWidgets(count);
+    content_->setUpdatesEnabled(false);
+    for (int k = 0; k < count; ++k) fillRow(k);
+    for (std::size_t k = count; k < widgets_.size(); ++k)
+        for (QLineEdit* box : widgets_[k].boxes) {
+            box->hide();
+            box->setObjectName(QString());
+        }
+    placeholder_->setVisible(count == 0);
+    gridHeight_ = kGridRowPitch * count;
+    content_->resize(std::max(1000, kGridColumns[3].x + kGridColumns[3].width), std::max(200, gridHeight_ + 1));
+    content_->setUpdatesEnabled(true);
+    scrollGrid(GridScroll::Reapply);
+    if (onRebuilt) onRebuilt();
+}

@@ -1,0 +1,70 @@
+// The Configuration tab's page: the parameter table as a grid of edit boxes with a vertical
+// scroll bar (one row per present record: id, value, description, type).
+//
+// rebuild() first writes back pending edits, then refills the rows from a table snapshot (rows are
+// kept and reused between rebuilds, so a listing that rebuilds often stays cheap), scrolls to the
+// top and asks the main window for a new layout. commit() writes back the boxes whose text differs
+// from what they were filled with. Geometry, edit detection and scrolling rules live in
+// config_grid_model.h; this class only holds the widgets.
+#pragma once
+
+#include <QFrame>
+#include <functional>
+#include <vector>
+
+#include "config/config_grid_model.h"
+#include "config/parameter_table.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QWidget;
+
+class ConfigGridPage : public QFrame {
+    Q_OBJECT
+public:
+    ConfigGridPage(ParameterTable& table, QWidget* parent = nullptr);
+
+    void setPlaceholderText(const QString& text);
+    // Called after each rebuild (the main window lays its pages out anew).
+    std::function<void()> onRebuilt;
+
+    // Refills the rows; pending edits are written back first unless discardEdits is set (a file
+    // that was just loaded wins over boxes not yet committed).
+    void rebuild(bool discardEdits = false);
+    // Returns whether anything was written.
+    bool commit();
+    void scrollGrid(GridScroll mode, int position = 0);
+
+    int gridHeight() const { return gridHeight_; }
+    int scrollPosition() const { return scrollPos_; }
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int clientHeight() const;
+    // The box of control id (4k+1 .. 4k+4) of a current row, or null.
+    QLineEdit* box(int controlId) const;
+    // The row that shows the record with this id, or -1.
+    int rowOf(const std::string& id) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct RowWidgets {
+        QLineEdit* boxes[4] = {};
+    };
+    void placeChildren();
+    void ensureRowWidgets(int count);
+    void fillRow(int k);
+
+    ParameterTable& table_;
+    QWidget* viewport_ = nullptr;
+    QWidget* content_ = nullptr;
+    QScrollBar* bar_ = nullptr;
+    QLabel* placeholder_ = nullptr;
+    std::vector<RowWidgets> widgets_;   // pool; rows_.size() of them are in use
+    std::vector<GridRow> rows_;
+    int gridHeight_ = 0;
+    int scrollPos_ = 0;
+    bool settingBar_ = false;
+};
