@@ -201,7 +201,7 @@ void showHelp(Board& b, std::string_view id) {
         "id=value  set a parameter", "a<n>  value of channel n; a? all channels",
         "bi=<baud>  line speed", "up [-b] [file] [time]  send a card file",
         "fd <file>, fd +<hex><sum>, fd !<bytes> <sum>  write a card file", "dl  boot loader",
-        "help <id>  describe a parameter"})
+        "ti=hhmmss dt=yymmdd  set the clock; ti shows it", "help <id>  describe a parameter"})
     emitLine(b, line, false);
 }
 
@@ -217,6 +217,7 @@ void runCommand(Board& b, std::string_view cmd) {
   if (word == "go") return;  // the application already runs
   if (word == "up") return startUploadCommand(b, args);
   if (word == "ver") return emitLine(b, identity(b));
+  if (word == "ti") return emitLine(b, clockReport(b.clock, b.hostTimeMs));
   if (word == "fd") {
     switch (cardDownloadCommand(b.download, b.card, args)) {
       case FdResult::Ok: return emitOk(b);
@@ -251,7 +252,10 @@ void runLine(Board& b, std::string_view line) {
       if (item.kind == ConfigItem::Kind::Value && item.id == "bi") {
         switchBaud(b, item.text);
       } else if (item.kind == ConfigItem::Kind::Value && (item.id == "ti" || item.id == "dt")) {
-        // The clock is set; the board answers nothing.
+        // The clock is set; the board answers nothing unless the value is malformed.
+        bool ok = item.id == "ti" ? setClockTime(b.clock, b.hostTimeMs, item.text)
+                                  : setClockDate(b.clock, b.hostTimeMs, item.text);
+        if (!ok) emitLine(b, "Error");
       } else {
         assigned = true;
         if (!applyItem(b, item)) failed = true;
@@ -323,11 +327,13 @@ void boardLineReset(Board& b) {
 }
 
 namespace {
+// A running upload queues its next line once everything before it has gone out.
 void produce(Board& b) {
-  if (!b.out.empty() || !b.upload) return;
-  std::string line;
-  if (b.uploadInterrupted || !nextUploadLine(*b.upload, line)) return finishUpload(b);
-  emitLine(b, line, false);
+  while (b.out.empty() && b.upload) {
+    std::string line;
+    if (b.uploadInterrupted || !nextUploadLine(*b.upload, line)) return finishUpload(b);
+    emitLine(b, line, false);
+  }
 }
 }  // namespace
 

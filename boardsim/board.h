@@ -9,6 +9,7 @@
 // that stops acknowledging) are part of the options.
 #pragma once
 
+#include "board_clock.h"
 #include "board_model.h"
 #include "boot_loader.h"
 #include "card_download.h"
@@ -73,6 +74,8 @@ struct Board {
   std::optional<Upload> upload;  // an "up" that is sending
   bool uploadInterrupted = false;
   CardDownload download;         // an "fd" that is receiving
+  BoardClock clock;
+  std::int64_t hostTimeMs = 0;   // host's local wall time, kept current by whoever drives the board
   std::deque<OutChunk> out;
   std::minstd_rand random;
   std::uint64_t sent = 0;     // data bytes handed out so far

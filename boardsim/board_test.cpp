@@ -120,6 +120,19 @@ TEST_F(BoardTest, OtherCommands) {
   EXPECT_EQ(ask(board, "help ad\n"), std::vector<std::string>{"ad: Data sample rate"});
 }
 
+TEST_F(BoardTest, ClockIsSetAndReported) {
+  start();
+  board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
+  EXPECT_EQ(ask(board, "ti\n"), std::vector<std::string>{"ti=080000 dt=261216"});
+  EXPECT_TRUE(ask(board, "ti=215430 dt=140409\n").empty());  // the board answers nothing
+  EXPECT_EQ(ask(board, "ti\n"), std::vector<std::string>{"ti=215430 dt=140409"});
+  board.hostTimeMs += 3 * 3600 * 1000 + 5000;  // the clock runs on, past midnight
+  EXPECT_EQ(ask(board, "ti\n"), std::vector<std::string>{"ti=005435 dt=140410"});
+  EXPECT_EQ(ask(board, "ti=256000\n"), std::vector<std::string>{"Error"});
+  EXPECT_EQ(ask(board, "dt=140230\n"), std::vector<std::string>{});  // read as day 30 of Feb: 2 Mar
+  EXPECT_EQ(ask(board, "ti\n"), std::vector<std::string>{"ti=005435 dt=140302"});
+}
+
 TEST_F(BoardTest, OverlongLineIsCutNotFatal) {
   start();
   std::string line = "ad=" + std::string(5000, '7') + "\n";

@@ -15,7 +15,7 @@ struct Pacer {
 };
 
 // Most line time a late wake-up may make up at once; beyond that the line simply lost time.
-inline constexpr std::int64_t kMaxCatchUpNs = 10'000'000;
+inline constexpr std::int64_t kMaxCatchUpNs = 50'000'000;
 
 void pacerSetBaud(Pacer& pacer, int baud);
 

@@ -45,13 +45,21 @@ TEST(Pacer, SendsAtATenthOfTheBaudInSmallSteps) {
   }
 }
 
-TEST(Pacer, LateWakeUpsMakeUpOnlyALittle) {
+TEST(Pacer, LateWakeUpsCatchUpWithinBounds) {
+  // Every wake-up 5 ms late (a loaded machine): no line time is lost.
   Pacer p;
   pacerSetBaud(p, 115200);
-  PacedRun r = pace(p, 11520, 5'000'000);  // every wake-up 5 ms late
-  // At most kMaxCatchUpNs of line time goes out at once, never a burst of the whole backlog.
-  EXPECT_LE(r.largestWrite, static_cast<std::size_t>(11520 * 10 / 1000 + 1));
-  EXPECT_GE(r.end, 1'000'000'000);
+  PacedRun r = pace(p, 11520, 5'000'000);
+  EXPECT_LE(r.end, 1'000'000'000 + 7'000'000);
+  EXPECT_LE(r.largestWrite, static_cast<std::size_t>(11520 * 7 / 1000));
+
+  // Every wake-up 200 ms late: at most kMaxCatchUpNs of line time goes out at once, never the
+  // whole backlog; the line loses the rest.
+  Pacer q;
+  pacerSetBaud(q, 115200);
+  r = pace(q, 11520, 200'000'000);
+  EXPECT_LE(r.largestWrite, static_cast<std::size_t>(11520 * kMaxCatchUpNs / 1'000'000'000 + 1));
+  EXPECT_GT(r.end, 2'000'000'000);
 }
 
 TEST(Pacer, PauseHoldsTheLineEvenUnpaced) {

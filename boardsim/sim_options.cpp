@@ -155,7 +155,7 @@ Signals:
   SIGINT, SIGTERM       end; the link is removed and --flash-out written
 
 Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
-ti=.. dt=.., dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
+ti=hhmmss dt=yymmdd, ti, dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
 fd <file> / fd +<hex> / fd !<bytes> <sum>, ver, help [id]. A single blank stops an upload.
 )";
 }

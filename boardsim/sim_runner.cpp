@@ -24,6 +24,15 @@ namespace vorn::boardsim {
 
 namespace {
 
+// The host's local wall time in milliseconds, the base of the board's clock.
+std::int64_t localWallMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  return (static_cast<std::int64_t>(ts.tv_sec) + local.tm_gmtoff) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 std::int64_t nowNs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -148,7 +157,10 @@ void Runner::readInput() {
   }
   receivedTotal_ += n;
   if (o_.paced && o_.paceInput) inQueue_.append(buf, static_cast<std::size_t>(n));
-  else boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  else {
+    board_.hostTimeMs = localWallMs();
+    boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  }
   if (!hungUp_ && o_.hangupAfterReceived >= 0 && receivedTotal_ >= o_.hangupAfterReceived)
     hangUp();
 }
@@ -156,6 +168,7 @@ void Runner::readInput() {
 void Runner::feedInput(std::int64_t now) {
   std::size_t n = pacerAllowance(inPacer_, now, inQueue_.size());
   if (n == 0) return;
+  board_.hostTimeMs = localWallMs();
   boardReceive(board_, std::string_view(inQueue_).substr(0, n));
   inQueue_.erase(0, n);
   pacerSent(inPacer_, n);
@@ -181,15 +194,17 @@ void Runner::handleEvents() {
 void Runner::writeOutput(std::int64_t now) {
   int fd = endpoint_->dataFd();
   if (fd < 0 || hangUpPending_) return;
+  boardHasOutput(board_);  // lets a running upload queue its next line
   std::size_t waiting = carry_.size() + boardPendingData(board_);
   std::size_t allowed = pacerAllowance(pacer_, now, waiting);
   if (!hungUp_ && o_.hangupAfter >= 0)
     allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>(o_.hangupAfter - sentTotal_));
   allowed = std::min<std::size_t>(allowed, 65536);
-  if (carry_.size() < allowed) {
+  // Take whole data chunks up to the allowance; a pause or speed change stops the take.
+  while (carry_.size() < allowed && boardHasOutput(board_) && boardPendingData(board_) > 0) {
     OutChunk c;
-    if (boardPendingData(board_) > 0 && boardNextChunk(board_, allowed - carry_.size(), c))
-      carry_ += c.data;
+    if (!boardNextChunk(board_, allowed - carry_.size(), c)) break;
+    carry_ += c.data;
   }
   std::size_t n = std::min(allowed, carry_.size());
   if (n == 0) return;
@@ -229,8 +244,8 @@ int Runner::run() {
     handleEvents();
 
     // How long to sleep: until the pacer lets the next step out, or until something happens.
+    bool outputReady = endpoint_->dataFd() >= 0 && (!carry_.empty() || boardHasOutput(board_));
     std::size_t waiting = carry_.size() + boardPendingData(board_);
-    bool outputReady = endpoint_->dataFd() >= 0 && (waiting > 0 || boardHasOutput(board_));
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
     if (hangUpPending_) {
