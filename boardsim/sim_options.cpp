@@ -92,6 +92,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       if (!value(o.flashOut)) return false;
     } else if (a == "--greet") {
       if (!value(o.greeting)) return false;
+    } else if (a == "--trace") {
+      o.trace = true;
     } else if (a == "--die-with-parent") {
       o.dieWithParent = true;
     } else {
@@ -138,6 +140,8 @@ Transport:
                         speed, as on a real line (default: at once)
   --greet TEXT          send the line TEXT when a PC connects (a pseudo-terminal: at start)
   --die-with-parent     end when the process that started vornsim ends
+  --trace               show every byte received ("rx: ") and sent ("tx: ") on standard error,
+                        control characters as \r, \n or \xNN
 
 Faults:
   --no-reply            the board sends nothing at all

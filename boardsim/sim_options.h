@@ -22,6 +22,7 @@ struct SimOptions {
   std::string flashOut;       // --flash-out FILE
   std::string greeting;       // --greet TEXT: a line sent when a PC connects
   bool dieWithParent = false;
+  bool trace = false;         // --trace: every byte received and sent, escaped, on stderr
   bool help = false;
 };
 

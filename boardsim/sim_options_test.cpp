@@ -13,7 +13,7 @@ TEST(SimOptions, ParsesEveryOption) {
                                "--no-reply", "--reply", "OK ", "--garbage", "--split", "--seed",
                                "5", "--hangup-after", "100", "--hangup-after-received", "7",
                                "--ack-stop", "10", "--card", "/tmp/card", "--flash-out",
-                               "/tmp/f.bin", "--greet", "up x", "--die-with-parent"},
+                               "/tmp/f.bin", "--greet", "up x", "--die-with-parent", "--trace"},
                               o, error))
       << error;
   EXPECT_EQ(o.board.model, Model::E);
@@ -33,6 +33,7 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(o.flashOut, "/tmp/f.bin");
   EXPECT_EQ(o.greeting, "up x");
   EXPECT_TRUE(o.dieWithParent);
+  EXPECT_TRUE(o.trace);
   EXPECT_FALSE(o.tcp);
 
   SimOptions t;
@@ -66,7 +67,7 @@ TEST(SimOptions, HelpListsEveryOption) {
   std::string help = simHelpText();
   for (const char* option :
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
-        "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent",
+        "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent", "--trace",
         "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
         "--hangup-after-received", "--ack-stop", "SIGUSR1", "SIGUSR2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -39,6 +39,27 @@ std::int64_t nowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// One trace line: the direction and the bytes, printable ones as they are.
+void trace(const char* direction, std::string_view bytes) {
+  std::string text(direction);
+  for (char c : bytes) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '\r') text += "\\r";
+    else if (c == '\n') text += "\\n";
+    else if (c == '\\') text += "\\\\";
+    else if (u < 32 || u >= 127) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      text += "\\x";
+      text += kHex[u >> 4];
+      text += kHex[u & 15];
+    } else {
+      text += c;
+    }
+  }
+  text += '\n';
+  std::fputs(text.c_str(), stderr);
+}
+
 class Runner {
  public:
   explicit Runner(const SimOptions& o) : o_(o) {
@@ -156,6 +177,7 @@ void Runner::readInput() {
     return;
   }
   receivedTotal_ += n;
+  if (o_.trace) trace("rx: ", std::string_view(buf, static_cast<std::size_t>(n)));
   if (o_.paced && o_.paceInput) inQueue_.append(buf, static_cast<std::size_t>(n));
   else {
     board_.hostTimeMs = localWallMs();
@@ -214,6 +236,7 @@ void Runner::writeOutput(std::int64_t now) {
     return;
   }
   writeBlocked_ = static_cast<std::size_t>(w) < n;
+  if (o_.trace) trace("tx: ", std::string_view(carry_.data(), static_cast<std::size_t>(w)));
   carry_.erase(0, static_cast<std::size_t>(w));
   pacerSent(pacer_, static_cast<std::size_t>(w));
   sentTotal_ += w;
