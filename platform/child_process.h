@@ -3,7 +3,8 @@
 //
 // The caller reads the output as it comes (readStdout/readStderr with a time-out, or readLine),
 // waits for the end and reads the exit status. The status is decoded so that a failure is never
-// mistaken for success: death by a signal gives 128 + the signal number.
+// mistaken for success: death by a signal gives 128 + the signal number (a POSIX exit code has
+// 8 bits, so a code of 256 or more cannot arrive as 0 from the child itself).
 // Destroying a ChildProcess that still runs kills it (SIGKILL) and reaps it.
 #pragma once
 

@@ -16,3 +16,15 @@ TEST(TermOutput, FormatsLongTextsAndCutsMessagesTo199)
     termMessagef(out, "%s", "100%d %s");
     EXPECT_EQ(out.messages()[1], "100%d %s");
 }
+
+TEST(TermOutput, StdoutFoldsLineEndsAndStartsMessagesOnANewLine)
+{
+    StdoutTermOutput out;
+    ::testing::internal::CaptureStdout();
+    for (char c : std::string("a\r\nb\rc\nd"))
+        out.termPutChar(c);
+    out.termMessage("close com");
+    out.termMessage(std::string(300, 'y'));
+    out.termFlush();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a\nb\nc\nd\nclose com\n" + std::string(199, 'y') + "\n");
+}
