@@ -91,17 +91,16 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     rx.out = &view;
     rx.texts = &texts;
 
+    // Settings, then the feature areas (they may read them), then what the settings decide.
+    settingsLoad(settings);
+    copies = settingsTakeCopies(settings);
+    texts.language = copies.language;
 #ifdef VORN_HAVE_CONFIG_FEATURE
     configFeatureInstall(host);
 #endif
 #ifdef VORN_HAVE_TRANSFER_FEATURE
     transferFeatureInstall(host);
 #endif
-
-    // Settings, then what they decide.
-    settingsLoad(settings);
-    copies = settingsTakeCopies(settings);
-    texts.language = copies.language;
     if (host.offerTarget && !copies.targetText.empty()) host.offerTarget(copies.targetText);
     const char model = host.modelLetter ? host.modelLetter() : 'S';
     if (!options.port.empty()) copies.comText = options.port;
