@@ -1,6 +1,8 @@
 #include "fields.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace vorn::viewer {
 namespace {
@@ -40,6 +42,37 @@ bool valueField(std::string_view line, std::size_t rest, char separator, int k, 
     return true;
 }
 
+namespace {
+
+// Plain decimals ("-12.34", up to 15 digits, no exponent) are exact as mantissa / 10^k, which
+// one correctly rounded division gives: the same double as a full parse, several times faster.
+bool readPlainDecimal(const char* p, const char* end, bool negative, double& value) {
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        char c = *p;
+        if (isDigit(c)) {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            if (point) ++fraction;
+        } else if ((c == '.' || c == ',') && !point) {
+            point = true;
+        } else {
+            // Anything after the number but a letter is fine ("21.5%"); e, E and x need the full parse.
+            if (c == 'e' || c == 'E' || c == 'x' || c == 'X') return false;
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    double v = double(mantissa) / kPow10[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool readValue(std::string_view field, char separator, double& value) {
     std::size_t i = 0;
     while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\r' || field[i] == '\n' ||
@@ -47,6 +80,18 @@ bool readValue(std::string_view field, char separator, double& value) {
         ++i;
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    if (i < field.size() && (isDigit(field[i]) || (field[i] == '.' && i + 1 < field.size() && isDigit(field[i + 1])))) {
+        // The fast path reads a comma as the point only where a comma can be one.
+        const char* p = field.data() + i;
+        const char* end = field.data() + field.size();
+        if (separator != ',' || std::find(p, end, ',') == end) {
+            double v = 0;
+            if (readPlainDecimal(p, end, negative, v)) {
+                value = v > kValueLimit ? kValueLimit : v < -kValueLimit ? -kValueLimit : v;
+                return true;
+            }
+        }
+    }
     // Copy the number's characters, turning the first comma into a point.
     char buf[80];
     std::size_t n = 0;

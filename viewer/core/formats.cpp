@@ -1,12 +1,9 @@
 #include "formats.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vorn::viewer {
-namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
-
 void FormatTable::clear() {
     for (auto& r : records) r = FormatRecord{};
     lastHit = -1;
@@ -47,31 +44,47 @@ void FormatTable::classify(std::string_view signature, std::string_view line, in
 }
 
 std::string_view lineSignature(std::string_view line, std::size_t dataRest, char separator, std::string& out) {
-    out.clear();
-    line = line.substr(0, kMaxLineText);
-    std::size_t cut = line.find_first_of("\r\n#");
-    if (cut != std::string_view::npos) line = line.substr(0, cut);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.empty()) return out;
+    // One pass into a reused buffer: this runs for every line of a full load.
+    if (line.size() > kMaxLineText) line = line.substr(0, kMaxLineText);
+    std::size_t end = line.size();
+    for (char stop : {'#', '\r', '\n'})
+        if (const void* hit = std::memchr(line.data(), stop, end)) end = std::size_t(static_cast<const char*>(hit) - line.data());
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+    if (out.size() < kMaxLineText + 1) out.resize(kMaxLineText + 1);
+    char* o = out.data();
+    std::size_t n = 0;
+    if (end == 0) return std::string_view(o, 0);
     std::size_t i = 0;
     if (dataRest != std::string_view::npos) {
-        out.push_back('D');
-        i = dataRest < line.size() ? dataRest : line.size();
+        o[n++] = 'D';
+        i = dataRest < end ? dataRest : end;
     }
-    while (i < line.size()) {
-        char c = line[i];
-        if (isDigit(c) || c == '+' || c == '-') {
-            ++i;
-            while (i < line.size() &&
-                   (isDigit(line[i]) || line[i] == '.' || (line[i] == ',' && separator != ',')))
-                ++i;
-            out.push_back('9');
+    // Character classes: 1 starts a number (digit, '+', '-'), 2 continues one (digit, '.', and
+    // ',' unless it separates fields).
+    struct Classes {
+        unsigned char of[2][256] = {};
+        Classes() {
+            for (int comma = 0; comma < 2; ++comma) {
+                for (int c = '0'; c <= '9'; ++c) of[comma][c] = 3;
+                of[comma]['+'] = of[comma]['-'] = 1;
+                of[comma]['.'] = 2;
+                of[comma][','] = comma ? 2 : 0;
+            }
+        }
+    };
+    static const Classes classes;
+    const unsigned char* cls = classes.of[separator != ',' ? 1 : 0];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
+    while (i < end) {
+        unsigned char c = p[i++];
+        if (cls[c] & 1) {
+            while (i < end && (cls[p[i]] & 2)) ++i;
+            o[n++] = '9';
         } else {
-            out.push_back(c);
-            ++i;
+            o[n++] = char(c);
         }
     }
-    return out;
+    return std::string_view(o, n);
 }
 
 std::string formatWarningText(const FormatTable& table, const std::string& path) {

@@ -20,7 +20,7 @@ Qt::PenStyle gridPen(int style) {
 
 void drawCentred(QPainter& p, int cx, int cy, const QString& text, const QFontMetrics& fm) {
     int w = fm.horizontalAdvance(text);
-    p.drawText(QRect(cx - w / 2 - 1, cy - fm.height() / 2, w + 2, fm.height()), Qt::AlignCenter, text);
+    p.drawText(QRect(cx - w / 2 - 1, cy - fm.height() / 2, w + 2, fm.height()), Qt::AlignCenter | Qt::TextDontClip, text);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
                     QString text = QString::fromLatin1(v.text.c_str());
                     p.setPen(colour == background ? ink : colour);
                     p.drawText(QRect(axisX - labelWidth, v.y - h / 2, labelWidth - 2, h),
-                               Qt::AlignRight | Qt::AlignVCenter, text);
+                               Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, text);
                     if (v.grid) {
                         p.setPen(QPen(colour, 1, gridPen(c.gridStyle)));
                         p.drawLine(l.plotLeft, v.y, l.plotRight, v.y);
@@ -142,12 +142,33 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
             const auto& strokes = out.curves.strokes[i];
             if (strokes.empty()) continue;
             const int penWidth = c.lineStyle <= 4 ? c.lineStyle + 1 : c.lineStyle - 4;
-            QPen pen(toQColor(curveColour(c.colour)), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            p.setPen(pen);
+            const QColor colour = toQColor(curveColour(c.colour));
+            // Joined strokes go out as one polyline; round caps and joins cost more than they show.
+            const QPen linePen(colour, penWidth, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
+            const QPen dotPen(colour, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+            QPolygon run;
+            auto flush = [&] {
+                if (run.size() >= 2) {
+                    p.setPen(linePen);
+                    p.drawPolyline(run);
+                }
+                run.clear();
+            };
             for (const CurveStroke& s : strokes) {
-                if (s.dot && s.x1 == s.x2 && s.y1 == s.y2) p.drawPoint(s.x1, s.y1);
-                else p.drawLine(s.x1, s.y1, s.x2, s.y2);
+                if (s.dot) {
+                    flush();
+                    p.setPen(dotPen);
+                    if (s.x1 == s.x2 && s.y1 == s.y2) p.drawPoint(s.x1, s.y1);
+                    else p.drawLine(s.x1, s.y1, s.x2, s.y2);
+                    continue;
+                }
+                if (run.isEmpty() || run.last() != QPoint(s.x1, s.y1)) {
+                    flush();
+                    run << QPoint(s.x1, s.y1);
+                }
+                run << QPoint(s.x2, s.y2);
             }
+            flush();
         }
         out.zoomWanted = out.curves.zoomWanted;
     }
