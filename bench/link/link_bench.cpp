@@ -1,7 +1,8 @@
 // How close sendLineAwaitOk comes to the line's own speed: 1000 'id=value' lines of 40 characters,
-// each answered "Ok" by vornsim paced at 115200 baud. The floor is the time the bytes of both
-// directions take on the line (10 bits a byte). A second run also paces this side's writes, as a
-// real serial line would.
+// each answered "Ok" by vornsim paced at 115200 baud in both directions (--pace-input: what this
+// side sends reaches the board at the line's speed). The floor is the time the bytes of both
+// directions take on the line (10 bits a byte). With a simulator that paces only its own output,
+// this side paces its writes instead.
 //
 // Run by hand: bench_link [lines] (from the build folder, or with VORN_BUILD_DIR / VORNSIM set).
 #include "core/receiver.h"
@@ -31,10 +32,14 @@ struct Result {
     int passed;
 };
 
-Result run(int lines, bool paceWrites)
+Result run(int lines, bool simPacesInput)
 {
     SimChild sim;
-    if (!sim.start({"--model", "S", "--baud", std::to_string(kBaud)})) {
+    std::vector<std::string> args{"--model", "S", "--baud", std::to_string(kBaud)};
+    if (simPacesInput)
+        args.push_back("--pace-input");
+    bool paceWrites = !simPacesInput;
+    if (!sim.start(args)) {
         std::fprintf(stderr, "cannot start %s\n", SimChild::programPath().c_str());
         std::exit(2);
     }
@@ -78,11 +83,10 @@ int main(int argc, char** argv)
     int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
     if (lines <= 0)
         lines = 1000;
-    for (bool pace : {false, true}) {
-        Result r = run(lines, pace);
-        std::printf("%-32s %d lines, %d Ok, %.3f s, floor %.3f s, ratio %.3f\n",
-                    pace ? "both directions paced:" : "board's replies paced:", lines, r.passed, r.seconds,
-                    r.floorSeconds, r.seconds / r.floorSeconds);
-    }
-    return 0;
+    bool simPacesInput = SimChild::offers("--pace-input");
+    Result r = run(lines, simPacesInput);
+    std::printf("%s: %d lines, %d Ok, %.3f s, floor %.3f s, ratio %.3f\n",
+                simPacesInput ? "paced by vornsim both ways" : "board output paced by vornsim, writes paced here",
+                lines, r.passed, r.seconds, r.floorSeconds, r.seconds / r.floorSeconds);
+    return r.passed == lines ? 0 : 1;
 }

@@ -3,19 +3,46 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 std::string SimChild::programPath()
 {
     if (const char* env = std::getenv("VORNSIM"); env && *env)
         return env;
-    const char* build = std::getenv("VORN_BUILD_DIR");
-    return std::string(build && *build ? build : ".") + "/boardsim/vornsim";
+    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build)
+        return std::string(build) + "/boardsim/vornsim";
+    // Without the variables: the build folder is one of the folders above this program.
+    std::error_code ec;
+    auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    for (; !ec && !dir.empty(); dir = dir.parent_path()) {
+        auto candidate = dir / "boardsim" / "vornsim";
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        if (dir == dir.root_path())
+            break;
+    }
+    return "./boardsim/vornsim";
 }
 
 bool SimChild::available()
 {
     return ::access(programPath().c_str(), X_OK) == 0;
+}
+
+bool SimChild::offers(const std::string& option)
+{
+    ChildProcess::Options options;
+    options.argv = {programPath(), "--help"};
+    options.mergeStderr = true;
+    auto child = ChildProcess::start(options, nullptr);
+    if (!child)
+        return false;
+    std::string help;
+    while (child->readStdout(help, 5000) > 0) {
+    }
+    child->wait(5000);
+    return help.find(option) != std::string::npos;
 }
 
 bool SimChild::start(const std::vector<std::string>& args, int timeoutMs)
