@@ -1,6 +1,7 @@
 #include "loader.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -284,4 +285,22 @@ TEST(Loader, ReadsBeyondTwoGigabytes) {
     EXPECT_EQ(r.lineStart(), far);
     EXPECT_EQ(r.position(), far + std::int64_t(sizeof line - 1));
     EXPECT_FALSE(r.next(got));
+}
+
+TEST(Loader, ExampleFilesLoad) {
+    const char* source = std::getenv("VORN_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "VORN_SOURCE_DIR not set";
+    struct Case {
+        const char* file;
+        std::int64_t lines;
+        std::size_t columns;
+    };
+    for (const Case& c : {Case{"vornlog.adc", 1440, 4}, Case{"slashed-ms.adc", 600, 3}}) {
+        Loader l{LoaderSinks{}};
+        ASSERT_TRUE(l.fullLoad(std::string(source) + "/viewer/examples/" + c.file)) << c.file;
+        EXPECT_EQ(l.state().lineCount, c.lines) << c.file;
+        EXPECT_EQ(l.state().badCells, 0) << c.file;
+        EXPECT_EQ(l.state().columns.size(), c.columns) << c.file;
+        EXPECT_EQ(l.formats().used(), 1) << c.file;
+    }
 }
