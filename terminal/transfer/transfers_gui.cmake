@@ -13,4 +13,5 @@ endif()
 
 vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/upload_page_test.cpp
+  ${_tr}/transfer_feature_test.cpp
   LIBS vorn_transfers_gui Qt6::Test)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "transfer/test_qt_app.h"
+
 #include <filesystem>
 
 #include "transfer/fake_transfer_link.h"
@@ -22,16 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "upload_page_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
 TEST(UploadPage, StartTakesTheFieldsAndTheTimerShowsProgress) {
-    app();
+    testQtApp();
     fs::path dir = fs::temp_directory_path() / "upload_page_test";
     fs::remove_all(dir);
     fs::create_directories(dir);

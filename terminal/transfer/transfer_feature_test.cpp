@@ -1,0 +1,64 @@
+// The feature install: what it registers on the host, the receiver and the transfer thread.
+#include "transfer/transfer_feature.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "transfer/test_qt_app.h"
+
+#include "core/term_context.h"
+#include "transfer/fake_transfer_link.h"
+#include "transfer/transfer_thread.h"
+
+namespace {
+
+TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
+    testQtApp();
+    MessageRecorder out;
+    Catalogue texts;
+    Link link;
+    link.out = &out;
+    link.texts = &texts;
+    Receiver rx;
+    rx.link = &link;
+    rx.out = &out;
+    rx.texts = &texts;
+    TransferThread transfer;
+    TermContext ctx;
+    ctx.out = &out;
+    ctx.texts = &texts;
+    ctx.link = &link;
+    ctx.rx = &rx;
+    ctx.transfer = &transfer;
+    TermFeatureHost host;
+    host.ctx = &ctx;
+    host.modelLetter = [] { return 'E'; };
+
+    transferFeatureInstall(host);
+    for (int id : {703, 705, 706, 708}) EXPECT_TRUE(host.commands.count(id)) << id;
+    EXPECT_TRUE(transfer.jobs.count(703));
+    EXPECT_TRUE(rx.consumers.upload);
+    EXPECT_TRUE(rx.consumers.bootBanner);
+    ASSERT_TRUE(host.terminalTop.count(4));
+    EXPECT_EQ(host.terminalTop[4](), 100000);
+
+    // No recent image yet: the entries start nothing.
+    host.commands[705]("");
+    host.commands[706]("");
+    EXPECT_FALSE(transfer.running.load());
+
+    // Stop with nothing running sends nothing (the port is closed: a write would complain).
+    host.commands[708]("");
+    EXPECT_TRUE(out.lines.empty()) << out.all();
+    EXPECT_TRUE(transfer.stopRequest.load());
+
+    ASSERT_TRUE(host.pages.count(4));
+    QWidget* page = host.pages[4](nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), "upload");
+    delete page;
+}
+
+}  // namespace
