@@ -24,9 +24,9 @@ protected:
         ctx.texts = &texts;
         session.ctx = &ctx;
         configSessionStart(session);
-        board = std::make_unique<SimulatedBoard>(out, texts, session,
-                                                 std::vector<std::string>{"--model", GetParam()});
+        board = std::make_unique<SimulatedBoard>(out, texts, std::vector<std::string>{"--model", GetParam()});
         ASSERT_TRUE(board->started()) << "vornsim did not start";
+        board->startReceiver(session);
         ctx.link = &board->link;
         ctx.rx = &board->rx;
     }
@@ -96,8 +96,9 @@ TEST(ConfigBoardDownload, AnErrorReplyStopsAfterThatLine) {
     ConfigSession session;
     session.ctx = &ctx;
     configSessionStart(session);
-    SimulatedBoard board(out, texts, session, {"--model", "S", "--strict"});
+    SimulatedBoard board(out, texts, {"--model", "S", "--strict"});
     ASSERT_TRUE(board.started());
+    board.startReceiver(session);
     // An id the board does not know, on the third line of the download.
     const DownloadPlan plan = planDownload(tableSnapshot(session.table));
     ASSERT_GT(plan.lines.size(), 4u);

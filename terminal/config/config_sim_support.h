@@ -1,6 +1,6 @@
 // A simulated board for the configuration's end-to-end tests and benchmarks: starts vornsim
-// (from VORN_BUILD_DIR, as a child process), opens the link on its pseudo-terminal and runs the
-// receive thread with the configuration session as its line consumer.
+// (from VORN_BUILD_DIR, as a child process) and opens the link on its pseudo-terminal; the caller
+// sets the receive thread's consumers and starts it with startReceiver.
 #pragma once
 
 #include <chrono>
@@ -27,8 +27,7 @@ class SimulatedBoard {
 public:
     // Starts vornsim with args (e.g. {"--model", "S"}); started() tells whether it runs and the
     // link is open.
-    SimulatedBoard(TermOutput& out, const Catalogue& texts, ConfigSession& session,
-                   const std::vector<std::string>& args) {
+    SimulatedBoard(TermOutput& out, const Catalogue& texts, const std::vector<std::string>& args) {
         const std::string program = vornsimPath();
         if (program.empty()) return;
         ChildProcess::Options options;
@@ -46,9 +45,13 @@ public:
         rx.link = &link;
         rx.out = &out;
         rx.texts = &texts;
+        started_ = true;
+    }
+    void startReceiver() { receiverStart(rx); }
+    // The configuration session as the line consumer, then the receive thread.
+    void startReceiver(ConfigSession& session) {
         rx.consumers.configLine = [&session](const std::string& line) { configBoardLine(session, line); };
         receiverStart(rx);
-        started_ = true;
     }
     ~SimulatedBoard() {
         receiverStop(rx);
