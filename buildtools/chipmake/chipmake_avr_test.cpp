@@ -203,6 +203,15 @@ TEST_F(ChipmakeRun, ProgramTooBigForAtmega8FlashIsReported) {
     EXPECT_NE(run.output.find("E!!! flash overflow !!!\n"), std::string::npos) << run.output;
 }
 
+TEST_F(ChipmakeRun, ProgramWithoutZeroInitialisedDataLinks) {
+    writeFile(dir / "d.c", "volatile char s[] = \"hello\";\nint main(void) { for (;;) { s[0]++; } }\n");
+    ProgramRun run = chipmake({"-gstabs", "-o", "d", "d.c"}, dir);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(" ram: 6 (0%) stack: 2042\n"), std::string::npos) << run.output;
+    std::regex def("def s 0060 u8\\*6\n");
+    EXPECT_TRUE(std::regex_search(readFile(dir / "d.dbg"), def));
+}
+
 TEST_F(ChipmakeRun, CommandLinesAreArgumentVectorsWithCutNames) {
     std::string env = fakeCompiler(
         "for a in \"$@\"; do case \"$a\" in\n"

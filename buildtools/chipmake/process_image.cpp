@@ -15,6 +15,13 @@ std::uint32_t symbolValue(const ElfImage& image, std::string_view name) {
     return index < 0 ? 0 : image.symbols[static_cast<std::size_t>(index)].value & 0xFFFFF;
 }
 
+// The end of the used RAM: __bss_end, or, for a program without zero-initialised data (the
+// linker then drops .bss with its symbols), the end of the initialised data.
+std::uint32_t ramEndOf(const ElfImage& image) {
+    if (image.findSymbol("__bss_end") >= 0) return symbolValue(image, "__bss_end");
+    return symbolValue(image, "__data_end");
+}
+
 bool write(const std::string& path, const std::string& contents, ImageResult& result) {
     std::string error;
     if (buildtools::writeFileAtomically(path, contents, error)) return true;
@@ -40,7 +47,7 @@ ImageResult processImage(const std::string& outputName, bool verbose, std::strin
     if (!write(name + ".hex", hex, result)) return result;
 
     result.flashUsed = symbolValue(image, "__data_load_end");
-    result.ramEnd = symbolValue(image, "__bss_end");
+    result.ramEnd = ramEndOf(image);
 
     if (verbose) {
         std::string annotated = "#\tvim:tw=120:ts=4:ft=pobody:norl:nowrap\n";
