@@ -150,6 +150,23 @@ TEST_F(TransfersOnSimulator, HexImageReachesTheFlashOfAModelEBoard) {
     ASSERT_TRUE(waitFor([&] { return fs::exists(flash); }));
     EXPECT_EQ(readAll(flash), asText(image));
     EXPECT_TRUE(rx.receiveEnable.load());
+    // The download held the link: the receive thread never saw the banner.
+    EXPECT_FALSE(sawLine("Download E"));
+}
+
+TEST_F(TransfersOnSimulator, HexImageThroughTheOlderLoaderStaysAt9600) {
+    fs::path flash = dir / "flash.bin";
+    connect({"--model", "E", "--slow-loader", "--flash-out", flash.string()}, 9600);
+    board.set('E', "VornLog E v1404");
+    auto image = sealedHexImage(31744, kCheckModelE, 11);
+    std::string path = write("app_e.hex", writeIntelHex(image, 255));
+    std::vector<int> baudDuring;
+    FirmwareDownload d = download();
+    d.progress = [&](const std::string&) { baudDuring.push_back(portBaud()); };
+    EXPECT_EQ(downloadImage(d, path), 1) << messages();
+    for (int b : baudDuring) ASSERT_EQ(b, 9600);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(flash); }));
+    EXPECT_EQ(readAll(flash), asText(image));
 }
 
 TEST_F(TransfersOnSimulator, ImageForAnotherBoardIsRefusedWithNothingSent) {
