@@ -18,8 +18,9 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "textview_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 QByteArray readAll(const QString& path) {

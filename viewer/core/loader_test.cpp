@@ -288,8 +288,8 @@ TEST(Loader, ReadsBeyondTwoGigabytes) {
 }
 
 TEST(Loader, ExampleFilesLoad) {
-    const char* source = std::getenv("VORN_SOURCE_DIR");
-    if (!source) GTEST_SKIP() << "VORN_SOURCE_DIR not set";
+    const char* env = std::getenv("VORN_SOURCE_DIR");
+    const std::string examples = env ? std::string(env) + "/viewer/examples/" : VORN_VIEWER_EXAMPLES "/";
     struct Case {
         const char* file;
         std::int64_t lines;
@@ -297,7 +297,7 @@ TEST(Loader, ExampleFilesLoad) {
     };
     for (const Case& c : {Case{"vornlog.adc", 1440, 4}, Case{"slashed-ms.adc", 600, 3}}) {
         Loader l{LoaderSinks{}};
-        ASSERT_TRUE(l.fullLoad(std::string(source) + "/viewer/examples/" + c.file)) << c.file;
+        ASSERT_TRUE(l.fullLoad(examples + c.file)) << c.file;
         EXPECT_EQ(l.state().lineCount, c.lines) << c.file;
         EXPECT_EQ(l.state().badCells, 0) << c.file;
         EXPECT_EQ(l.state().columns.size(), c.columns) << c.file;

@@ -13,8 +13,9 @@ inline QApplication& testApp() {
     static int argc = 1;
     static char name[] = "viewer_gui_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 constexpr int kStepLines = 1000;
