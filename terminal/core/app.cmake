@@ -36,6 +36,8 @@ add_library(vorn_term_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.h
   ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.h
+  ${CMAKE_CURRENT_LIST_DIR}/value_popup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/value_popup.h
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.cpp
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
 target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
@@ -43,6 +45,9 @@ target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link Qt6::Wi
   $<TARGET_NAME_IF_EXISTS:vorn_transfer_thread>)
 target_compile_definitions(vorn_term_gui PUBLIC
   $<$<TARGET_EXISTS:vorn_transfer_thread>:VORN_HAVE_TRANSFER_THREAD>)
+# The text window library (terminal/textview) when it is part of the build.
+target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_textview>)
+target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_textview>:VORN_HAVE_TEXTVIEW>)
 # The feature areas plug in when their libraries are part of this build.
 if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/config/config_feature.h)
   target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_config_gui>)
@@ -57,6 +62,7 @@ add_executable(VornTerm ${CMAKE_CURRENT_LIST_DIR}/vornterm_main.cpp)
 target_link_libraries(VornTerm PRIVATE vorn_term_gui)
 
 vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/value_popup_test.cpp
   LIBS vorn_term_gui Qt6::Test $<TARGET_NAME_IF_EXISTS:vorn_boardsim_process>)
 target_compile_definitions(term_gui_test PRIVATE $<$<TARGET_EXISTS:vorn_boardsim_process>:VORN_HAVE_BOARDSIM>)
 

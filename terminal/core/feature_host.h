@@ -57,6 +57,13 @@ struct TermFeatureHost {
     std::function<void(const std::string& text)> statusText;
     std::function<void(const std::string& text)> progressText;
 
+    // The value pop-up over graphs (set by the main window): register a graph window with its
+    // channel, give the source of the shown values, and ask for a redraw when new values of a
+    // channel arrived (refreshValue may be called from any thread).
+    std::function<bool(QWidget* window, int channel)> registerValueWindow;
+    std::function<void(std::function<double(QWidget* window, int channel, int x)> source)> setValueSource;
+    std::function<void(int channel)> refreshValue;
+
     // Called once before the program ends (stop workers, save state).
     std::vector<std::function<void()>> shutdown;
 };

@@ -23,6 +23,7 @@
 #include "term_view_widget.h"
 #include "toolbar_button.h"
 #include "typed_char.h"
+#include "value_popup.h"
 #include "vornterm_app.h"
 
 #ifdef VORN_HAVE_TRANSFER_THREAD
@@ -95,6 +96,18 @@ MainWindow::MainWindow(VornTermApp& app) : app_(app) {
     timer_->setInterval(100);
     connect(timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_->start();
+
+    popup_ = new ValuePopup(central_);
+    QPointer<ValuePopup> popup = popup_;
+    app_.host.registerValueWindow = [popup](QWidget* w, int channel) {
+        return popup ? popup->registerWindow(w, channel) : false;
+    };
+    app_.host.setValueSource = [popup](std::function<double(QWidget*, int, int)> source) {
+        if (popup) popup->valueAt = std::move(source);
+    };
+    app_.host.refreshValue = [popup](int channel) {
+        if (popup) popup->refresh(channel);
+    };
 }
 
 MainWindow::~MainWindow() = default;

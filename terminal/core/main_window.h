@@ -26,6 +26,7 @@ class QFrame;
 class TermViewWidget;
 class ToolbarButton;
 class VornTermApp;
+class ValuePopup;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -48,6 +49,7 @@ public:
     void openPortFromBox();
 
     TermViewWidget* terminalView() const { return termWidget_; }
+    ValuePopup* valuePopup() const { return popup_; }
     QAction* action(int id) const;
     int currentPage() const;
     bool modemMode() const { return modemMode_; }
@@ -106,6 +108,7 @@ private:
     QLineEdit* clockField_ = nullptr;    // 773
     QPushButton* stopwatchButton_ = nullptr;   // 774
     QTimer* timer_ = nullptr;
+    ValuePopup* popup_ = nullptr;
     int x0_ = 98;
     QSize outerSize_;
     bool outerSized_ = false;

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/gui_test_app.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,14 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "VornTerm";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Process events until done() holds or timeoutMs passed.
 template <class F>
@@ -62,7 +56,7 @@ std::string readFile(const fs::path& p) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qtApp();
+        guiTestApp();
         dir = fs::temp_directory_path() / ("vorn_gui_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

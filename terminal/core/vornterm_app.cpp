@@ -14,6 +14,9 @@
 #ifdef VORN_HAVE_TRANSFER_THREAD
 #include "transfer/transfer_thread.h"
 #endif
+#ifdef VORN_HAVE_TEXTVIEW
+#include "textwindow.h"
+#endif
 #ifdef VORN_HAVE_CONFIG_FEATURE
 #include "config/config_feature.h"
 #endif
@@ -70,6 +73,9 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
     settings = settingsMake(pathInDirectory(workDir, product.settingsFileName));
     view.log().setPath(pathInDirectory(workDir, product.logFileName));
+#ifdef VORN_HAVE_TEXTVIEW
+    vorn::textview::TextraVer();   // the text windows' start-up entry, once before any of them
+#endif
 
     // The context the feature areas work with.
     texts.productName = product.productName;
