@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace vorn::boardsim {
 namespace {
@@ -12,6 +12,24 @@ namespace {
 using testing::ask;
 using testing::chunks;
 using testing::splitLines;
+
+// " a2: <digits> <digits>.<2 digits> =[-]<digits>.<digits>"
+bool isValueLine(const std::string& line, const std::string& id) {
+  std::string head = " " + id + ": ";
+  if (line.rfind(head, 0) != 0) return false;
+  std::size_t i = head.size();
+  auto digits = [&] {
+    std::size_t start = i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    return i - start;
+  };
+  auto take = [&](char c) { return i < line.size() && line[i] == c ? (++i, true) : false; };
+  if (!digits() || !take(' ') || !digits() || !take('.') || digits() != 2 || !take(' ') ||
+      !take('='))
+    return false;
+  take('-');
+  return digits() && take('.') && digits() && i == line.size();
+}
 
 class BoardTest : public ::testing::Test {
  protected:
@@ -110,7 +128,7 @@ TEST_F(BoardTest, OtherCommands) {
   EXPECT_TRUE(ask(board, "ti=120000 dt=010114\n").empty());
   std::vector<std::string> v = ask(board, "a2\n");
   ASSERT_EQ(v.size(), 1u);
-  EXPECT_TRUE(std::regex_match(v[0], std::regex(R"( a2: \d+ \d+\.\d\d =-?\d+\.\d+)"))) << v[0];
+  EXPECT_TRUE(isValueLine(v[0], "a2")) << v[0];
   std::vector<std::string> all = ask(board, "a?\n");
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].rfind(" a0: ", 0), 0u);

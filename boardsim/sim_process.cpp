@@ -105,13 +105,18 @@ int SimProcess::wait(int timeoutMs) {
 
 int SimProcess::stop() {
   if (pid_ <= 0) return -1;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  pid_t r;
-  do r = ::waitpid(pid_, &status, 0);
-  while (r < 0 && errno == EINTR);
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_t pid = pid_;
+  ::kill(pid, SIGTERM);
+  int status = wait(5000);
+  if (pid_ > 0) {  // did not end in time: no test may hang on it
+    ::kill(pid, SIGKILL);
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return -1;
+  }
+  return status;
 }
 
 }  // namespace vorn::boardsim
