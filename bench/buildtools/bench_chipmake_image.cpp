@@ -4,7 +4,8 @@
 //   bench_chipmake_image [work folder] [rounds]
 //
 // The firmware is built once with chipmake into the work folder (default /tmp/vorn_bench_fw)
-// and reused by later runs. Each round times, with the median reported:
+// and reused by later runs. Each round times (wall clock, and processor time of this process
+// and its children, which a loaded machine disturbs less), with the median reported:
 //   - in process: the image processing alone (load, .dbg, .hex);
 //   - as a process: this program started again to do only the image processing;
 //   - the binutils: avr-objdump -G and avr-objcopy -O ihex, each started once.
@@ -19,6 +20,8 @@
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -113,11 +116,26 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Processor time (user + system) of this process and of its ended children, in ms.
+double cpuMs() {
+    timespec self{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &self);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return self.tv_sec * 1000.0 + self.tv_nsec / 1e6 + ms(children.ru_utime) + ms(children.ru_stime);
+}
+
+struct Sample {
+    double wall, cpu;
+};
+
 template <typename F>
-double timeMs(F f) {
+Sample measure(F f) {
+    double c0 = cpuMs();
     auto t0 = Clock::now();
     f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return {std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), cpuMs() - c0};
 }
 
 }  // namespace
@@ -134,34 +152,50 @@ int main(int argc, char** argv) {
     std::string elf = base + ".elf";
     std::printf("ELF %s: %ju bytes\n", elf.c_str(), static_cast<std::uintmax_t>(fs::file_size(elf)));
 
-    std::vector<double> inProcess, asProcess, binutils, objdumpOnly, objcopyOnly;
+    std::vector<Sample> inProcess, asProcess, objdump, objcopy, binutils;
     std::string self = fs::read_symlink("/proc/self/exe").string();
     for (int r = 0; r < rounds; ++r) {
-        inProcess.push_back(timeMs([&] {
+        inProcess.push_back(measure([&] {
             std::string console;
             if (!vorn::chipmake::processImage(base, false, console).ok) std::abort();
         }));
-        asProcess.push_back(timeMs([&] {
+        asProcess.push_back(measure([&] {
             if (runQuiet({self, "--image-only", base}) != 0) std::abort();
         }));
-        double dump = timeMs([&] {
+        Sample dump = measure([&] {
             if (runQuiet({"/usr/bin/avr-objdump", "-G", elf}) != 0) std::abort();
         });
-        double copy = timeMs([&] {
+        Sample copy = measure([&] {
             if (runQuiet({"/usr/bin/avr-objcopy", "-O", "ihex", elf, base + "_ref.hex"}) != 0) std::abort();
         });
-        objdumpOnly.push_back(dump);
-        objcopyOnly.push_back(copy);
-        binutils.push_back(dump + copy);
+        objdump.push_back(dump);
+        objcopy.push_back(copy);
+        binutils.push_back({dump.wall + copy.wall, dump.cpu + copy.cpu});
     }
+    auto wall = [](std::vector<Sample> v) {
+        std::vector<double> x;
+        for (auto& s : v) x.push_back(s.wall);
+        return median(x);
+    };
+    auto cpu = [](std::vector<Sample> v) {
+        std::vector<double> x;
+        for (auto& s : v) x.push_back(s.cpu);
+        return median(x);
+    };
     std::printf("sizes: .dbg %ju bytes, .hex %ju bytes\n", static_cast<std::uintmax_t>(fs::file_size(base + ".dbg")),
                 static_cast<std::uintmax_t>(fs::file_size(base + ".hex")));
-    std::printf("median of %d rounds:\n", rounds);
-    std::printf("  chipmake .dbg + .hex, in process     %8.2f ms\n", median(inProcess));
-    std::printf("  chipmake .dbg + .hex, own process    %8.2f ms\n", median(asProcess));
-    std::printf("  avr-objdump -G                        %8.2f ms\n", median(objdumpOnly));
-    std::printf("  avr-objcopy -O ihex                   %8.2f ms\n", median(objcopyOnly));
-    std::printf("  avr-objdump -G + avr-objcopy          %8.2f ms\n", median(binutils));
-    std::printf("  ratio (own process / binutils)        %8.2f\n", median(asProcess) / median(binutils));
+    std::printf("median of %d rounds                     wall ms   cpu ms\n", rounds);
+    auto row = [&](const char* what, const std::vector<Sample>& v) {
+        std::printf("  %-36s %8.2f %8.2f\n", what, wall(v), cpu(v));
+    };
+    row("chipmake .dbg + .hex, in process", inProcess);
+    row("chipmake .dbg + .hex, own process", asProcess);
+    row("avr-objdump -G", objdump);
+    row("avr-objcopy -O ihex", objcopy);
+    row("avr-objdump -G + avr-objcopy", binutils);
+    std::printf("  ratio in process / binutils          %8.2f %8.2f\n", wall(inProcess) / wall(binutils),
+                cpu(inProcess) / cpu(binutils));
+    std::printf("  ratio own process / binutils         %8.2f %8.2f\n", wall(asProcess) / wall(binutils),
+                cpu(asProcess) / cpu(binutils));
     return 0;
 }

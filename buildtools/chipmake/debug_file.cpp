@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 namespace vorn::chipmake {
 
@@ -39,14 +40,18 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
 
 std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
 
+constexpr std::size_t kFlushSize = 1 << 16;
+
 struct Walker {
     DebugWalk& w;
     const ElfImage& image;
     std::string& out;
+    const TextFlush& flush;
 
     void record(std::string_view line) {
         out += line;
         out += '\n';
+        if (flush && out.size() >= kFlushSize) flush(out);
     }
 
     void trace(std::string line) {
@@ -67,7 +72,7 @@ struct Walker {
     }
 
     void headerTrace() {
-        const std::string& b = image.bytes;
+        std::string_view b = image.bytes;
         std::string ident;
         for (std::size_t i = 0; i < 16 && b[i] != '\0'; ++i) ident += b[i];
         auto u16 = [&](std::size_t at) {
@@ -149,18 +154,23 @@ struct Walker {
             warn(format("lineno %d without sourcefile", lineNumber));
             return;
         }
-        std::string fileText = w.currentFile;
-        if (e.other == 0) fileText.back() = 's';
+        // The file as the record names it: assembler lines refer to the ".s" file.
+        const std::string& file = w.currentFile;
+        char last = e.other == 0 ? 's' : file.back();
+        const std::string& written = w.lastFileRecord;
+        bool sameFile = written.size() == file.size() && written.back() == last &&
+                        written.compare(0, written.size() - 1, file, 0, file.size() - 1) == 0;
         // A new record whenever the kind of line or the source file changes.
-        if (e.other != w.lineKind || fileText != w.lastFileRecord) {
-            record("file " + fileText);
+        if (e.other != w.lineKind || !sameFile) {
+            w.lastFileRecord = file;
+            w.lastFileRecord.back() = last;
+            record("file " + w.lastFileRecord);
             w.lineKind = e.other;
-            w.lastFileRecord = fileText;
         }
         if (address < kLineTableSize) {
-            std::int32_t& slot = (e.other != 0 ? w.cLines : w.asmLines)[address];
+            std::uint16_t& slot = (e.other != 0 ? w.cLines : w.asmLines)[address];
             if (slot == 0) {
-                slot = lineNumber;
+                slot = static_cast<std::uint16_t>(lineNumber);
             } else if (slot != lineNumber) {
                 warn(format("lineno %04X %s:%d already defined at %d", address, w.currentFile.c_str(), lineNumber,
                             slot));
@@ -201,6 +211,7 @@ struct Walker {
             notRecognized();
             return;
         }
+        type = keepType(w.types, type);
         VariableRecord v;
         v.name = cut(name, kMaxRecordName);
         v.value = address;
@@ -229,6 +240,7 @@ struct Walker {
             notRecognized();
             return;
         }
+        type = keepType(w.types, type);
         VariableRecord v;
         v.name = cut(name, kMaxRecordName);
         v.value = static_cast<std::int32_t>(e.value);
@@ -316,7 +328,7 @@ struct Walker {
         std::string line = format("%s: 0x%07llx \"%s\"", v.name.c_str(), static_cast<unsigned long long>(v.value) & 0xFFFFFFFFull,
                                   v.typeText.c_str());
         if (v.type >= 0 && !w.types.nodes[static_cast<std::size_t>(v.type)].name.empty())
-            line += " " + w.types.nodes[static_cast<std::size_t>(v.type)].name;
+            line += " " + std::string(w.types.nodes[static_cast<std::size_t>(v.type)].name);
         return line;
     }
 
@@ -324,13 +336,14 @@ struct Walker {
         trace("\\gXXXX TYPES");
         for (const TypeNode& t : w.types.nodes) {
             if (t.number == 0) continue;
-            std::string line = format("%s(%lld) %c%lld", t.name.c_str(), static_cast<long long>(t.number), t.kind,
-                                      static_cast<long long>(t.size));
+            std::string line = format("%.*s(%lld) %c%lld", static_cast<int>(t.name.size()), t.name.data(),
+                                      static_cast<long long>(t.number), t.kind, static_cast<long long>(t.size));
             if (t.count > 0) line += format(" [%lld]", static_cast<long long>(t.count));
             trace(line);
             for (const TypeMember& m : t.members) {
-                const std::string& typeName = m.type >= 0 ? w.types.nodes[static_cast<std::size_t>(m.type)].name : std::string();
-                trace(format(". %s %s @ %lld", m.name.c_str(), typeName.c_str(), static_cast<long long>(m.bitOffset)));
+                std::string_view typeName = m.type >= 0 ? w.types.nodes[static_cast<std::size_t>(m.type)].name : "";
+                trace(format(". %.*s %.*s @ %lld", static_cast<int>(m.name.size()), m.name.data(),
+                             static_cast<int>(typeName.size()), typeName.data(), static_cast<long long>(m.bitOffset)));
             }
         }
         trace("\\gXXXX TYPES END");
@@ -359,16 +372,20 @@ struct Walker {
 
 }  // namespace
 
-DebugWalk writeDebugFile(const ElfImage& image, bool verbose, std::string& out, std::string& console) {
+DebugWalk writeDebugFile(const ElfImage& image, bool verbose, std::string& out, std::string& console,
+                         const TextFlush& flush) {
     DebugWalk w;
     w.image = &image;
     w.verbose = verbose;
     w.out = &out;
     w.console = &console;
     w.described.assign(image.symbols.size(), false);
-    w.cLines.assign(kLineTableSize, 0);
-    w.asmLines.assign(kLineTableSize, 0);
-    Walker walker{w, image, out};
+    w.cLines.reset(static_cast<std::uint16_t*>(std::calloc(kLineTableSize, sizeof(std::uint16_t))));
+    w.asmLines.reset(static_cast<std::uint16_t*>(std::calloc(kLineTableSize, sizeof(std::uint16_t))));
+    if (!w.cLines || !w.asmLines) throw std::bad_alloc();
+    w.types.nodes.reserve(image.stabCount() / 8 + 16);
+    out.reserve(out.size() + (flush ? kFlushSize + 4096 : image.stabCount() * 16 + 4096));
+    Walker walker{w, image, out, flush};
     if (verbose) walker.headerTrace();
     walker.walkStabs();
     walker.symbolTablePart();

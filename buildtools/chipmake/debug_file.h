@@ -15,6 +15,9 @@
 #include "stab_types.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,17 @@ struct FunctionRecord {
 
 inline constexpr std::uint32_t kLineTableSize = 100000;
 
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+// A line table: the first line number seen at each code address, 0 for none. Zeroed lazily
+// by the system, so only the pages of addresses in use are touched.
+using LineTable = std::unique_ptr<std::uint16_t[], FreeDeleter>;
+
+// Receives the debug file's text in pieces of about 64 KiB (and clears what it took); without
+// one the whole text collects in `out`.
+using TextFlush = std::function<void(std::string&)>;
+
 struct DebugWalk {
     const ElfImage* image = nullptr;
     bool verbose = false;
@@ -49,15 +63,17 @@ struct DebugWalk {
     std::vector<FunctionRecord> functions;
     int currentFunction = -1;
     std::vector<bool> described;  // per symbol: the stabs described it
-    std::vector<std::int32_t> cLines, asmLines;
+    LineTable cLines, asmLines;
     int lineKind = -1;  // "other" byte of the last line entry; -1 before the first
     std::string currentFile;
     std::string lastFileRecord;
     bool inUnit = false;
 };
 
-// Writes the whole debug file (non-verbose) or the annotated one (verbose) into `out`;
-// verbose warnings also go to `console`. Returns the walk's final state for inspection.
-DebugWalk writeDebugFile(const ElfImage& image, bool verbose, std::string& out, std::string& console);
+// Writes the whole debug file (non-verbose) or the annotated one (verbose) into `out`, handing
+// full pieces to `flush` when one is given; verbose warnings also go to `console`. Returns the
+// walk's final state for inspection (its type names are views into the image).
+DebugWalk writeDebugFile(const ElfImage& image, bool verbose, std::string& out, std::string& console,
+                         const TextFlush& flush = {});
 
 }  // namespace vorn::chipmake

@@ -1,6 +1,5 @@
 #include "elf_image.h"
 
-#include "atomic_file.h"
 
 #include <array>
 #include <cstring>
@@ -14,12 +13,12 @@ constexpr std::uint32_t kSymbolSize = 16;
 constexpr std::uint32_t kStabSize = 12;
 constexpr std::uint32_t kNoBits = 8;
 
-std::uint16_t le16(const std::string& b, std::size_t at) {
+std::uint16_t le16(std::string_view b, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
                                       (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
-std::uint32_t le32(const std::string& b, std::size_t at) {
+std::uint32_t le32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
            (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
@@ -45,7 +44,7 @@ std::string_view ElfImage::contents(int section) const {
     if (section <= 0 || static_cast<std::size_t>(section) >= sections.size()) return {};
     const ElfSection& s = sections[static_cast<std::size_t>(section)];
     if (s.type == kNoBits) return {};
-    return std::string_view(bytes).substr(s.offset, s.size);
+    return bytes.substr(s.offset, s.size);
 }
 
 std::size_t ElfImage::stabCount() const { return contents(stab).size() / kStabSize; }
@@ -66,11 +65,22 @@ long ElfImage::findSymbol(std::string_view name) const {
     return it == firstSymbolByName.end() ? -1 : static_cast<long>(it->second);
 }
 
-std::string parseElfImage(std::string path, std::string bytes, ElfImage& image) {
-    image = ElfImage{};
-    image.path = std::move(path);
-    image.bytes = std::move(bytes);
-    const std::string& b = image.bytes;
+namespace {
+
+void reset(ElfImage& image) {
+    image.bytes = {};
+    image.ownedBytes.clear();
+    image.mapped.reset();
+    image.sections.clear();
+    image.text = image.data = image.bss = image.stab = image.stabstr = image.shstrtab = image.symtab =
+        image.strtab = kNoSection;
+    image.symbols.clear();
+    image.firstSymbolByName.clear();
+}
+
+// Indexes the sections and symbols of image.bytes.
+std::string indexImage(ElfImage& image) {
+    std::string_view b = image.bytes;
     const std::string& name = image.path;
 
     if (b.size() < 52 || std::memcmp(b.data(), "\x7f" "ELF", 4) != 0 || b[4] != 1 || b[5] != 1)
@@ -99,7 +109,7 @@ std::string parseElfImage(std::string path, std::string bytes, ElfImage& image) 
     const ElfSection& names = image.sections[shstrndx];
     if (names.type == kNoBits || !insideFile(image, names))
         return "section-name table outside the file <" + name + ">";
-    std::string_view nameTable = std::string_view(b).substr(names.offset, names.size);
+    std::string_view nameTable = b.substr(names.offset, names.size);
     for (std::uint32_t i = 1; i < shnum; ++i) {
         ElfSection& s = image.sections[i];
         if (s.type == 0) continue;
@@ -173,10 +183,25 @@ std::string parseElfImage(std::string path, std::string bytes, ElfImage& image) 
     return {};
 }
 
+}  // namespace
+
+std::string parseElfImage(std::string path, std::string bytes, ElfImage& image) {
+    reset(image);
+    image.path = std::move(path);
+    image.ownedBytes = std::move(bytes);
+    image.bytes = image.ownedBytes;
+    return indexImage(image);
+}
+
 std::string loadElfImage(const std::string& path, ElfImage& image) {
-    std::string bytes, error;
-    if (!buildtools::readWholeFile(path, bytes, error)) return "open <" + path + ">";
-    return parseElfImage(path, std::move(bytes), image);
+    reset(image);
+    image.path = path;
+    auto mapped = std::make_unique<buildtools::MappedFile>();
+    std::string error;
+    if (!mapped->open(path, error)) return "open <" + path + ">";
+    image.mapped = std::move(mapped);
+    image.bytes = image.mapped->data();
+    return indexImage(image);
 }
 
 }  // namespace vorn::chipmake

@@ -4,7 +4,10 @@
 // with a reason here instead of being read past its end later.
 #pragma once
 
+#include "mapped_file.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,11 +48,11 @@ struct ElfImage {
     ElfImage() = default;
     ElfImage(const ElfImage&) = delete;  // names are views into `bytes`
     ElfImage& operator=(const ElfImage&) = delete;
-    ElfImage(ElfImage&&) = default;
-    ElfImage& operator=(ElfImage&&) = default;
 
     std::string path;
-    std::string bytes;                  // the whole file
+    std::string_view bytes;                      // the whole file, in one of:
+    std::string ownedBytes;                      //  - a copy handed to parseElfImage
+    std::unique_ptr<buildtools::MappedFile> mapped;  //  - the file mapped by loadElfImage
     std::vector<ElfSection> sections;   // by header index
     int text = kNoSection, data = kNoSection, bss = kNoSection, stab = kNoSection,
         stabstr = kNoSection, shstrtab = kNoSection, symtab = kNoSection, strtab = kNoSection;

@@ -1,10 +1,12 @@
 #include "process_image.h"
 
-#include "atomic_file.h"
+#include "mapped_file.h"
 #include "debug_file.h"
 #include "elf_image.h"
 #include "intel_hex.h"
 #include "path_names.h"
+
+#include <new>
 
 namespace vorn::chipmake {
 
@@ -22,11 +24,49 @@ std::uint32_t ramEndOf(const ElfImage& image) {
     return symbolValue(image, "__data_end");
 }
 
-bool write(const std::string& path, const std::string& contents, ImageResult& result) {
+// Streams a file's pieces through a temporary file; the first failure is kept.
+struct OutputFile {
+    buildtools::StreamingFileWriter writer;
+    std::string path;
     std::string error;
-    if (buildtools::writeFileAtomically(path, contents, error)) return true;
-    result.fatal = "write <" + path + "> " + error;
-    return false;
+    bool opened = false;
+
+    explicit OutputFile(std::string p) : path(std::move(p)) { opened = writer.open(path, error); }
+    void write(std::string& piece) {
+        if (error.empty()) writer.write(piece, error);
+        piece.clear();
+    }
+    bool commit(ImageResult& result) {
+        if (error.empty() && writer.commit(error)) return true;
+        result.fatal = opened ? "write <" + path + "> " + error : "open <" + path + ">";
+        return false;
+    }
+};
+
+bool writeDebug(const ElfImage& image, bool verbose, const std::string& path, std::string text, std::string& console,
+                ImageResult& result) {
+    OutputFile file(path);
+    if (!file.opened) return file.commit(result);
+    writeDebugFile(image, verbose, text, console, [&](std::string& piece) { file.write(piece); });
+    file.write(text);
+    return file.commit(result);
+}
+
+bool writeHex(const ElfImage& image, const std::string& path, ImageResult& result) {
+    OutputFile file(path);
+    if (!file.opened) return file.commit(result);
+    // Pieces of a multiple of 16 bytes keep the records exactly as for the whole image.
+    constexpr std::size_t kPiece = 16 * 1024;
+    HexWriter hex;
+    for (std::string_view part : {image.contents(image.text), image.contents(image.data)}) {
+        for (std::size_t at = 0; at < part.size(); at += kPiece) {
+            appendHexData(hex, part.substr(at, kPiece));
+            file.write(hex.out);
+        }
+    }
+    finishHex(hex);
+    file.write(hex.out);
+    return file.commit(result);
 }
 
 }  // namespace
@@ -38,21 +78,18 @@ ImageResult processImage(const std::string& outputName, bool verbose, std::strin
     result.fatal = loadElfImage(name + ".elf", image);
     if (!result.fatal.empty()) return result;
 
-    std::string debug;
     std::string quiet;
-    writeDebugFile(image, false, debug, quiet);
-    if (!write(name + ".dbg", debug, result)) return result;
-
-    std::string hex = intelHexImage(image.contents(image.text), image.contents(image.data));
-    if (!write(name + ".hex", hex, result)) return result;
-
-    result.flashUsed = symbolValue(image, "__data_load_end");
-    result.ramEnd = ramEndOf(image);
-
-    if (verbose) {
-        std::string annotated = "#\tvim:tw=120:ts=4:ft=pobody:norl:nowrap\n";
-        writeDebugFile(image, true, annotated, console);
-        if (!write(name + "_vw.dbg", annotated, result)) return result;
+    try {
+        if (!writeDebug(image, false, name + ".dbg", {}, quiet, result)) return result;
+        if (!writeHex(image, name + ".hex", result)) return result;
+        result.flashUsed = symbolValue(image, "__data_load_end");
+        result.ramEnd = ramEndOf(image);
+        if (verbose &&
+            !writeDebug(image, true, name + "_vw.dbg", "#\tvim:tw=120:ts=4:ft=pobody:norl:nowrap\n", console, result))
+            return result;
+    } catch (const std::bad_alloc&) {
+        result.fatal = "alloc mem " + name + ".elf  " + std::to_string(image.bytes.size());
+        return result;
     }
     result.ok = true;
     return result;

@@ -65,7 +65,7 @@ bool readDecimal(Cursor& c, std::int64_t& value) {
     return true;
 }
 
-std::string cut(std::string_view s) { return std::string(s.substr(0, kMaxRecordName)); }
+std::string_view cut(std::string_view s) { return s.substr(0, kMaxRecordName); }
 
 struct Parser {
     TypeTable& table;
@@ -97,7 +97,7 @@ struct Parser {
             int inner = parse(c, depth + 1);
             if (inner < 0) return -1;
             TypeNode& n = table.nodes[static_cast<std::size_t>(index)];
-            const TypeNode& from = table.nodes[static_cast<std::size_t>(inner)];
+            const TypeNode& from = typeNode(table, inner);
             n.kind = from.kind;
             n.size = from.size;
             n.count = from.count;
@@ -119,7 +119,8 @@ struct Parser {
             TypeNode node = copyOf(inner);
             node.kind = 'x';
             node.size = 16;
-            return addType(table, std::move(node), false, 0, 0);
+            table.scratch = std::move(node);
+            return kScratchType;
         }
         // 4. Constant and volatile: the node of that number.
         for (const char* prefix : {"k(", "B("}) {
@@ -142,7 +143,8 @@ struct Parser {
             if (element < 0) return -1;
             TypeNode node = copyOf(element);
             node.count = upper < kMax ? upper + 1 : kMax;
-            return addType(table, std::move(node), false, 0, 0);
+            table.scratch = std::move(node);
+            return kScratchType;
         }
         // 6. A base type: size attribute and/or a range.
         TypeNode node;
@@ -164,11 +166,12 @@ struct Parser {
             std::uint64_t top = static_cast<std::uint64_t>(upper);
             node.size = top <= 0xFFu ? 8 : top <= 0xFFFFu ? 16 : top <= 0xFFFFFFFFu ? 32 : 64;
         }
-        return addType(table, std::move(node), false, 0, 0);
+        table.scratch = std::move(node);
+        return kScratchType;
     }
 
     TypeNode copyOf(int index) {
-        const TypeNode& from = table.nodes[static_cast<std::size_t>(index)];
+        const TypeNode& from = typeNode(table, index);
         TypeNode node;
         node.name = from.name;
         node.number = from.number;
@@ -180,6 +183,15 @@ struct Parser {
 };
 
 }  // namespace
+
+const TypeNode& typeNode(const TypeTable& table, int index) {
+    return index == kScratchType ? table.scratch : table.nodes[static_cast<std::size_t>(index)];
+}
+
+int keepType(TypeTable& table, int index) {
+    if (index != kScratchType) return index;
+    return addType(table, table.scratch, false, 0, 0);
+}
 
 void beginUnit(TypeTable& table) {
     ++table.unit;
@@ -200,15 +212,44 @@ void noteInclude(TypeTable& table, std::string_view name, std::uint32_t checksum
     table.fileScopes.push_back(scope);
 }
 
+namespace {
+
+constexpr std::int64_t kDenseTypeNumbers = 1 << 16;
+
+bool isDense(const TypeKey& k) {
+    return k.scope > 0 && k.file == 0 && k.number >= 0 && k.number < kDenseTypeNumbers;
+}
+
+}  // namespace
+
 int findType(const TypeTable& table, std::int64_t a, std::int64_t b) {
-    auto it = table.firstByKey.find(keyOf(table, a, b));
+    TypeKey key = keyOf(table, a, b);
+    if (isDense(key)) {
+        auto scope = static_cast<std::size_t>(key.scope);
+        if (scope >= table.firstByScope.size()) return -1;
+        const std::vector<int>& numbers = table.firstByScope[scope];
+        auto n = static_cast<std::size_t>(key.number);
+        return n < numbers.size() ? numbers[n] : -1;
+    }
+    auto it = table.firstByKey.find(key);
     return it == table.firstByKey.end() ? -1 : it->second;
 }
 
 int addType(TypeTable& table, TypeNode node, bool registerAs, std::int64_t a, std::int64_t b) {
     int index = static_cast<int>(table.nodes.size());
     table.nodes.push_back(std::move(node));
-    if (registerAs) table.firstByKey.emplace(keyOf(table, a, b), index);
+    if (!registerAs) return index;
+    TypeKey key = keyOf(table, a, b);
+    if (isDense(key)) {
+        auto scope = static_cast<std::size_t>(key.scope);
+        if (scope >= table.firstByScope.size()) table.firstByScope.resize(scope + 1);
+        std::vector<int>& numbers = table.firstByScope[scope];
+        auto n = static_cast<std::size_t>(key.number);
+        if (n >= numbers.size()) numbers.resize(n + 1, -1);
+        if (numbers[n] < 0) numbers[n] = index;
+    } else {
+        table.firstByKey.emplace(key, index);
+    }
     return index;
 }
 
@@ -218,7 +259,7 @@ bool matchText(Cursor& c, std::string_view literal) {
     return true;
 }
 
-bool matchName(Cursor& c, std::string& name) {
+bool matchName(Cursor& c, std::string_view& name) {
     std::string_view r = c.rest();
     if (r.empty() || !(std::isalpha(static_cast<unsigned char>(r[0])) || r[0] == '_')) return false;
     std::size_t n = 1;
@@ -313,6 +354,7 @@ void defineType(TypeTable& table, std::string_view name, std::string_view descri
                 return;
             }
             m.type = parseType(table, c, m.name, warn);
+            if (m.type >= 0) m.type = keepType(table, m.type);
             if (m.type < 0 || !(matchText(c, ",") && matchInteger(c, bitOffset) && matchText(c, ",") &&
                                 matchInteger(c, bitSize) && matchText(c, ";"))) {
                 warning("struct type not recognized: ");
@@ -336,7 +378,7 @@ void defineType(TypeTable& table, std::string_view name, std::string_view descri
     int inner = parseType(table, c, name, warn);
     TypeNode& n = table.nodes[static_cast<std::size_t>(index)];
     if (inner >= 0) {
-        const TypeNode& from = table.nodes[static_cast<std::size_t>(inner)];
+        const TypeNode& from = typeNode(table, inner);
         n.kind = from.kind;
         n.size = from.size;
         n.count = from.count;

@@ -19,14 +19,15 @@ namespace vorn::chipmake {
 
 inline constexpr std::size_t kMaxRecordName = 30;
 
+// Names are views into the image's string section, which outlives the walk.
 struct TypeMember {
-    std::string name;
+    std::string_view name;
     int type = -1;  // index into TypeTable::nodes
     std::int64_t bitOffset = 0;
 };
 
 struct TypeNode {
-    std::string name;             // at most 30 characters
+    std::string_view name;        // at most 30 characters
     std::int64_t number = 0;      // a * 1000 + b
     char kind = 'x';              // 's', 'u', 'f' or 'x'
     std::int64_t size = 0;        // bits, bytes for structures
@@ -53,6 +54,9 @@ struct TypeKeyHash {
 
 struct TypeTable {
     std::vector<TypeNode> nodes;  // in order of definition
+    // The first node of each type number: type numbers within one file are small and dense,
+    // so they index a vector per scope; others (hostile or unannounced files) use the map.
+    std::vector<std::vector<int>> firstByScope;
     std::unordered_map<TypeKey, int, TypeKeyHash> firstByKey;
     // Scopes of the current unit's files, by file number.
     std::vector<std::int64_t> fileScopes;
@@ -60,7 +64,17 @@ struct TypeTable {
     std::int64_t unit = 0;
     // Scope of each header's first inclusion, by header name and checksum.
     std::unordered_map<std::string, std::int64_t> headerScopes;
+    // The last unnumbered type parsed (a base type, pointer or array). Most are only copied
+    // into the numbered type being defined, so they join the list only when kept.
+    TypeNode scratch;
 };
+
+inline constexpr int kScratchType = 0x7FFFFFFF;
+
+// The node of an index that parseType returned (the scratch node included).
+const TypeNode& typeNode(const TypeTable& table, int index);
+// An index that stays valid: a scratch node is appended to the list.
+int keepType(TypeTable& table, int index);
 
 // Starts a compilation unit (a named source-file stab after the end of the previous unit).
 void beginUnit(TypeTable& table);
@@ -81,15 +95,16 @@ struct Cursor {
 };
 
 bool matchText(Cursor& c, std::string_view literal);
-bool matchName(Cursor& c, std::string& name);                       // %n
+bool matchName(Cursor& c, std::string_view& name);                  // %n
 bool matchTypeNumber(Cursor& c, std::int64_t& a, std::int64_t& b);  // %t
 bool matchInteger(Cursor& c, std::int64_t& value);                  // %d, %l (saturating)
 bool matchLong(Cursor& c, std::int64_t& value);                     // %L (saturating)
 
 using WarningSink = std::function<void(const std::string&)>;
 
-// Parses a type at the cursor. `defining` is the name being defined. Returns the node index,
-// or -1 when no type could be read.
+// Parses a type at the cursor. `defining` is the name being defined. Returns the node index
+// (possibly kScratchType, valid until the next parse: see keepType), or -1 when no type could
+// be read.
 int parseType(TypeTable& table, Cursor& c, std::string_view defining, const WarningSink& warn);
 
 // Handles a local-symbol stab (type definitions): "name:t(..)=..." or "name:T(..)=s...".
