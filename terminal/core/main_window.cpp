@@ -273,9 +273,16 @@ void MainWindow::buildTabs() {
     termWidget_->onTypedChar = [this](unsigned char c) { command(911, std::string(1, static_cast<char>(c))); };
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        // The page that is left keeps its edits; the new one is refreshed and laid out.
+        for (auto& commit : app_.host.commitEdits) commit(shownPage_);
         const int page = tabBar_->tabData(index).toInt();
+        shownPage_ = page;
         for (auto& hook : app_.host.tabChanged) hook(page);
         layoutWindow();
+    });
+    app_.host.modelChanged.push_back([this] {
+        refreshTitle();
+        if (app_.host.targetText) targetField_->setText(QString::fromLatin1(app_.host.targetText().c_str()));
     });
 }
 
@@ -530,8 +537,7 @@ void MainWindow::command(int id, const std::string& payload) {
         return;
     }
     case 803:
-        if (linkIsOpen(app_.link)) portClose(app_.link);
-        else openPortFromBox();
+        if (portClose(app_.link) == 0 && netClose(app_.link) == 0) openPortFromBox();
         refreshPortControls();
         return;
     case 805:

@@ -84,6 +84,7 @@ private:
     bool lfOnEnter_ = false;
     bool inTick_ = false;
     bool lastOpen_ = false;
+    int shownPage_ = 0;
     Stopwatch stopwatch_;
     InputsHeaderRule inputsHeader_;
     std::map<int, QAction*> actions_;

@@ -115,6 +115,26 @@ TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     EXPECT_GE(term->height(), 100);
 }
 
+TEST_F(MainWindowTest, ArmCompileAndDebugModes) {
+    std::ofstream(dir / "VornTerm.ini") << "armcdt=1\ndebug=x\n";
+    VornTermApp& a = start();
+    MainWindow& w = a.window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ARM Compile Download Terminal 1404"));
+    EXPECT_EQ(find<QWidget>(860), nullptr);                      // no configuration buttons
+    EXPECT_EQ(find<QAbstractButton>(865)->pos(), QPoint(10, 4));
+    EXPECT_EQ(w.action(860), nullptr);                           // no configuration menu
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("tabs811"));
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Compile firmware"));
+    ASSERT_NE(w.action(855), nullptr);                           // the debug menu
+    w.action(855)->trigger();
+    EXPECT_NE(a.view.text().find("int: 0 "), std::string::npos);
+    ASSERT_NE(w.action(854), nullptr);
+    w.action(854)->trigger();
+    EXPECT_TRUE(w.action(854)->isChecked());
+    EXPECT_NE(w.action(600), nullptr);                           // Verbose
+}
+
 TEST_F(MainWindowTest, ScreenshotShowsToolbarAndTabs) {
     VornTermApp& a = start();
     a.view.termMessage("open /dev/pts/3:115200,n,8,1");
@@ -185,7 +205,15 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
     EXPECT_NE(a.view.text().find("conf\r\n"), std::string::npos);     // the local echo
     ASSERT_TRUE(waitFor([&] { return term->toPlainText().contains("VornLog S v1404"); }));
 
-    // Ctrl+C sends nothing; Ctrl+Z is sent and shown as ^Z.
+    // Ctrl+C sends nothing; Ctrl+Z is sent and shown as ^Z. First let the listing end.
+    std::uint64_t seen = ~std::uint64_t(0);
+    waitFor([&] {
+        const std::uint64_t now = a.view.snapshot().appended;
+        const bool quiet = now == seen;
+        seen = now;
+        QTest::qWait(300);
+        return quiet;
+    });
     a.view.log().flush();
     const std::string before = readFile(dir / "VornTerm.log");
     QTest::keyClick(term, Qt::Key_C, Qt::ControlModifier);

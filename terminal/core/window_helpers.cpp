@@ -49,6 +49,8 @@ std::string controlFailureLine(int id, std::string_view kind, std::string_view t
     return buffer;
 }
 
+int printerFontPixelHeight(int fontSize, int printerDpi) { return fontSize * printerDpi / 100; }
+
 int terminalTop(const LayoutInputs& in) {
     int y = 30;
     switch (in.page) {

@@ -22,6 +22,9 @@ std::string popupValueText(double value);
 std::string controlFailureLine(int id, std::string_view kind, std::string_view text, unsigned long style, int x,
                                int y, int width, int height);
 
+// The pixel height of the printer font: fontvarsize scaled by the printer's pixels per inch / 100.
+int printerFontPixelHeight(int fontSize, int printerDpi);
+
 // Where the terminal view starts in the main tab control (client height h2) for page:
 // 0 terminal, 1 configuration, 2 inputs, 3 macros, 4 upload, 5 compile. The view keeps at least
 // 100 pixels and starts at 30 or lower.
