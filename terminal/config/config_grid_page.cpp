@@ -88,6 +88,7 @@ void ConfigGridPage::scrollGrid(GridScroll mode, int position) {
     settingBar_ = false;
     scrollPos_ = target;
     content_->move(0, -scrollPos_);
+    layoutVisibleRows();
 }
 
 void ConfigGridPage::ensureRowWidgets(int count) {
@@ -97,31 +98,78 @@ void ConfigGridPage::ensureRowWidgets(int count) {
             auto* box = new QLineEdit(content_);
             box->setReadOnly(!kGridColumns[c].editable);
             box->setMaxLength(300);
+            box->hide();
             row.boxes[c] = box;
         }
         widgets_.push_back(row);
     }
 }
 
-void ConfigGridPage::fillRow(int k) {
+void ConfigGridPage::showRow(RowWidgets& widgets, int k) {
     const GridRow& row = rows_[k];
-    RowWidgets& widgets = widgets_[k];
     const QString texts[4] = {boardText(row.id), boardText(row.filledValue), boardText(row.filledDescription),
                               boardText(row.type)};
     for (int c = 0; c < 4; ++c) {
         QLineEdit* box = widgets.boxes[c];
-        box->setObjectName(QStringLiteral("id%1").arg(gridControlId(k, c)));
-        box->setGeometry(kGridColumns[c].x, k * kGridRowPitch, kGridColumns[c].width, kGridBoxHeight);
+        if (widgets.row != k) {
+            box->setObjectName(QStringLiteral("id%1").arg(gridControlId(k, c)));
+            box->setGeometry(kGridColumns[c].x, k * kGridRowPitch, kGridColumns[c].width, kGridBoxHeight);
+        }
         setTextIfChanged(box, texts[c]);
         box->show();
+    }
+    widgets.row = k;
+}
+
+// Gives the rows in view their boxes; rows that leave the view are written back first.
+void ConfigGridPage::layoutVisibleRows() {
+    const int count = static_cast<int>(rows_.size());
+    const int first = std::min(count, scrollPos_ / kGridRowPitch);
+    const int last = std::min(count, (scrollPos_ + std::max(clientHeight(), 0)) / kGridRowPitch + 1);
+    const int needed = last - first;
+    ensureRowWidgets(needed);
+    for (auto& widgets : widgets_)
+        if (widgets.row >= 0 && (widgets.row < first || widgets.row >= last) && widgets.row < count)
+            commitGridRow(table_, rows_[widgets.row], boardBytes(widgets.boxes[1]->text()),
+                          boardBytes(widgets.boxes[2]->text()));
+    // Boxes that already show a row in view keep it; the others are handed out in order.
+    std::vector<bool> shown(static_cast<std::size_t>(needed), false);
+    for (auto& widgets : widgets_)
+        if (widgets.row >= first && widgets.row < last) shown[widgets.row - first] = true;
+        else widgets.row = -1;
+    int next = first;
+    for (auto& widgets : widgets_) {
+        if (widgets.row >= 0) {
+            showRow(widgets, widgets.row);
+            continue;
+        }
+        while (next < last && shown[next - first]) ++next;
+        if (next < last) {
+            shown[next - first] = true;
+            showRow(widgets, next++);
+        } else {
+            for (QLineEdit* box : widgets.boxes) {
+                box->hide();
+                box->setObjectName(QString());
+            }
+        }
     }
 }
 
 QLineEdit* ConfigGridPage::box(int controlId) const {
+    if (controlId < 1) return nullptr;
     const int k = (controlId - 1) / 4;
     const int c = (controlId - 1) % 4;
+    for (const auto& widgets : widgets_)
+        if (widgets.row == k) return widgets.boxes[c];
+    return nullptr;
+}
+
+QLineEdit* ConfigGridPage::showBox(int controlId) {
+    const int k = (controlId - 1) / 4;
     if (controlId < 1 || k >= static_cast<int>(rows_.size())) return nullptr;
-    return widgets_[k].boxes[c];
+    if (!box(controlId)) scrollGrid(GridScroll::ToPosition, k * kGridRowPitch);
+    return box(controlId);
 }
 
 int ConfigGridPage::rowOf(const std::string& id) const {
@@ -130,11 +178,25 @@ int ConfigGridPage::rowOf(const std::string& id) const {
     return -1;
 }
 
+void ConfigGridPage::refreshRecord(int recordIndex) {
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        if (rows_[k].recordIndex != recordIndex) continue;
+        const TableSnapshot snapshot = tableSnapshot(table_);
+        const auto& record = snapshot.records[recordIndex];
+        rows_[k].filledValue = record.value;
+        rows_[k].filledDescription = record.description;
+        rows_[k].type = record.type;
+        for (auto& widgets : widgets_)
+            if (widgets.row == static_cast<int>(k)) showRow(widgets, static_cast<int>(k));
+        return;
+    }
+}
+
 bool ConfigGridPage::commit() {
     bool written = false;
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
-        const RowWidgets& widgets = widgets_[k];
-        written |= commitGridRow(table_, rows_[k], boardBytes(widgets.boxes[1]->text()),
+    for (const auto& widgets : widgets_) {
+        if (widgets.row < 0 || widgets.row >= static_cast<int>(rows_.size())) continue;
+        written |= commitGridRow(table_, rows_[widgets.row], boardBytes(widgets.boxes[1]->text()),
                                  boardBytes(widgets.boxes[2]->text()));
     }
     return written;
@@ -142,23 +204,14 @@ bool ConfigGridPage::commit() {
 
 void ConfigGridPage::rebuild(bool discardEdits) {
     if (!discardEdits) commit();
-    const TableSnapshot snapshot = tableSnapshot(table_);
-    scrollGrid(GridScroll::ToPosition, 0);
-    rows_ = gridRowsFor(snapshot);
+    rows_ = gridRowsFor(tableSnapshot(table_));
     assignGridRows(table_, rows_);
+    for (auto& widgets : widgets_) widgets.row = -1;   // every box is refilled
     const int count = static_cast<int>(rows_.size());
-    ensureRowWidgets(count);
-    content_->setUpdatesEnabled(false);
-    for (int k = 0; k < count; ++k) fillRow(k);
-    for (std::size_t k = count; k < widgets_.size(); ++k)
-        for (QLineEdit* box : widgets_[k].boxes) {
-            box->hide();
-            box->setObjectName(QString());
-        }
     placeholder_->setVisible(count == 0);
     gridHeight_ = kGridRowPitch * count;
     content_->resize(std::max(1000, kGridColumns[3].x + kGridColumns[3].width), std::max(200, gridHeight_ + 1));
-    content_->setUpdatesEnabled(true);
-    scrollGrid(GridScroll::Reapply);
+    scrollPos_ = 0;
+    scrollGrid(GridScroll::ToPosition, 0);
     if (onRebuilt) onRebuilt();
 }

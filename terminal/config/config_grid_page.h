@@ -1,11 +1,13 @@
 // The Configuration tab's page: the parameter table as a grid of edit boxes with a vertical
 // scroll bar (one row per present record: id, value, description, type).
 //
-// rebuild() first writes back pending edits, then refills the rows from a table snapshot (rows are
-// kept and reused between rebuilds, so a listing that rebuilds often stays cheap), scrolls to the
-// top and asks the main window for a new layout. commit() writes back the boxes whose text differs
-// from what they were filled with. Geometry, edit detection and scrolling rules live in
-// config_grid_model.h; this class only holds the widgets.
+// rebuild() first writes back pending edits, then takes the rows from a table snapshot, scrolls to
+// the top and asks the main window for a new layout. Every row has its place (19k pixels down the
+// scrolled contents) and its control ids (4k+1..4k+4), but edit boxes exist only for the rows in
+// view: scrolling writes back the rows that leave the view and hands their boxes to the rows that
+// enter it, so a rebuild costs the same for 10 rows or 998. commit() writes back the boxes whose
+// text differs from what they were filled with. Geometry, edit detection and scrolling rules live
+// in config_grid_model.h; this class only holds the widgets.
 #pragma once
 
 #include <QFrame>
@@ -40,8 +42,12 @@ public:
     int scrollPosition() const { return scrollPos_; }
     int rowCount() const { return static_cast<int>(rows_.size()); }
     int clientHeight() const;
-    // The box of control id (4k+1 .. 4k+4) of a current row, or null.
+    // The box of control id (4k+1 .. 4k+4) of a row in view, or null.
     QLineEdit* box(int controlId) const;
+    // Scrolls the row with this control id into view and gives its box; null for no such row.
+    QLineEdit* showBox(int controlId);
+    // Refills the row of a record from the table (after another page changed the record).
+    void refreshRecord(int recordIndex);
     // The row that shows the record with this id, or -1.
     int rowOf(const std::string& id) const;
 
@@ -52,17 +58,19 @@ protected:
 private:
     struct RowWidgets {
         QLineEdit* boxes[4] = {};
+        int row = -1;   // the row shown, -1 none
     };
     void placeChildren();
     void ensureRowWidgets(int count);
-    void fillRow(int k);
+    void showRow(RowWidgets& widgets, int k);
+    void layoutVisibleRows();
 
     ParameterTable& table_;
     QWidget* viewport_ = nullptr;
     QWidget* content_ = nullptr;
     QScrollBar* bar_ = nullptr;
     QLabel* placeholder_ = nullptr;
-    std::vector<RowWidgets> widgets_;   // pool; rows_.size() of them are in use
+    std::vector<RowWidgets> widgets_;   // the boxes of the rows in view
     std::vector<GridRow> rows_;
     int gridHeight_ = 0;
     int scrollPos_ = 0;

@@ -104,16 +104,30 @@ TEST_F(ConfigGridTest, ScrollingByRowsAndBackToTheTopOnRebuild) {
     const int client = page->clientHeight();
     ASSERT_GT(client, 0);
     EXPECT_EQ(page->gridHeight(), 1900);
+    box(2)->setText("edited");           // gr0, about to leave the view
     page->scrollGrid(GridScroll::Down);
     EXPECT_EQ(page->scrollPosition(), 19);
     auto* bar = page->findChild<QScrollBar*>();
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);   // page steps move one row too
     EXPECT_EQ(page->scrollPosition(), 38);
-    EXPECT_EQ(box(1)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y() - 38);
+    EXPECT_EQ(box(1), nullptr);          // row 0 is out of view
+    EXPECT_EQ(parameterValue(table, "gr0"), "edited");
+    ASSERT_NE(box(9), nullptr);          // row 2 is at the top
+    EXPECT_EQ(box(9)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y());
+    EXPECT_EQ(box(9)->text(), "gr2");
+
     page->scrollGrid(GridScroll::ToPosition, 100000);
     EXPECT_EQ(page->scrollPosition(), 1900 - client + 19);
     page->scrollGrid(GridScroll::Down);
     EXPECT_EQ(page->scrollPosition(), 1900 - client + 19);
+    ASSERT_NE(box(4 * 99 + 1), nullptr);
+    EXPECT_EQ(box(4 * 99 + 1)->text(), "gr99");
+    EXPECT_EQ(box(4 * 99 + 1)->geometry().y(), 99 * 19);
+
+    QLineEdit* back = page->showBox(2);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->text(), "edited");
+    page->scrollGrid(GridScroll::Down);
     page->rebuild();
     EXPECT_EQ(page->scrollPosition(), 0);
 }
