@@ -41,6 +41,16 @@ void pacerPause(Pacer& pacer, std::int64_t now, int ms) {
   pacer.idle = false;
 }
 
+std::int64_t pacerBook(Pacer& pacer, std::int64_t now, std::size_t count) {
+  pacer.lineFree = std::max(pacer.lineFree, now) + lineTimeNs(pacer.baud, count);
+  return pacer.lineFree;
+}
+
+void pacerHoldUntil(Pacer& pacer, std::int64_t time) {
+  pacer.lineFree = std::max(pacer.lineFree, time);
+  pacer.idle = false;
+}
+
 std::int64_t pacerWakeTime(const Pacer& pacer, std::int64_t now, std::size_t pending) {
   if (pending == 0) return now;
   if (pacer.baud == 0) return std::max(now, pacer.lineFree);

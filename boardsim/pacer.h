@@ -28,6 +28,13 @@ void pacerSent(Pacer& pacer, std::size_t count);
 // The line stays quiet for `ms` milliseconds from now (or from when it is free).
 void pacerPause(Pacer& pacer, std::int64_t now, int ms);
 
+// Books `count` bytes coming the other way on the line (what the PC sends): they take the line
+// from when it is free, or from now; returns when the last of them has arrived.
+std::int64_t pacerBook(Pacer& pacer, std::int64_t now, std::size_t count);
+
+// Nothing is sent before `time` (an answer cannot leave before its question has arrived).
+void pacerHoldUntil(Pacer& pacer, std::int64_t time);
+
 // When the caller should look again with `pending` bytes waiting: after the next step of about
 // a millisecond of line time (or all of `pending`, when less). Equal to `now` when unpaced.
 std::int64_t pacerWakeTime(const Pacer& pacer, std::int64_t now, std::size_t pending);

@@ -93,3 +93,25 @@ TEST(Pacer, AnIdleLineStartsFresh) {
 
 }  // namespace
 }  // namespace vorn::boardsim
+
+namespace vorn::boardsim {
+namespace {
+
+TEST(Pacer, AnAnswerWaitsForItsQuestionToArrive) {
+  Pacer in, out;
+  pacerSetBaud(in, 9600);
+  pacerSetBaud(out, 9600);
+  // 10 bytes come in at t=0 and arrive after 10 byte times; 5 more at once queue behind them.
+  std::int64_t arrived = pacerBook(in, 0, 10);
+  EXPECT_EQ(arrived, lineTimeNs(9600, 10));
+  EXPECT_EQ(pacerBook(in, 1000, 5), lineTimeNs(9600, 10) + lineTimeNs(9600, 5));
+  // Booked long ago: the next question starts when it is sent.
+  EXPECT_EQ(pacerBook(in, 5'000'000'000, 1), 5'000'000'000 + lineTimeNs(9600, 1));
+
+  pacerHoldUntil(out, arrived);
+  EXPECT_EQ(pacerAllowance(out, arrived, 4), 0u);
+  EXPECT_EQ(pacerAllowance(out, arrived + lineTimeNs(9600, 4), 4), 4u);
+}
+
+}  // namespace
+}  // namespace vorn::boardsim

@@ -80,7 +80,6 @@ class Runner {
   void hangUp();
   void hangUpWhenRead();
   void readInput();
-  void feedInput(std::int64_t now);
   void handleEvents();
   void writeOutput(std::int64_t now);
   void saveFlash();
@@ -89,8 +88,7 @@ class Runner {
   std::unique_ptr<CardStore> card_;
   Board board_;
   Pacer pacer_;
-  Pacer inPacer_;              // --pace-input: received bytes reach the board at line speed
-  std::string inQueue_;        // received, not yet on the board's side of the line
+  Pacer inPacer_;              // --pace-input: when what the PC sent has arrived on the line
   std::unique_ptr<Endpoint> endpoint_;
   std::string carry_;          // output taken from the board, not yet written
   bool writeBlocked_ = false;  // the PC does not read: wait until the descriptor takes more
@@ -116,7 +114,6 @@ bool Runner::appear() {
 void Runner::connected() {
   boardLineReset(board_);
   carry_.clear();
-  inQueue_.clear();
   writeBlocked_ = false;
   if (!o_.greeting.empty() && !board_.options.noReply) {
     std::string line = o_.greeting + (board_.options.lfOnly ? "\n" : "\r\n");
@@ -128,7 +125,6 @@ void Runner::vanish() {
   endpoint_->close();
   boardLineReset(board_);
   carry_.clear();
-  inQueue_.clear();
 }
 
 // Sending stops now; the line drops once the PC has taken the bytes already on their way
@@ -178,22 +174,16 @@ void Runner::readInput() {
   }
   receivedTotal_ += n;
   if (o_.trace) trace("rx: ", std::string_view(buf, static_cast<std::size_t>(n)));
-  if (o_.paced && o_.paceInput) inQueue_.append(buf, static_cast<std::size_t>(n));
-  else {
-    board_.hostTimeMs = localWallMs();
-    boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
-  }
+  // With --pace-input the bytes are taken at once, but an answer to them cannot leave before
+  // they would have arrived over the line (one wait instead of two per question and answer).
+  bool quiet = carry_.empty() && !boardHasOutput(board_);
+  std::int64_t arrived = 0;
+  if (o_.paced && o_.paceInput) arrived = pacerBook(inPacer_, nowNs(), static_cast<std::size_t>(n));
+  board_.hostTimeMs = localWallMs();
+  boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  if (arrived > 0 && quiet) pacerHoldUntil(pacer_, arrived);
   if (!hungUp_ && o_.hangupAfterReceived >= 0 && receivedTotal_ >= o_.hangupAfterReceived)
     hangUp();
-}
-
-void Runner::feedInput(std::int64_t now) {
-  std::size_t n = pacerAllowance(inPacer_, now, inQueue_.size());
-  if (n == 0) return;
-  board_.hostTimeMs = localWallMs();
-  boardReceive(board_, std::string_view(inQueue_).substr(0, n));
-  inQueue_.erase(0, n);
-  pacerSent(inPacer_, n);
 }
 
 // Pauses, speed changes and the loader's end take effect once the bytes before them are out.
@@ -260,7 +250,6 @@ int Runner::run() {
   bool running = true;
   while (running) {
     if (hangUpPending_ && (endpoint_->unreadByPeer() == 0 || nowNs() > hangUpDeadline_)) hangUp();
-    if (!inQueue_.empty()) feedInput(nowNs());
     handleEvents();
     std::int64_t now = nowNs();
     if (endpoint_->dataFd() >= 0 && !writeBlocked_) writeOutput(now);
@@ -275,13 +264,9 @@ int Runner::run() {
       timeout.tv_nsec = 5'000'000;  // look again whether the PC has read everything
       timeoutPtr = &timeout;
     }
-    bool inputWaiting = !inQueue_.empty();
-    if (!hangUpPending_ && ((outputReady && !writeBlocked_) || inputWaiting)) {
+    if (!hangUpPending_ && outputReady && !writeBlocked_) {
       now = nowNs();
-      std::int64_t wake = INT64_MAX;
-      if (outputReady && !writeBlocked_)
-        wake = waiting > 0 ? pacerWakeTime(pacer_, now, waiting) : now;
-      if (inputWaiting) wake = std::min(wake, pacerWakeTime(inPacer_, now, inQueue_.size()));
+      std::int64_t wake = waiting > 0 ? pacerWakeTime(pacer_, now, waiting) : now;
       std::int64_t delta = std::max<std::int64_t>(0, wake - now);
       timeout.tv_sec = delta / 1'000'000'000;
       timeout.tv_nsec = delta % 1'000'000'000;
@@ -300,8 +285,7 @@ int Runner::run() {
     int dfd = endpoint_->dataFd();
     if (dfd >= 0) {
       dfdIndex = static_cast<int>(count);
-      // A PC far ahead of the line is held back by the device, as a full input buffer would.
-      short events = inQueue_.size() < 65536 ? POLLIN : 0;
+      short events = POLLIN;
       if (writeBlocked_) events |= POLLOUT;
       fds[count++] = {dfd, events, 0};
     }

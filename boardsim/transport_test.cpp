@@ -175,6 +175,22 @@ TEST_F(SimTest, InputIsPacedWhenAsked) {
   ::close(fd);
 }
 
+TEST_F(SimTest, SplitRepliesArriveInTwoBurstsOverATenthOfASecondApart) {
+  SimProcess sim({"--split"});
+  ASSERT_TRUE(sim.started());
+  int fd = openTerminal(sim.firstLine());
+  ASSERT_GE(fd, 0);
+  send(fd, "ad=1s\n");
+  ReadResult first = readUntil(fd, "Ok");
+  auto start = Clock::now();
+  ASSERT_EQ(first.data, "Ok");  // the line's end comes in the second burst
+  ReadResult rest = readUntil(fd, "\n");
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(rest.data, "\r\n");
+  EXPECT_GE(seconds, 0.1);
+  ::close(fd);
+}
+
 TEST_F(SimTest, DeviceVanishesAndComesBackAtTheSameLink) {
   std::string link = dir + "/board";
   SimProcess sim({"--link", link});

@@ -5,7 +5,8 @@
 //    model S listing at 9600 baud against the time their bytes take on the line, the model F
 //    boot-loader image with both directions paced, and the CPU time vornsim spent meanwhile.
 //
-// Run by hand: bench_boardsim (from the build folder, or with VORNSIM set).
+// Run by hand: bench_boardsim [--no-upload] (from the build folder, or with VORNSIM set); the
+// upload alone takes about 100 s.
 #include "board.h"
 #include "sim_process.h"
 
@@ -125,7 +126,7 @@ double cpuSeconds(pid_t pid) {
   return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-void benchProcess() {
+void benchProcess(bool upload) {
   std::printf("vornsim as a process\n");
   const int starts = 20;
   auto t0 = Clock::now();
@@ -142,7 +143,7 @@ void benchProcess() {
   std::filesystem::create_directories(dir);
   std::string log = makeLog(1u << 20);
   std::ofstream(dir / "big.adc", std::ios::binary) << log;
-  {
+  if (upload) {
     SimProcess sim({"--card", dir.string(), "--baud", "115200"});
     int fd = openTerminal(sim.firstLine());
     double cpu0 = cpuSeconds(sim.pid());
@@ -199,8 +200,9 @@ void benchProcess() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bool upload = !(argc > 1 && std::string(argv[1]) == "--no-upload");
   benchStateMachine();
-  benchProcess();
+  benchProcess(upload);
   return 0;
 }
