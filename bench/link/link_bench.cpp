@@ -4,13 +4,15 @@
 // directions take on the line (10 bits a byte). With a simulator that paces only its own output,
 // this side paces its writes instead.
 //
-// Run by hand: bench_link [lines] (from the build folder, or with VORN_BUILD_DIR / VORNSIM set).
+// Run by hand: bench_link [lines] [unpaced] (from the build folder, or with VORN_BUILD_DIR / VORNSIM
+// set). "unpaced" runs without any pacing and shows the round-trip cost of the two processes alone.
 #include "core/receiver.h"
 #include "core/sim_child.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -32,13 +34,17 @@ struct Result {
     int passed;
 };
 
-Result run(int lines, bool simPacesInput)
+Result run(int lines, bool paced, bool simPacesInput)
 {
     SimChild sim;
-    std::vector<std::string> args{"--model", "S", "--baud", std::to_string(kBaud)};
-    if (simPacesInput)
+    std::vector<std::string> args{"--model", "S"};
+    if (paced) {
+        args.push_back("--baud");
+        args.push_back(std::to_string(kBaud));
+    }
+    if (paced && simPacesInput)
         args.push_back("--pace-input");
-    bool paceWrites = !simPacesInput;
+    bool paceWrites = paced && !simPacesInput;
     if (!sim.start(args)) {
         std::fprintf(stderr, "cannot start %s\n", SimChild::programPath().c_str());
         std::exit(2);
@@ -83,10 +89,13 @@ int main(int argc, char** argv)
     int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
     if (lines <= 0)
         lines = 1000;
+    bool paced = !(argc > 2 && std::string(argv[2]) == "unpaced");
     bool simPacesInput = SimChild::offers("--pace-input");
-    Result r = run(lines, simPacesInput);
-    std::printf("%s: %d lines, %d Ok, %.3f s, floor %.3f s, ratio %.3f\n",
-                simPacesInput ? "paced by vornsim both ways" : "board output paced by vornsim, writes paced here",
-                lines, r.passed, r.seconds, r.floorSeconds, r.seconds / r.floorSeconds);
+    Result r = run(lines, paced, simPacesInput);
+    const char* how = !paced ? "unpaced (round trips only)"
+                      : simPacesInput ? "paced by vornsim both ways"
+                                      : "board output paced by vornsim, writes paced here";
+    std::printf("%s: %d lines, %d Ok, %.3f s (%.3f ms a line), floor at %d baud %.3f s, ratio %.3f\n", how, lines,
+                r.passed, r.seconds, 1000.0 * r.seconds / lines, kBaud, r.floorSeconds, r.seconds / r.floorSeconds);
     return r.passed == lines ? 0 : 1;
 }
