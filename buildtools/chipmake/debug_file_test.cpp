@@ -256,3 +256,39 @@ TEST(DebugFile, ImageWithoutBssIsValid) {
     EXPECT_EQ(w.fatal, "");
     EXPECT_NE(w.dbg.find("def x 0060\n"), std::string::npos);
 }
+
+TEST(DebugFile, RandomlyDamagedImagesNeverReadOutsideTheFile) {
+    TestElf elf;
+    elf.text = std::string(40, '\x0C');
+    elf.data = "\x01\x02\x03";
+    elf.addStab(kSourceFile, 0, 0, 0, "a.c")
+        .addStab(kTypeDef, 0, 0, 0, "int:t(0,1)=r(0,1);-32768;32767;")
+        .addStab(kTypeDef, 0, 0, 0, "pt:T(0,50)=s4x:(0,1),0,16;p:(0,51)=*(0,50),16,16;;")
+        .addStab(kFunction, 0, 0, 0x10, "main:F(0,1)")
+        .addStab(kRegister, 0, 0, 24, "x:r(0,1)")
+        .addStab(kLine, 1, 3, 0x10, "")
+        .addStab(kFunction, 0, 0, 0x8, "")
+        .addStab(kGlobal, 0, 0, 0, "g:G(0,52)=ar(0,53)=r(0,53);0;65535;;0;9;(0,50)")
+        .addSymbol("main", 0x10, ".text")
+        .addSymbol("g", 0x800060, ".bss");
+    const std::string good = elf.build();
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int parsed = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        int damage = 1 + static_cast<int>(next() % 4);
+        for (int d = 0; d < damage; ++d) bytes[next() % bytes.size()] = static_cast<char>(next());
+        if (round % 5 == 0) bytes.resize(next() % bytes.size());
+        ElfImage image;
+        if (!parseElfImage("x.elf", bytes, image).empty()) continue;
+        ++parsed;
+        std::string out, console;
+        writeDebugFile(image, round % 2 == 0, out, console);
+        EXPECT_NE(out.find("\\gXXXX SYMBTAB"), std::string::npos);
+    }
+    EXPECT_GT(parsed, 50);
+}
