@@ -1,0 +1,14 @@
+// Linked into every test program: sets the variables the tests read (build and source folders,
+// headless Qt) unless the caller already set them, so a test behaves the same under ctest, run by
+// hand or from a debugger.
+#include <cstdlib>
+
+namespace {
+struct TestEnvironment {
+    TestEnvironment() {
+        setenv("VORN_BUILD_DIR", VORN_BUILD_DIR_DEFAULT, 0);
+        setenv("VORN_SOURCE_DIR", VORN_SOURCE_DIR_DEFAULT, 0);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+} testEnvironment;
+}  // namespace
