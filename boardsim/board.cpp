@@ -1,10 +1,13 @@
 #include "board.h"
 
+#include "acquisition.h"
 #include "card_download.h"
 #include "command_line.h"
 #include "channel_values.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace vorn::boardsim {
 
@@ -149,6 +152,11 @@ void finishUpload(Board& b) {
   emitLine(b, "ok", false);
   b.upload.reset();
   b.uploadInterrupted = false;
+  // What came while the file was sent is read now, the rest of the "up" line first.
+  std::string held = std::move(b.deferredCommands) + std::move(b.heldInput);
+  b.deferredCommands.clear();
+  b.heldInput.clear();
+  boardReceive(b, held);
 }
 
 void refuseUpload(Board& b, std::string_view why) {
@@ -188,6 +196,78 @@ void startUploadCommand(Board& b, std::string_view args) {
   }
 }
 
+// ---- logging and the factory test's commands -----------------------------------------------
+
+std::int64_t boardNowMs(const Board& b) { return b.hostTimeMs + b.clock.offsetMs; }
+
+std::string paramValue(const Board& b, std::string_view id, std::string_view fallback = "0") {
+  const BoardParam* p = findParam(b.params, id);
+  return p && !p->value.empty() ? p->value : std::string(fallback);
+}
+
+// "st": logging stops; the records since "go" go to the data file; the board shows its clock.
+void stopLogging(Board& b) {
+  if (b.logging && b.card) {
+    std::int64_t interval = sampleIntervalMs(paramValue(b, "ad", "1s"));
+    long count = static_cast<long>((boardNowMs(b) - b.loggingSinceMs) / interval);
+    count = std::clamp(count, 1L, 100000L);
+    std::string name = paramValue(b, "an", "vornlog.adc");
+    if (isSafeCardName(name)) {
+      std::string data = b.card->readFile(name).value_or(std::string());
+      data += makeRecords(b.options.model, b.loggingSinceMs, interval, count);
+      b.card->writeFile(name, data);
+    }
+  }
+  b.logging = false;
+  emitLine(b, stampText(boardNowMs(b)));
+}
+
+// Resolution of the converter: per channel the value it reads in the test fixture and the
+// bits it resolves, as the factory test expects them.
+void converterResolution(Board& b, bool channel12Only) {
+  if (channel12Only) return emitLine(b, "res a12 min=1236 max=1243 delta=7 16 bits");
+  for (int c = 0; c < 16; ++c) {
+    double mv = c == 0 ? 1000.0 : c == 1 ? 238.0 : c % 2 ? 25.0 : 63.0;
+    char line[80];
+    std::snprintf(line, sizeof line, "a%02d: pivot=0 %8.1fmV %5.1fbits", c, mv + 0.4, 18.5);
+    emitLine(b, line);
+  }
+}
+
+bool runTestCommand(Board& b, std::string_view word, std::string_view args) {
+  if (word == "go") {
+    if (!b.logging) b.loggingSinceMs = boardNowMs(b);
+    b.logging = true;
+  } else if (word == "st") {
+    stopLogging(b);
+  } else if (word == "wt") {
+    long ms = 0;
+    parseInt(args, ms);
+    if (ms > 0) pushEvent(b, OutChunk::Kind::Pause, static_cast<int>(std::min(ms, 60000L)));
+  } else if (word == "rm") {
+    bool force = args.rfind("-f ", 0) == 0;
+    std::string name(force ? args.substr(3) : args);
+    bool removed = b.card && isSafeCardName(name) && b.card->removeFile(name);
+    if (!removed && !force) emitLine(b, "Error");
+  } else if (word == "ls") {
+    if (!b.card) return emitLine(b, "Error no card"), true;
+    for (const auto& [name, size] : b.card->listFiles()) emitLine(b, cardListingLine(name, size));
+  } else if (word == "ar" || word == "ar12") {
+    converterResolution(b, word == "ar12" || args == "12");
+  } else if (word == "t") {
+    emitLine(b, b.options.model == Model::S ? "t=24 v=12.10" : "t=24");
+  } else if (word == "d") {
+    // Error counters: disk retries and errors, converter overruns, watchdog resets.
+    emitLine(b, "dr=" + paramValue(b, "dr") + " de=" + paramValue(b, "de") + " ad=" +
+                    paramValue(b, "av") + " dg=" + paramValue(b, "dg"));
+  } else if (word == "ec") {
+    emitLine(b, args);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // ---- commands ------------------------------------------------------------------------------
 
 void showHelp(Board& b, std::string_view id) {
@@ -201,7 +281,9 @@ void showHelp(Board& b, std::string_view id) {
         "id=value  set a parameter", "a<n>  value of channel n; a? all channels",
         "bi=<baud>  line speed", "up [-b] [file] [time]  send a card file",
         "fd <file>, fd +<hex><sum>, fd !<bytes> <sum>  write a card file", "dl  boot loader",
-        "ti=hhmmss dt=yymmdd  set the clock; ti shows it", "help <id>  describe a parameter"})
+        "ti=hhmmss dt=yymmdd  set the clock; ti shows it", "go, st  start and stop logging",
+        "ls  list the card; rm [-f] <file>", "ar, ar12  converter resolution; t  temperature",
+        "d  error counters; ec <text>  echo; wt <ms>  wait", "help <id>  describe a parameter"})
     emitLine(b, line, false);
 }
 
@@ -214,7 +296,6 @@ void runCommand(Board& b, std::string_view cmd) {
   if (word == "conf") return listConfiguration(b);
   if (word == "z") return resetToFactory(b.params, b.options.model, b.options.firmwareVersion);
   if (word == "dl") return enterLoader(b);
-  if (word == "go") return;  // the application already runs
   if (word == "up") return startUploadCommand(b, args);
   if (word == "ver") return emitLine(b, identity(b));
   if (word == "ti") return emitLine(b, clockReport(b.clock, b.hostTimeMs));
@@ -227,6 +308,7 @@ void runCommand(Board& b, std::string_view cmd) {
   }
   if (word == "help") return showHelp(b, args);
   if (word == "a?") return emitLine(b, allChannelValues(b.params, b.options.model));
+  if (runTestCommand(b, word, args)) return;
   if (word == "a" && !args.empty()) return;  // sampling control: runs quietly
   if (word.size() >= 2 && word[0] == 'a') {
     long n = -1;
@@ -240,10 +322,18 @@ void runCommand(Board& b, std::string_view cmd) {
 
 void runLine(Board& b, std::string_view line) {
   bool assigned = false, failed = false;
-  for (const std::string& cmd : splitCommands(line)) {
+  std::vector<std::string> commands = splitCommands(line);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string& cmd = commands[i];
     if (b.inLoader) break;  // "dl" took the line over
     if (!isAssignment(cmd)) {
+      bool uploading = b.upload.has_value();
       runCommand(b, cmd);
+      if (!uploading && b.upload) {  // the rest of the line runs once the file is sent
+        for (std::size_t k = i + 1; k < commands.size(); ++k)
+          b.deferredCommands += commands[k] + (k + 1 < commands.size() ? ";" : "\n");
+        break;
+      }
       continue;
     }
     std::vector<ConfigItem> items;
@@ -305,7 +395,10 @@ void boardReceive(Board& b, std::string_view bytes) {
     char c = bytes.front();
     bytes.remove_prefix(1);
     if (b.upload) {
-      if (c == ' ') b.uploadInterrupted = true;  // a blank stops the output
+      // A blank on its own stops the output; anything else waits until the file is sent.
+      bool lineStart = b.heldInput.empty() || b.heldInput.back() == '\n' || b.heldInput.back() == '\r';
+      if (c == ' ' && lineStart) b.uploadInterrupted = true;
+      else if (b.heldInput.size() < kMaxCommandLine * 4) b.heldInput += c;
       continue;
     }
     echoByte(b, c, b.lastReceived);
@@ -323,7 +416,9 @@ void boardReceive(Board& b, std::string_view bytes) {
 void boardLineReset(Board& b) {
   b.lineBuffer.clear();
   b.out.clear();
-  if (b.upload) b.upload.reset();
+  b.upload.reset();
+  b.heldInput.clear();
+  b.deferredCommands.clear();
 }
 
 namespace {

@@ -73,6 +73,10 @@ struct Board {
   FlashMemory flash;
   std::optional<Upload> upload;  // an "up" that is sending
   bool uploadInterrupted = false;
+  std::string deferredCommands;  // rest of the line that started the upload
+  std::string heldInput;         // received while the upload runs, read after it
+  bool logging = false;          // "go" .. "st"
+  std::int64_t loggingSinceMs = 0;
   CardDownload download;         // an "fd" that is receiving
   BoardClock clock;
   std::int64_t hostTimeMs = 0;   // host's local wall time, kept current by whoever drives the board

@@ -2,7 +2,9 @@
 
 #include "file_write.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,28 @@ bool FolderCard::writeFile(const std::string& name, std::string_view data) {
   if (!isSafeCardName(name)) return false;
   std::string error;
   return writeFileAtomically(folder_ + "/" + name, data, error);
+}
+
+bool FolderCard::removeFile(const std::string& name) {
+  if (!isSafeCardName(name)) return false;
+  return ::unlink((folder_ + "/" + name).c_str()) == 0;
+}
+
+std::vector<std::pair<std::string, std::size_t>> FolderCard::listFiles() {
+  std::vector<std::pair<std::string, std::size_t>> list;
+  DIR* dir = ::opendir(folder_.c_str());
+  if (!dir) return list;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (!isSafeCardName(name)) continue;
+    struct stat st{};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    list.emplace_back(name, static_cast<std::size_t>(st.st_size));
+  }
+  ::closedir(dir);
+  std::sort(list.begin(), list.end());
+  return list;
 }
 
 }  // namespace vorn::boardsim

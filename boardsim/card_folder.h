@@ -13,6 +13,8 @@ class FolderCard : public CardStore {
   explicit FolderCard(std::string folder) : folder_(std::move(folder)) {}
   std::optional<std::string> readFile(const std::string& name) override;
   bool writeFile(const std::string& name, std::string_view data) override;
+  bool removeFile(const std::string& name) override;
+  std::vector<std::pair<std::string, std::size_t>> listFiles() override;
 
  private:
   std::string folder_;

@@ -1,5 +1,7 @@
 #include "memory_card.h"
 
+#include <algorithm>
+
 namespace vorn::boardsim {
 
 std::optional<std::string> MemoryCard::readFile(const std::string& name) {
@@ -11,6 +13,24 @@ std::optional<std::string> MemoryCard::readFile(const std::string& name) {
 bool MemoryCard::writeFile(const std::string& name, std::string_view data) {
   files[name] = std::string(data);
   return true;
+}
+
+bool MemoryCard::removeFile(const std::string& name) { return files.erase(name) > 0; }
+
+std::vector<std::pair<std::string, std::size_t>> MemoryCard::listFiles() {
+  std::vector<std::pair<std::string, std::size_t>> list;
+  for (const auto& [name, data] : files) list.emplace_back(name, data.size());
+  return list;
+}
+
+std::string cardListingLine(const std::string& name, std::size_t size) {
+  std::size_t dot = name.rfind('.');
+  std::string base = name.substr(0, std::min<std::size_t>(dot, 8));
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
+  std::string line;
+  for (char c : base + " " + ext)
+    line += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return line + " " + std::to_string(size);
 }
 
 bool isSafeCardName(std::string_view name) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vorn::boardsim {
 
@@ -18,6 +20,9 @@ class CardStore {
   virtual ~CardStore() = default;
   virtual std::optional<std::string> readFile(const std::string& name) = 0;
   virtual bool writeFile(const std::string& name, std::string_view data) = 0;
+  virtual bool removeFile(const std::string& name) = 0;
+  // Names and sizes of the card's files, sorted by name.
+  virtual std::vector<std::pair<std::string, std::size_t>> listFiles() = 0;
 };
 
 // A card held in memory (tests).
@@ -26,6 +31,8 @@ class MemoryCard : public CardStore {
   std::map<std::string, std::string> files;
   std::optional<std::string> readFile(const std::string& name) override;
   bool writeFile(const std::string& name, std::string_view data) override;
+  bool removeFile(const std::string& name) override;
+  std::vector<std::pair<std::string, std::size_t>> listFiles() override;
 };
 
 // A card file name is a plain base name: 1..64 characters, no path separator, no control
@@ -38,6 +45,10 @@ std::size_t timeStampLength(std::string_view text);
 
 // A sortable key of the time stamp that starts the text ("yyyymmddhhmmssmmm"), or empty.
 std::string timeStampKey(std::string_view text);
+
+// One line of the card listing ("ls"): the name in upper case as base and extension
+// ("VORNLOG ADC 1234"), cut to 8 and 3 characters, then the size.
+std::string cardListingLine(const std::string& name, std::size_t size);
 
 inline constexpr std::size_t kBinaryBytesPerLine = 32;
 

@@ -135,7 +135,7 @@ TEST_F(UploadCommand, RefusesWhatItCannotSend) {
   EXPECT_EQ(ask(noCard, "up x\n"), (std::vector<std::string>{"Error no card", "ok"}));
 }
 
-TEST_F(UploadCommand, ABlankInterruptsAndNothingElseIsTakenMeanwhile) {
+TEST_F(UploadCommand, ABlankInterruptsAndOtherInputWaits) {
   std::string big;
   for (int i = 0; i < 1000; ++i) big += "2014:04:09 10:00:00 " + std::to_string(i) + "\n";
   card.files["big.adc"] = big;
@@ -143,11 +143,27 @@ TEST_F(UploadCommand, ABlankInterruptsAndNothingElseIsTakenMeanwhile) {
   OutChunk c;
   ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
   ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
-  boardReceive(board, "conf\n ");  // "conf" is ignored while sending; the blank stops it
+  boardReceive(board, "ver\n ");  // "ver" waits until the file is sent; the blank stops it
   std::vector<std::string> rest = testing::splitLines(boardDrain(board));
-  ASSERT_EQ(rest.size(), 2u);
+  ASSERT_EQ(rest.size(), 3u);
   EXPECT_EQ(rest[0], "Upload interrupted big.adc, 2 lines");
   EXPECT_EQ(rest[1], "ok");
+  EXPECT_EQ(rest[2], "VornLog S v1404");
+}
+
+TEST_F(UploadCommand, TheRestOfTheUpLineRunsAfterTheFile) {
+  std::string big;
+  for (int i = 0; i < 100; ++i) big += "2014:04:09 10:00:00 " + std::to_string(i) + "\n";
+  card.files["big.adc"] = big;
+  boardReceive(board, "up big.adc;ec first\n");
+  OutChunk c;
+  ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
+  boardReceive(board, "ec second with blanks\n");  // not a lone blank: no interrupt
+  std::vector<std::string> lines = testing::splitLines(c.data + boardDrain(board));
+  ASSERT_EQ(lines.size(), 104u);
+  EXPECT_EQ(lines[100], "Upload end big.adc, 100 lines");
+  EXPECT_EQ(lines[102], "first");
+  EXPECT_EQ(lines[103], "second with blanks");
 }
 
 TEST_F(UploadCommand, FastUploadSwitchesSpeedAroundTheTransfer) {

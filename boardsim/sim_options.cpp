@@ -160,7 +160,9 @@ Signals:
 
 Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
 ti=hhmmss dt=yymmdd, ti, dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
-fd <file> / fd +<hex> / fd !<bytes> <sum>, ver, help [id]. A single blank stops an upload.
+fd <file> / fd +<hex> / fd !<bytes> <sum>, go / st (logging into the file named by "an"), ls,
+rm [-f] <file>, ar, ar12, t, d, ec <text>, wt <ms>, ver, help [id]. A single blank stops an
+upload; other input waits until the file is sent.
 )";
 }
 
