@@ -36,7 +36,7 @@ TEST(TermView, MessagesInUtf8ShowAsLatin1) {
     TermView view;
     view.termMessage("Fehler beim Öffnen");
     view.termMessage("got: \xe9t\xe9");      // board bytes stay as they are
-    EXPECT_EQ(view.text(), "Fehler beim \xd6" "ffnen\r\ngot: \xe9t\xe9\r\n");
+    EXPECT_EQ(view.text(), "\r\nFehler beim \xd6" "ffnen\r\ngot: \xe9t\xe9\r\n");
 }
 
 TEST(TermView, TrimsOldestHalfPastLimit) {
