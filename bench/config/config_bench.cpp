@@ -111,8 +111,7 @@ void gridFigures() {
     QApplication app(argc, argv);
     for (int fill : {0, 1}) {
         ParameterTable table;
-        table.language = 'e';
-        resetParametersFromTemplate(table);
+        setTemplateLanguage(table, 'e');
         applyBoardIdentity(table, "VornLog S v1404");
         if (fill == 0) {
             // Every record the templates know for model S, as a full listing leaves them.

@@ -37,8 +37,7 @@ void followLanguage(ConfigFeature& feature) {
     const char language = textsOf(feature).language;
     if (feature.language == language) return;
     feature.language = language;
-    feature.session.table.language = language;
-    resetParametersFromTemplate(feature.session.table);
+    setTemplateLanguage(feature.session.table, language);
 }
 
 void notifyModelChange(ConfigFeature& feature) {
@@ -143,7 +142,7 @@ std::unique_ptr<ConfigFeature> configFeatureCreate(TermFeatureHost& host) {
     feature->host = &host;
     feature->session.ctx = host.ctx;
     configSessionStart(feature->session);
-    feature->language = feature->session.table.language;
+    feature->language = textsOf(*feature).language;
     feature->seenIdentity = tableSnapshot(feature->session.table).identityGeneration;
     registerOn(host, feature.get());
     return feature;

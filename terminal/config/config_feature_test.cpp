@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "config/config_grid_page.h"
@@ -129,8 +130,9 @@ TEST_F(ConfigFeatureTest, SavedTargetAndLanguageAtStartUp) {
 
 TEST_F(ConfigFeatureTest, FilesFromTheMenusFunctions) {
     install();
-    const std::string dir = ::testing::TempDir() + "config_feature_files";
-    std::filesystem::create_directories(dir);
+    char pattern[] = "/tmp/config_feature_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
     feed({"ad=100ms as=1"});
     commands.runAll(host);
     box(2)->setText("2s");                    // not yet committed by a tick: saving commits it

@@ -185,7 +185,7 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
     std::tm local{};
     localtime_r(&now, &local);
     std::string error;
-    if (!writeFileReplacing(path, configFileText(snapshot, table.language, local), error)) {
+    if (!writeFileReplacing(path, configFileText(snapshot, snapshot.language, local), error)) {
         out.termMessage(msgText(texts, "MerOp") + " " + path + " (" + error + ")");
         return 0;
     }

@@ -21,8 +21,7 @@ int writeCommand(ConfigSession& session, std::string_view command) {
 }  // namespace
 
 void configSessionStart(ConfigSession& session, std::string_view savedTarget) {
-    if (session.ctx && session.ctx->texts) session.table.language = session.ctx->texts->language;
-    resetParametersFromTemplate(session.table);
+    setTemplateLanguage(session.table, session.ctx && session.ctx->texts ? session.ctx->texts->language : 'e');
     applyBoardIdentity(session.table, builtInIdentityText(productNameOf(session), 'S'));
     if (!savedTarget.empty()) applyBoardIdentity(session.table, savedTarget);
     resetParametersFromTemplate(session.table);

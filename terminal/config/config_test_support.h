@@ -38,8 +38,7 @@ private:
 // A working table in the given language with the identity line applied.
 inline void prepareTable(ParameterTable& table, std::string_view identity = "VornLog S v1404",
                          char language = 'e') {
-    table.language = language;
-    resetParametersFromTemplate(table);
+    setTemplateLanguage(table, language);
     applyBoardIdentity(table, identity);
 }
 

@@ -53,6 +53,12 @@ void resetParametersFromTemplate(ParameterTable& table) {
     resetLocked(table);
 }
 
+void setTemplateLanguage(ParameterTable& table, char language) {
+    std::lock_guard lock(table.mutex);
+    table.language = language;
+    resetLocked(table);
+}
+
 bool applyBoardIdentity(ParameterTable& table, std::string_view line) {
     auto identity = parseBoardIdentity(line);
     if (!identity) return false;
@@ -125,6 +131,7 @@ TableSnapshot tableSnapshot(const ParameterTable& table) {
     snapshot.identity = table.identity;
     snapshot.channels = table.channels;
     snapshot.identityGeneration = table.identityGeneration;
+    snapshot.language = table.language;
     return snapshot;
 }
 

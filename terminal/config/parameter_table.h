@@ -46,16 +46,16 @@ struct TableSnapshot {
     BoardIdentity identity;
     ChannelPresence channels;
     std::uint64_t identityGeneration = 0;
+    char language = 'e';
 };
 
 struct ParameterTable {
-    // Template language letter ('f' French, else English); set before the first reset.
-    char language = 'e';
     // False for the scratch table of a compare: resets leave all records empty.
     bool fromTemplate = true;
 
     // --- guarded by mutex ---
     mutable std::mutex mutex;
+    char language = 'e';   // template language letter ('f' French, else English)
     ParameterRecords records;
     BoardIdentity identity;
     ChannelPresence channels;
@@ -75,6 +75,8 @@ int channelNumberOfId(std::string_view id);
 
 // Every record from the current template, keeping its rowControlId (a scratch table is emptied).
 void resetParametersFromTemplate(ParameterTable& table);
+// Chooses the template language ('f' French, else English) and resets the table from it.
+void setTemplateLanguage(ParameterTable& table, char language);
 
 // Tests the line; when it is an identity, resets the table and stores the identity and the
 // default channels. Returns whether the line was accepted.
