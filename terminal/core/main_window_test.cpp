@@ -237,6 +237,22 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
     EXPECT_NE(log.find("\x1a" "ver"), std::string::npos) << log;
     EXPECT_EQ(log.find("\x03"), std::string::npos);
 
+    // With the configuration area in the build, its menu entry loads the board's listing and
+    // the Configuration tab shows it (the picture is kept beside the other one).
+    QTest::keyClick(term, Qt::Key_Return);   // ends the "ver" line on the board
+    if (w.hasAction(860)) {
+        w.action(601)->trigger();
+        w.action(860)->trigger();
+        EXPECT_TRUE(waitFor([&] { return find<QWidget>(771)->property("text").toString().contains("VornLog S"); }));
+        auto* tabs = w.findChild<QTabBar*>(QStringLiteral("tabs811"));
+        tabs->setCurrentIndex(1);
+        QTest::qWait(300);
+        EXPECT_EQ(w.currentPage(), 1);
+        EXPECT_GE(w.terminalView()->height(), 100);
+        const char* buildDir = std::getenv("VORN_BUILD_DIR");
+        if (buildDir) w.grab().save(QString::fromStdString(std::string(buildDir) + "/vornterm_config_screenshot.png"));
+    }
+
     // Closing from the toolbar.
     find<QCheckBox>(803)->click();
     EXPECT_TRUE(waitFor([&] { return !linkIsOpen(a.link); }));
