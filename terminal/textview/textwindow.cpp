@@ -15,6 +15,7 @@ int TextraVer() { return 1; }
 
 TextWindow::TextWindow(QWidget* parent) : QWidget(parent, Qt::Window), edit_(new QPlainTextEdit(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);  // the owner's main window decides when the program ends
     setObjectName(QStringLiteral("Textra32"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

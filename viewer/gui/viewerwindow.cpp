@@ -214,6 +214,14 @@ void ViewerWindow::layoutChildren() {
 void ViewerWindow::resizeEvent(QResizeEvent* e) { QMainWindow::resizeEvent(e); }
 
 void ViewerWindow::closeEvent(QCloseEvent* e) {
+    // Text windows close with the program; one whose edits the user keeps open keeps it open.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* text = qobject_cast<textview::TextWindow*>(top);
+        if (text && text->isVisible() && !text->close()) {
+            e->ignore();
+            return;
+        }
+    }
     // The per-file settings and the window size are saved here once the settings store exists.
     e->accept();
 }

@@ -169,6 +169,7 @@ TEST_F(ViewerWindowTest, TwoFormatsOpenTheWarningOnce) {
     w.command(CmdZoomNow);
     ASSERT_TRUE(waitForCommand(w, done, 191));
     EXPECT_EQ(warnings(), 1) << "shown once per file";
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowTitle() == QStringLiteral("Erreur")) top->close();
+    // Closing the main window closes its text windows too.
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(warnings(), 0);
 }
