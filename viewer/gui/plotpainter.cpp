@@ -68,13 +68,13 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
     const int h = fm.height();
     const int lowerY = l.axisY + 8 * in.margins.labelBand / 32;
     const int upperY = l.axisY + 24 * in.margins.labelBand / 32;
-    struct RowSpec {
+    struct TimeRowPlace {
         int level, multiple, y;
         bool upper;
     };
-    const RowSpec rows[] = {{view.stepLevel, view.stepMultiple, lowerY, false},
+    const TimeRowPlace rows[] = {{view.stepLevel, view.stepMultiple, lowerY, false},
                             {std::min(view.stepLevel - 1, 5), 1, upperY, true}};
-    for (const RowSpec& r : rows) {
+    for (const TimeRowPlace& r : rows) {
         TimeRow row = timeAxisRow(l, view, r.level, r.multiple, r.upper, o.vlines, width);
         p.setPen(QPen(ink, 1));
         for (int x : row.ticks) p.drawLine(x, l.axisY - h / 4, x, l.axisY + h / 4);
