@@ -12,3 +12,8 @@ struct TestEnvironment {
     }
 } testEnvironment;
 }  // namespace
+
+// Under LeakSanitizer: fontconfig keeps its caches for the whole process, which is not our leak.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
