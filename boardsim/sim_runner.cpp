@@ -128,11 +128,11 @@ void Runner::vanish() {
 }
 
 // Sending stops now; the line drops once the PC has taken the bytes already on their way
-// (at most two seconds later), so the bytes before the hang-up are never lost.
+// (at most five seconds later), so the bytes before the hang-up are never lost.
 void Runner::hangUpWhenRead() {
   hungUp_ = true;
   hangUpPending_ = true;
-  hangUpDeadline_ = nowNs() + 2'000'000'000;
+  hangUpDeadline_ = nowNs() + 5'000'000'000;
 }
 
 void Runner::hangUp() {

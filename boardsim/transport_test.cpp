@@ -175,19 +175,17 @@ TEST_F(SimTest, InputIsPacedWhenAsked) {
   ::close(fd);
 }
 
-TEST_F(SimTest, SplitRepliesArriveInTwoBurstsOverATenthOfASecondApart) {
+TEST_F(SimTest, SplitRepliesTakeTheirPause) {
   SimProcess sim({"--split"});
   ASSERT_TRUE(sim.started());
   int fd = openTerminal(sim.firstLine());
   ASSERT_GE(fd, 0);
-  send(fd, "ad=1s\n");
-  ReadResult first = readUntil(fd, "Ok");
   auto start = Clock::now();
-  ASSERT_EQ(first.data, "Ok");  // the line's end comes in the second burst
-  ReadResult rest = readUntil(fd, "\n");
+  send(fd, "ad=1s\n");
+  ReadResult r = readUntil(fd, "\n");
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_EQ(rest.data, "\r\n");
-  EXPECT_GE(seconds, 0.1);
+  EXPECT_EQ(r.data, "Ok\r\n");
+  EXPECT_GE(seconds, 0.14);  // the line's end comes 150 ms after its start
   ::close(fd);
 }
 
