@@ -212,3 +212,26 @@ TEST_F(FirmwareDownloadTest, MissingFileReportsErrorOpen) {
 }
 
 }  // namespace
+
+#include "transfer/recent_images.h"
+
+namespace {
+
+TEST(RecentImages, NewestFirstAndTheSameImageTwiceChangesNothing) {
+    RecentImages recent;
+    EXPECT_FALSE(recentImagesSelect(recent, 705));
+    EXPECT_TRUE(recentImagesNote(recent, "/fw/a.hex"));
+    EXPECT_TRUE(recentImagesNote(recent, "/fw/b.bin"));
+    EXPECT_FALSE(recentImagesNote(recent, "/fw/a.hex"));
+    EXPECT_FALSE(recentImagesNote(recent, "/fw/b.bin"));
+    auto [newest, older] = recentImagesPair(recent);
+    EXPECT_EQ(newest.path, "/fw/b.bin");
+    EXPECT_EQ(newest.title, "b.bin");
+    EXPECT_EQ(older.path, "/fw/a.hex");
+    EXPECT_TRUE(recentImagesSelect(recent, 706));
+    EXPECT_EQ(recentImagesSelected(recent).path, "/fw/a.hex");
+    EXPECT_TRUE(recentImagesNote(recent, "/fw/c.hex"));
+    EXPECT_EQ(recentImagesPair(recent).second.path, "/fw/b.bin");
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
-// The one QApplication of a GUI test executable, made on first use (offscreen in CI).
+// The one QApplication of a GUI test executable, made on first use (offscreen in CI). It is never
+// destroyed: a QApplication torn down among the exit handlers crashes in Qt's own clean-up.
 #pragma once
 
 #include <QApplication>
@@ -7,6 +8,6 @@ inline QApplication& testQtApp() {
     static int argc = 1;
     static char name[] = "transfers_gui_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }

@@ -216,6 +216,8 @@ TEST_F(TransfersOnSimulator, TextUploadThenResumeAppendsOnlyNewLines) {
     EXPECT_EQ(readAll(host), expected);
     EXPECT_TRUE(out.waitForMessage("upload vornlog.adc -> " + host.string() + ": 50 lines", 100)) << messages();
     EXPECT_FALSE(fs::exists(host.string() + ".part"));
+    // The board's "ok" after its end line comes before the next command.
+    ASSERT_TRUE(waitFor([&] { return sawLine("ok"); }, 5000));
 
     // Ten more records on the card; the upload resumes after the last time stamp of the host file.
     std::ofstream more(dir / "card" / "vornlog.adc", std::ios::binary | std::ios::app);
