@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -40,7 +41,7 @@ protected:
 
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              (std::to_string(::getpid()) + "_upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "up");
         s.link = &link;

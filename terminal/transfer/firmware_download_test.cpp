@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <algorithm>
 #include <cctype>
@@ -35,7 +36,7 @@ protected:
 
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("fwdl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              (std::to_string(::getpid()) + "_fwdl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);

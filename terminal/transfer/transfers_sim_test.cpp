@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -66,7 +67,7 @@ struct TransfersOnSimulator : ::testing::Test {
     void SetUp() override {
         if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
         dir = fs::temp_directory_path() /
-              ("transfers_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              (std::to_string(::getpid()) + "_transfers_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "card");
         fs::create_directories(dir / "host");
@@ -271,13 +272,15 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
     std::string card;
     for (int i = 0; i < 400; ++i) card += cardLine(i) + "\r\n";
     std::ofstream(dir / "card" / "vornlog.adc", std::ios::binary) << card;
-    // Paced at 115200 baud, so the receive thread has read part of the file when the line goes.
+    fs::path host = dir / "host" / "vornlog.adc";
+    std::ofstream(host, std::ios::binary) << "old\n";
+    // Paced at 115200 baud, so the line goes while the file is being sent.
     connect({"--model", "E", "--baud", "115200", "--card", (dir / "card").string(), "--hangup-after", "5000"},
             115200);
 
     UploadRequest r;
     r.targetName = r.hostName = "vornlog.adc";
-    r.append = false;
+    r.append = true;
     ASSERT_EQ(uploadStart(upload, r), 1);
     // The main window's tick: the watchdog closes a hung-up port, the upload sees its link gone.
     ASSERT_TRUE(waitFor([&] {
@@ -285,11 +288,10 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
         uploadCheckLink(upload);
         return !uploadActive(upload);
     })) << messages();
-    fs::path host = dir / "host" / "vornlog.adc";
-    EXPECT_FALSE(fs::exists(host));
+    EXPECT_EQ(readAll(host), "old\n");   // the host file is left as it was
     ASSERT_TRUE(fs::exists(host.string() + ".part"));
     std::string part = readAll(host.string() + ".part");
-    EXPECT_GT(part.size(), 0u);
+    EXPECT_EQ(part.substr(0, 4), "old\n");
     EXPECT_LT(part.size(), card.size());
     EXPECT_TRUE(out.waitForMessage("Error: upload vornlog.adc stopped (the link was lost)", 100)) << messages();
     EXPECT_EQ(out.count("upload vornlog.adc -> "), 0) << messages();

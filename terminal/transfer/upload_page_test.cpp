@@ -16,6 +16,7 @@
 #include "transfer/test_qt_app.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "transfer/fake_transfer_link.h"
 #include "transfer/record_chart.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 TEST(UploadPage, StartTakesTheFieldsAndTheTimerShowsProgress) {
     testQtApp();
-    fs::path dir = fs::temp_directory_path() / "upload_page_test";
+    fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_upload_page_test");
     fs::remove_all(dir);
     fs::create_directories(dir);
     FakeTransferLink link;
