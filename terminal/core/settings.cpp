@@ -121,7 +121,6 @@ SettingsCopies settingsTakeCopies(const Settings& settings) {
     c.baudText = settingGet(settings, "Baud");
     c.currentBaud = settingInt(c.baudText);
     c.phoneText = settingGet(settings, "phone");
-    c.upload115200 = settingInt(settingGet(settings, "Upload115200")) != 0;
     c.logMode = settingInt(settingGet(settings, "log"));
     c.targetText = settingGet(settings, "target");
     return c;
@@ -133,7 +132,6 @@ void settingsPutCopies(Settings& settings, const SettingsCopies& c) {
     settingSet(settings, "COM", c.comText);
     settingSet(settings, "phone", c.phoneText);
     settingSet(settings, "Baud", c.baudText);
-    settingSet(settings, "Upload115200", c.upload115200 ? "1" : "0");
     // Mode 0 is the default: it is stored as the empty default so that an untouched program
     // leaves an empty file.
     settingSet(settings, "log", c.logMode == 0 ? std::string() : std::to_string(c.logMode));

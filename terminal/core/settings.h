@@ -45,14 +45,14 @@ int settingsSave(const Settings& settings, std::ostream& err);
 bool debugFlag(const Settings& settings);       // `debug` non-empty and not "0"
 bool armCompileMode(const Settings& settings);  // `armcdt` non-empty and not "0"
 
-// The values the program keeps outside the table while it runs.
+// The values the program keeps outside the table while it runs. Upload115200 is not among them:
+// the Upload tab reads and writes it in the table itself.
 struct SettingsCopies {
     char language = 'e';
     std::string comText;
     std::string baudText;
     int currentBaud = 0;
     std::string phoneText;
-    bool upload115200 = true;
     int logMode = 0;
     std::string targetText;
 };

@@ -56,6 +56,17 @@ TEST_F(SettingsFile, AllDefaultsSaveAnEmptyFile) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
+TEST_F(SettingsFile, UploadChoiceMadeWhileRunningIsSaved) {
+    // The Upload tab writes Upload115200 into the table; saving the copies must not undo it.
+    Settings s = settingsMake(path);
+    settingsLoad(s);
+    const SettingsCopies copies = settingsTakeCopies(s);
+    settingSet(s, "Upload115200", "0");
+    settingsPutCopies(s, copies);
+    ASSERT_EQ(settingsSave(s, std::cerr), 1);
+    EXPECT_EQ(read(), "Upload115200=0\n");
+}
+
 TEST_F(SettingsFile, LongValueSurvivesRestarts) {
     const std::string value(499, 'v');
     Settings s = settingsMake(path);
