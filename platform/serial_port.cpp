@@ -97,6 +97,8 @@ int SerialPort::applySettings(int baud, bool inputXonXoff)
         return 0;
     }
     ::tcflush(fd_, TCIOFLUSH);
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    bufferPos_ = bufferLen_ = 0;
     return 1;
 }
 
@@ -133,16 +135,31 @@ int SerialPort::pollFor(short events, int timeoutMs)
 
 int SerialPort::waitReadable(int timeoutMs)
 {
+    {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        if (bufferPos_ < bufferLen_)
+            return 1;
+    }
     return pollFor(POLLIN, timeoutMs);
 }
 
 int SerialPort::readByte(int timeoutMs)
 {
     for (;;) {
-        unsigned char c;
-        ssize_t n = ::read(fd_, &c, 1);
-        if (n == 1)
-            return c;
+        // Bytes are taken from the driver a block at a time: one read() per byte caps a fast
+        // board (USB) at a fraction of its rate.
+        ssize_t n;
+        {
+            std::lock_guard<std::mutex> lock(bufferMutex_);
+            if (bufferPos_ < bufferLen_)
+                return buffer_[bufferPos_++];
+            n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n > 0) {
+                bufferLen_ = static_cast<std::size_t>(n);
+                bufferPos_ = 1;
+                return buffer_[0];
+            }
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0 || (n < 0 && errno != EAGAIN)) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // The baud rates offered to the user.
@@ -64,6 +65,12 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> hungUp_{false};
     std::atomic<int> lastError_{0};
+
+    // Bytes read from the driver and not yet handed out (readByte takes them first).
+    std::mutex bufferMutex_;
+    unsigned char buffer_[4096];
+    std::size_t bufferPos_ = 0;
+    std::size_t bufferLen_ = 0;
 };
 
 // The line settings of a terminal descriptor as read back.
