@@ -49,6 +49,12 @@ term_abs=$(cd "$(dirname "$term")" && pwd)/$(basename "$term")
 cd "$demo_dir"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: VornTerm is a windowed program and needs a display; this session has none (DISPLAY is not set)."
+  if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "demo: installing a virtual display (xvfb) to run it on"
+    if [ "$(id -u)" -eq 0 ]; then
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth >/dev/null || true
+    fi
+  fi
   if command -v xvfb-run >/dev/null 2>&1; then
     echo "demo: running it under xvfb-run instead: it works, but nothing can be seen. Stop it with Ctrl+C."
     xvfb-run -a "$term_abs" --port "$device"

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ make cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           gcc-avr binutils-avr avr-libc)
 missing=()
 for p in "${packages[@]}"; do
