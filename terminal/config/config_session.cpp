@@ -62,12 +62,13 @@ int configDownload(ConfigSession& session, const std::function<int(std::string_v
         if (session.ctx && session.ctx->out && session.ctx->texts) {
             const std::string title = msgText(*session.ctx->texts, "McDown");
             for (const auto& id : plan.refused) {
-                const auto& value = [&]() -> const std::string& {
-                    for (const auto& record : snapshot.records)
-                        if (record.id == id) return record.value;
-                    return id;
-                }();
-                session.ctx->out->termMessage(title + ": " + id + " not sent, its value holds " +
+                std::string value;
+                for (const auto& record : snapshot.records)
+                    if (record.id == id) {
+                        value = record.value;
+                        break;
+                    }
+                session.ctx->out->termMessage(title + ": " + id + " not sent, it holds " +
                                               unsafeItemReason(id, value));
             }
             session.ctx->out->termMessage(title + ": nothing sent");

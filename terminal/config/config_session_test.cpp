@@ -111,7 +111,7 @@ TEST_F(ConfigSessionTest, AnUnsafeValueRefusesTheDownloadAndNamesTheParameter) {
     int calls = 0;
     EXPECT_EQ(configDownload(session, [&](std::string_view) { return ++calls, 1; }), 0);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(out.contains("Download to board: ad not sent, its value holds ';'"));
+    EXPECT_TRUE(out.contains("Download to board: ad not sent, it holds ';'"));
     EXPECT_TRUE(out.contains("Download to board: nothing sent"));
 }
 
