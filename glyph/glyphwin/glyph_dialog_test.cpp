@@ -14,12 +14,6 @@
 #include <QTest>
 #include <filesystem>
 
-// Under AddressSanitizer: fontconfig keeps a few allocations for the process's lifetime.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 // Shows QStrings readably in failure messages.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
