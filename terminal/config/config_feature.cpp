@@ -124,6 +124,9 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
     host.tabChanged.push_back([f](int) { configRebuildViews(*f); });
     host.targetText = [f] { return boardIdentity(f->session.table).targetText; };
     host.modelLetter = [f] { return boardIdentity(f->session.table).modelLetter; };
+    host.identityFromBanner = [f](char modelLetter, const std::string& target) {
+        setIdentityFromBanner(f->session.table, modelLetter, target);
+    };
     host.offerTarget = [f](const std::string& target) {
         followLanguage(*f);
         if (applyBoardIdentity(f->session.table, target)) resetParametersFromTemplate(f->session.table);

@@ -72,6 +72,12 @@ bool applyBoardIdentity(ParameterTable& table, std::string_view line) {
     return true;
 }
 
+void setIdentityFromBanner(ParameterTable& table, char modelLetter, std::string_view targetText) {
+    std::lock_guard lock(table.mutex);
+    table.identity.modelLetter = modelLetter;
+    table.identity.targetText = cutText(targetText, kTargetTextMax);
+}
+
 int findOrFreeLocked(ParameterRecords& records, std::string_view id) {
     for (int i = 0; i < kParameterCount; ++i)
         if (records[i].id == id || records[i].id.empty()) return i;

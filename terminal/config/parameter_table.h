@@ -82,6 +82,10 @@ void setTemplateLanguage(ParameterTable& table, char language);
 // default channels. Returns whether the line was accepted.
 bool applyBoardIdentity(ParameterTable& table, std::string_view line);
 
+// A boot loader announced the board's model: the model letter and the target text change, the
+// records and channels stay as they are.
+void setIdentityFromBanner(ParameterTable& table, char modelLetter, std::string_view targetText);
+
 // Index of the first record whose id equals id exactly (case-sensitive), or nothing.
 std::optional<int> findParameter(const ParameterTable& table, std::string_view id);
 std::optional<std::string> parameterValue(const ParameterTable& table, std::string_view id);

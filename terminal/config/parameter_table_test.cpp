@@ -91,6 +91,17 @@ TEST(ParameterTable, UnknownIdsTakeFreeRecordsUntilTheNextReset) {
     EXPECT_FALSE(anyPresent(table));
 }
 
+TEST(ParameterTable, ABannerChangesTheModelButKeepsTheValues) {
+    ParameterTable table;
+    prepareTable(table, "VornLog S v1404");
+    setParameterValue(table, "ad", "10s");
+    setIdentityFromBanner(table, 'F', "VornLog F download");
+    const BoardIdentity identity = boardIdentity(table);
+    EXPECT_EQ(identity.modelLetter, 'F');
+    EXPECT_EQ(identity.targetText, "VornLog F download");
+    EXPECT_EQ(parameterValue(table, "ad"), "10s");
+}
+
 TEST(ParameterTable, ValuesAreCutTo99Characters) {
     ParameterTable table;
     prepareTable(table);

@@ -49,6 +49,10 @@ struct TermFeatureHost {
     // changes nothing).
     std::function<void(const std::string& target)> offerTarget;
 
+    // A boot-loader banner named the board's model (any thread): the owner of the board identity
+    // takes the model letter and the target text ("VornLog F download").
+    std::function<void(char modelLetter, const std::string& target)> identityFromBanner;
+
     // Called when the board model changed (title and model-dependent controls are refreshed).
     std::vector<std::function<void()>> modelChanged;
 

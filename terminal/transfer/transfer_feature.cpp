@@ -47,6 +47,7 @@ public:
             bannerTarget_ = target;
         }
         bannerModel_.store(model);
+        if (host_.identityFromBanner) host_.identityFromBanner(model, target);
         TermFeatureHost* host = &host_;
         QMetaObject::invokeMethod(qApp, [host] {
             for (auto& hook : host->modelChanged) hook();
