@@ -18,25 +18,25 @@ const std::string& benchDir()
     return dir;
 }
 
-std::string writePicture(const testing::BmpSpec& spec, const std::string& name)
+std::string writePicture(const testing::BmpParams& bmpParams, const std::string& name)
 {
     const std::string path = benchDir() + "/" + name;
-    testing::writeBinaryFile(path, testing::makeBmp(spec));
+    testing::writeBinaryFile(path, testing::makeBmp(bmpParams));
     return path;
 }
 
-testing::BmpSpec lcdPicture(int bits)
+testing::BmpParams lcdPicture(int bits)
 {
-    testing::BmpSpec spec;
-    spec.bits = bits;
-    spec.width = 320;
-    spec.height = 240;
+    testing::BmpParams bmpParams;
+    bmpParams.bits = bits;
+    bmpParams.width = 320;
+    bmpParams.height = 240;
     for (int i = 0; i < 16; ++i)
-        spec.palette[i] = 0x111111u * static_cast<std::uint32_t>(i);
+        bmpParams.palette[i] = 0x111111u * static_cast<std::uint32_t>(i);
     for (int i = 0; i < 320 * 240; ++i)
-        spec.pixels.push_back(bits == 24 ? static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF
+        bmpParams.pixels.push_back(bits == 24 ? static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF
                                          : static_cast<std::uint32_t>(i % (bits == 1 ? 2 : 16)));
-    return spec;
+    return bmpParams;
 }
 
 void ReadBitmap(benchmark::State& st)

@@ -8,7 +8,7 @@
 namespace glyph {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpParams;
 using testing::makeBmp;
 using testing::writeBinaryFile;
 
@@ -27,23 +27,23 @@ protected:
     std::string dir_;
 };
 
-BmpSpec sample(int bits)
+BmpParams sample(int bits)
 {
     // 3 x 2 picture, top row first.
-    BmpSpec spec;
-    spec.bits = bits;
-    spec.width = 3;
-    spec.height = 2;
-    spec.palette[0] = 0x000000;
-    spec.palette[1] = 0xFFFFFF;
-    spec.palette[5] = 0x123456;
+    BmpParams bmpParams;
+    bmpParams.bits = bits;
+    bmpParams.width = 3;
+    bmpParams.height = 2;
+    bmpParams.palette[0] = 0x000000;
+    bmpParams.palette[1] = 0xFFFFFF;
+    bmpParams.palette[5] = 0x123456;
     if (bits == 1)
-        spec.pixels = {0, 1, 1, 1, 1, 0};
+        bmpParams.pixels = {0, 1, 1, 1, 1, 0};
     else if (bits == 4)
-        spec.pixels = {5, 1, 0, 0, 5, 1};
+        bmpParams.pixels = {5, 1, 0, 0, 5, 1};
     else
-        spec.pixels = {0xFF8040, 0x000000, 0xFFFFFF, 0x010203, 0x0000FF, 0xABCDEF};
-    return spec;
+        bmpParams.pixels = {0xFF8040, 0x000000, 0xFFFFFF, 0x010203, 0x0000FF, 0xABCDEF};
+    return bmpParams;
 }
 
 // Grid colours expected for sample(bits), bottom row first.
@@ -63,11 +63,11 @@ TEST_F(BitmapReaderTest, ReadsEveryDepthBottomUpAndTopDownAndLongHeaders)
             for (std::uint32_t headerSize : {40u, 108u, 124u}) {
                 SCOPED_TRACE("bits " + std::to_string(bits) + " topDown " + std::to_string(topDown)
                              + " header " + std::to_string(headerSize));
-                BmpSpec spec = sample(bits);
-                spec.topDown = topDown;
-                spec.headerSize = headerSize;
+                BmpParams bmpParams = sample(bits);
+                bmpParams.topDown = topDown;
+                bmpParams.headerSize = headerSize;
                 BitmapImage image;
-                ASSERT_EQ(readBitmap(image, file(makeBmp(spec))), "");
+                ASSERT_EQ(readBitmap(image, file(makeBmp(bmpParams))), "");
                 EXPECT_EQ(image.width, 3);
                 EXPECT_EQ(image.height, 2);
                 EXPECT_EQ(image.bitsPerPixel, bits);
@@ -86,12 +86,12 @@ TEST_F(BitmapReaderTest, BrokenOrHostileFilesGiveAnErrorAndKeepThePreviousPictur
         std::string error; // "<path>" is replaced by the file's path
     };
     auto with = [](auto change) {
-        BmpSpec spec = sample(24);
-        change(spec);
-        return makeBmp(spec);
+        BmpParams bmpParams = sample(24);
+        change(bmpParams);
+        return makeBmp(bmpParams);
     };
     auto sized = [&](std::int32_t w, std::int32_t h) {
-        return with([&](BmpSpec& s) {
+        return with([&](BmpParams& s) {
             s.overrideSize = true;
             s.rawWidth = w;
             s.rawHeight = h;
@@ -115,9 +115,9 @@ TEST_F(BitmapReaderTest, BrokenOrHostileFilesGiveAnErrorAndKeepThePreviousPictur
         {"lowest height", sized(3, INT32_MIN), "Error bitmap size 3 x -2147483648"},
         {"area too large", sized(20000, 20000), "Error bitmap size 20000 x 20000"},
         {"size larger than the data", sized(3000, 2000), "Error read data <path>"},
-        {"run-length compressed", with([](BmpSpec& s) { s.compression = 1; }), "Unsupported compression 1"},
-        {"bit fields", with([](BmpSpec& s) { s.compression = 3; }), "Unsupported compression 3"},
-        {"8 bits", with([](BmpSpec& s) { s.bits = 8; }), "Unsupported pix size 8"},
+        {"run-length compressed", with([](BmpParams& s) { s.compression = 1; }), "Unsupported compression 1"},
+        {"bit fields", with([](BmpParams& s) { s.compression = 3; }), "Unsupported compression 3"},
+        {"8 bits", with([](BmpParams& s) { s.bits = 8; }), "Unsupported pix size 8"},
         {"core header", headerSizeField(12), "Error bitmap header size 12"},
         {"header past the end", headerSizeField(1000), "Error bitmap header size 1000"},
         {"header far too long", headerSizeField(0xFFFFFFF0u), "Error bitmap header size 4294967280"},

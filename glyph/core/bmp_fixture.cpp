@@ -23,47 +23,47 @@ void put32(std::string& s, std::uint32_t v)
 
 } // namespace
 
-std::string makeBmp(const BmpSpec& spec)
+std::string makeBmp(const BmpParams& bmpParams)
 {
-    const int paletteEntries = spec.bits == 24 ? 0 : (spec.bits == 1 ? 2 : 16);
-    const std::uint32_t rowSize = ((spec.bits * spec.width + 7) / 8 + 3) / 4 * 4;
-    const std::uint32_t dataOffset = 14 + spec.headerSize + 4 * paletteEntries;
+    const int paletteEntries = bmpParams.bits == 24 ? 0 : (bmpParams.bits == 1 ? 2 : 16);
+    const std::uint32_t rowSize = ((bmpParams.bits * bmpParams.width + 7) / 8 + 3) / 4 * 4;
+    const std::uint32_t dataOffset = 14 + bmpParams.headerSize + 4 * paletteEntries;
 
     std::string s;
     s += "BM";
-    put32(s, dataOffset + rowSize * spec.height);
+    put32(s, dataOffset + rowSize * bmpParams.height);
     put32(s, 0);
     put32(s, dataOffset);
-    put32(s, spec.headerSize);
-    put32(s, static_cast<std::uint32_t>(spec.overrideSize ? spec.rawWidth : spec.width));
-    put32(s, static_cast<std::uint32_t>(spec.overrideSize ? spec.rawHeight
-                                                           : (spec.topDown ? -spec.height : spec.height)));
+    put32(s, bmpParams.headerSize);
+    put32(s, static_cast<std::uint32_t>(bmpParams.overrideSize ? bmpParams.rawWidth : bmpParams.width));
+    put32(s, static_cast<std::uint32_t>(bmpParams.overrideSize ? bmpParams.rawHeight
+                                                           : (bmpParams.topDown ? -bmpParams.height : bmpParams.height)));
     put16(s, 1);
-    put16(s, spec.bits);
-    put32(s, spec.compression);
-    put32(s, rowSize * spec.height);
+    put16(s, bmpParams.bits);
+    put32(s, bmpParams.compression);
+    put32(s, rowSize * bmpParams.height);
     put32(s, 2835);
     put32(s, 2835);
     put32(s, paletteEntries);
     put32(s, 0);
-    s.resize(14 + spec.headerSize, '\0'); // version 4/5 header fields left zero
+    s.resize(14 + bmpParams.headerSize, '\0'); // version 4/5 header fields left zero
     for (int i = 0; i < paletteEntries; ++i) {
-        std::uint32_t c = spec.palette[i];
+        std::uint32_t c = bmpParams.palette[i];
         s += static_cast<char>((c >> 16) & 0xFF); // blue
         s += static_cast<char>((c >> 8) & 0xFF);  // green
         s += static_cast<char>(c & 0xFF);         // red
         s += '\0';
     }
-    for (int r = 0; r < spec.height; ++r) {
+    for (int r = 0; r < bmpParams.height; ++r) {
         // Bottom-up files store the bottom picture row first.
-        const int pictureRow = spec.topDown ? r : spec.height - 1 - r;
+        const int pictureRow = bmpParams.topDown ? r : bmpParams.height - 1 - r;
         std::string row(rowSize, '\0');
-        for (int x = 0; x < spec.width; ++x) {
-            const std::uint32_t v = spec.pixels.at(static_cast<std::size_t>(pictureRow) * spec.width + x);
-            if (spec.bits == 1) {
+        for (int x = 0; x < bmpParams.width; ++x) {
+            const std::uint32_t v = bmpParams.pixels.at(static_cast<std::size_t>(pictureRow) * bmpParams.width + x);
+            if (bmpParams.bits == 1) {
                 if (v)
                     row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
-            } else if (spec.bits == 4) {
+            } else if (bmpParams.bits == 4) {
                 row[x / 2] = static_cast<char>(row[x / 2] | ((v & 0xF) << ((x % 2) ? 0 : 4)));
             } else {
                 row[3 * x] = static_cast<char>((v >> 16) & 0xFF);
@@ -92,25 +92,25 @@ std::string readBinaryFile(const std::string& path)
     return ss.str();
 }
 
-BmpSpec fontStrip(const std::vector<int>& glyphWidths, int height, int margin, int extraRight)
+BmpParams fontStrip(const std::vector<int>& glyphWidths, int height, int margin, int extraRight)
 {
-    BmpSpec spec;
-    spec.bits = 1;
+    BmpParams bmpParams;
+    bmpParams.bits = 1;
     int width = 2 * margin + extraRight;
     for (int w : glyphWidths)
         width += w + 1;
     width -= 1;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels.assign(static_cast<std::size_t>(width) * height, 1);
+    bmpParams.width = width;
+    bmpParams.height = height;
+    bmpParams.pixels.assign(static_cast<std::size_t>(width) * height, 1);
     int x = margin;
     for (int w : glyphWidths) {
         for (int c = 0; c < w; ++c)
             for (int y = 0; y < height; ++y)
-                spec.pixels[static_cast<std::size_t>(y) * width + x + c] = 0;
+                bmpParams.pixels[static_cast<std::size_t>(y) * width + x + c] = 0;
         x += w + 1;
     }
-    return spec;
+    return bmpParams;
 }
 
 std::string makeTempDir()

@@ -11,7 +11,7 @@
 
 namespace glyph::testing {
 
-struct BmpSpec {
+struct BmpParams {
     int bits = 24;
     int width = 0;
     int height = 0;         // picture height, always positive here
@@ -26,13 +26,13 @@ struct BmpSpec {
     std::int32_t rawHeight = 0;
 };
 
-std::string makeBmp(const BmpSpec& spec);
+std::string makeBmp(const BmpParams& bmpParams);
 void writeBinaryFile(const std::string& path, const std::string& bytes);
 std::string readBinaryFile(const std::string& path);
 
 // A monochrome strip of full-height black glyphs of the given widths,
 // separated by one white column, with `margin` white columns on each side.
-BmpSpec fontStrip(const std::vector<int>& glyphWidths, int height, int margin, int extraRight = 0);
+BmpParams fontStrip(const std::vector<int>& glyphWidths, int height, int margin, int extraRight = 0);
 
 // A fresh empty directory under the system's temporary folder.
 std::string makeTempDir();

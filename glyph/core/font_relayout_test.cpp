@@ -7,17 +7,17 @@ namespace glyph {
 namespace {
 
 // A grid image from a fixture strip (one colour per pixel, row 0 at the bottom).
-BitmapImage toImage(const testing::BmpSpec& spec)
+BitmapImage toImage(const testing::BmpParams& bmpParams)
 {
     BitmapImage image;
-    image.width = spec.width;
-    image.height = spec.height;
+    image.width = bmpParams.width;
+    image.height = bmpParams.height;
     image.bitsPerPixel = 1;
-    image.pixels.resize(spec.pixels.size());
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
-            image.pixels[static_cast<std::size_t>(y) * spec.width + x] =
-                spec.pixels[static_cast<std::size_t>(spec.height - 1 - y) * spec.width + x] ? kWhite : kBlack;
+    image.pixels.resize(bmpParams.pixels.size());
+    for (int y = 0; y < bmpParams.height; ++y)
+        for (int x = 0; x < bmpParams.width; ++x)
+            image.pixels[static_cast<std::size_t>(y) * bmpParams.width + x] =
+                bmpParams.pixels[static_cast<std::size_t>(bmpParams.height - 1 - y) * bmpParams.width + x] ? kWhite : kBlack;
     return image;
 }
 
@@ -67,12 +67,12 @@ TEST(FontRelayout, DigitsGetEqualCellsAndXposListsTheCells)
 TEST(FontRelayout, WideGapInTheQuoteKeepsBothStrokes)
 {
     std::vector<int> widths = asciiStrip();
-    testing::BmpSpec spec = testing::fontStrip(widths, 1, 3, 1);
+    testing::BmpParams bmpParams = testing::fontStrip(widths, 1, 3, 1);
     // A second blank column between the quote strokes (columns 5 and 7).
-    spec.pixels.insert(spec.pixels.begin() + 6, 1);
-    spec.pixels.pop_back();
+    bmpParams.pixels.insert(bmpParams.pixels.begin() + 6, 1);
+    bmpParams.pixels.pop_back();
     FontLayout layout;
-    ASSERT_EQ(relayoutFont(toImage(spec), layout), "");
+    ASSERT_EQ(relayoutFont(toImage(bmpParams), layout), "");
     EXPECT_EQ(inkColumns(layout.image).substr(0, 10), "...#.#..#.");
     EXPECT_EQ(layout.xpos[3], 10);
 }

@@ -10,7 +10,7 @@
 namespace glyph {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpParams;
 
 const std::string kCHead = "// Do not change ! \n// This file was created by glyphgen \n";
 
@@ -19,11 +19,11 @@ protected:
     void SetUp() override { dir_ = testing::makeTempDir(); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // Reads spec through a real file into a state with the given mode and language.
-    GlyphState load(const BmpSpec& spec, int mode = kModeHorz, int language = 0)
+    // Reads bmpParams through a real file into a state with the given mode and language.
+    GlyphState load(const BmpParams& bmpParams, int mode = kModeHorz, int language = 0)
     {
         const std::string path = dir_ + "/in.bmp";
-        testing::writeBinaryFile(path, testing::makeBmp(spec));
+        testing::writeBinaryFile(path, testing::makeBmp(bmpParams));
         GlyphState state;
         state.mode = mode;
         state.language = language;
@@ -41,14 +41,14 @@ protected:
     std::string dir_;
 };
 
-BmpSpec mono(int width, int height, std::vector<std::uint32_t> pixels)
+BmpParams mono(int width, int height, std::vector<std::uint32_t> pixels)
 {
-    BmpSpec spec;
-    spec.bits = 1;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = std::move(pixels);
-    return spec;
+    BmpParams bmpParams;
+    bmpParams.bits = 1;
+    bmpParams.width = width;
+    bmpParams.height = height;
+    bmpParams.pixels = std::move(pixels);
+    return bmpParams;
 }
 
 TEST_F(SourceWriterTest, MonochromeLeftPixelBlackGives128)
@@ -75,11 +75,11 @@ TEST_F(SourceWriterTest, MonochromeRowsRunBottomUpAndPixelsPastTheEdgeAreBlank)
 
 TEST_F(SourceWriterTest, ColourModeWritesRgb565Words)
 {
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.pixels = {0xFF8040};
-    const GlyphState state = load(spec, kModeColour);
+    BmpParams bmpParams;
+    bmpParams.width = 1;
+    bmpParams.height = 1;
+    bmpParams.pixels = {0xFF8040};
+    const GlyphState state = load(bmpParams, kModeColour);
     EXPECT_EQ(render(state), kCHead
                                  + "const unsigned short imgInfo[]={ 1, 1, 16 };\n"
                                    "const unsigned short img[]={\n\t0x441f,\n\n};\n");
@@ -91,18 +91,18 @@ TEST_F(SourceWriterTest, ColourModeWritesRgb565Words)
 
 TEST_F(SourceWriterTest, FourBitColourWritesPaletteAndIndexes)
 {
-    BmpSpec spec;
-    spec.bits = 4;
-    spec.width = 5;
-    spec.height = 1;
+    BmpParams bmpParams;
+    bmpParams.bits = 4;
+    bmpParams.width = 5;
+    bmpParams.height = 1;
     for (int i = 0; i < 16; ++i)
-        spec.palette[i] = 0x010101u * static_cast<std::uint32_t>(i * 16);
-    spec.palette[14] = spec.palette[2]; // a duplicate: the first entry wins
-    spec.palette[15] = 0x0000FF;        // a colour not among entries 0..14
-    spec.pixels = {0, 3, 15, 14, 1};
-    const GlyphState state = load(spec, kModeColour);
+        bmpParams.palette[i] = 0x010101u * static_cast<std::uint32_t>(i * 16);
+    bmpParams.palette[14] = bmpParams.palette[2]; // a duplicate: the first entry wins
+    bmpParams.palette[15] = 0x0000FF;        // a colour not among entries 0..14
+    bmpParams.pixels = {0, 3, 15, 14, 1};
+    const GlyphState state = load(bmpParams, kModeColour);
     std::string palette;
-    for (std::uint32_t c : spec.palette) {
+    for (std::uint32_t c : bmpParams.palette) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "0x%04x,", toRgb565(c));
         palette += buf;
@@ -117,23 +117,23 @@ TEST_F(SourceWriterTest, TopDownAndBottomUpGiveTheSameSource)
 {
     for (int bits : {1, 4, 24}) {
         SCOPED_TRACE(bits);
-        BmpSpec spec;
-        spec.bits = bits;
-        spec.width = 9;
-        spec.height = 3;
+        BmpParams bmpParams;
+        bmpParams.bits = bits;
+        bmpParams.width = 9;
+        bmpParams.height = 3;
         for (int i = 0; i < 16; ++i)
-            spec.palette[i] = 0x0F0F0Fu * static_cast<std::uint32_t>(i);
+            bmpParams.palette[i] = 0x0F0F0Fu * static_cast<std::uint32_t>(i);
         for (int i = 0; i < 27; ++i)
-            spec.pixels.push_back(bits == 1 ? (i * 7) % 3 % 2 : bits == 4 ? (i * 5) % 16 : 0x10305u * i);
-        const std::string bottomUp = render(load(spec, kModeColour));
-        spec.topDown = true;
-        EXPECT_EQ(render(load(spec, kModeColour)), bottomUp);
+            bmpParams.pixels.push_back(bits == 1 ? (i * 7) % 3 % 2 : bits == 4 ? (i * 5) % 16 : 0x10305u * i);
+        const std::string bottomUp = render(load(bmpParams, kModeColour));
+        bmpParams.topDown = true;
+        EXPECT_EQ(render(load(bmpParams, kModeColour)), bottomUp);
     }
 }
 
 TEST_F(SourceWriterTest, AssemblerAndBasicLinesBreakAfterTheCounterReaches64)
 {
-    BmpSpec wide;
+    BmpParams wide;
     wide.width = 20;
     wide.height = 2;
     wide.pixels.assign(40, 0xFFFFFF);

@@ -12,7 +12,7 @@
 namespace glyph {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpParams;
 
 struct RunResult {
     int status;
@@ -25,9 +25,9 @@ protected:
     void SetUp() override { dir_ = testing::makeTempDir(); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    void picture(const std::string& name, const BmpSpec& spec)
+    void picture(const std::string& name, const BmpParams& bmpParams)
     {
-        testing::writeBinaryFile(dir_ + "/" + name + ".bmp", testing::makeBmp(spec));
+        testing::writeBinaryFile(dir_ + "/" + name + ".bmp", testing::makeBmp(bmpParams));
     }
 
     // Runs glyphgen in the test folder; stdoutPath may name a device such as /dev/full.
@@ -54,24 +54,24 @@ protected:
     std::string dir_;
 };
 
-BmpSpec fontPicture(int extraRight)
+BmpParams fontPicture(int extraRight)
 {
     std::vector<int> widths = {1, 1, 1};
     widths.insert(widths.end(), 13, 2);
     widths.insert(widths.end(), 10, 3);
     widths.insert(widths.end(), {2, 2});
-    BmpSpec spec = testing::fontStrip(widths, 8, 3, extraRight);
-    spec.pixels[5] = 1; // a notch in the '!' to tell rows apart
-    return spec;
+    BmpParams bmpParams = testing::fontStrip(widths, 8, 3, extraRight);
+    bmpParams.pixels[5] = 1; // a notch in the '!' to tell rows apart
+    return bmpParams;
 }
 
-BmpSpec colourPicture(int width, int height, std::vector<std::uint32_t> pixels)
+BmpParams colourPicture(int width, int height, std::vector<std::uint32_t> pixels)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = std::move(pixels);
-    return spec;
+    BmpParams bmpParams;
+    bmpParams.width = width;
+    bmpParams.height = height;
+    bmpParams.pixels = std::move(pixels);
+    return bmpParams;
 }
 
 TEST_F(GlyphgenTest, NoArgumentsWritesNothing)
@@ -133,12 +133,12 @@ TEST_F(GlyphgenTest, CommandListWritesRecordsEndRecordAndPixels)
 TEST_F(GlyphgenTest, BrokenPicturesGiveOneErrorLineAndStatus1)
 {
     auto hostile = [](std::int32_t w, std::int32_t h, std::uint32_t compression) {
-        BmpSpec spec = colourPicture(2, 2, {0, 0, 0, 0});
-        spec.overrideSize = true;
-        spec.rawWidth = w;
-        spec.rawHeight = h;
-        spec.compression = compression;
-        return spec;
+        BmpParams bmpParams = colourPicture(2, 2, {0, 0, 0, 0});
+        bmpParams.overrideSize = true;
+        bmpParams.rawWidth = w;
+        bmpParams.rawHeight = h;
+        bmpParams.compression = compression;
+        return bmpParams;
     };
     picture("huge", hostile(0x40000000, 0x40000000, 0));
     picture("negative", hostile(-2, 2, 0));
@@ -193,7 +193,7 @@ TEST_F(GlyphgenTest, GeneratedSourceCompilesWithGccAndAvrGcc)
 {
     picture("quote", fontPicture(0));
     picture("slash", fontPicture(4));
-    BmpSpec four;
+    BmpParams four;
     four.bits = 4;
     four.width = 7;
     four.height = 3;

@@ -60,10 +60,10 @@ protected:
     void click(int id) { QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton); }
 
     // Writes a picture into the test folder and opens it through the Ouvrir button.
-    void open(const std::string& fileName, const testing::BmpSpec& spec)
+    void open(const std::string& fileName, const testing::BmpParams& bmpParams)
     {
         const std::string path = dir_ + "/" + fileName;
-        testing::writeBinaryFile(path, testing::makeBmp(spec));
+        testing::writeBinaryFile(path, testing::makeBmp(bmpParams));
         chosen_ = QString::fromStdString(path);
         click(kIdOpen);
     }
@@ -74,14 +74,14 @@ protected:
     QStringList startDirectories_;
 };
 
-testing::BmpSpec smallPicture()
+testing::BmpParams smallPicture()
 {
-    testing::BmpSpec spec;
-    spec.width = 12;
-    spec.height = 3;
+    testing::BmpParams bmpParams;
+    bmpParams.width = 12;
+    bmpParams.height = 3;
     for (int i = 0; i < 36; ++i)
-        spec.pixels.push_back(i % 5 == 0 ? 0x000000u : 0x30A0F0u + static_cast<std::uint32_t>(i));
-    return spec;
+        bmpParams.pixels.push_back(i % 5 == 0 ? 0x000000u : 0x30A0F0u + static_cast<std::uint32_t>(i));
+    return bmpParams;
 }
 
 TEST_F(GlyphDialogTest, StartsWithHelpTitleAndDefaultLists)
@@ -162,7 +162,7 @@ TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays)
     EXPECT_EQ(info(), "Error no image read");
 
     open("good.bmp", smallPicture());
-    testing::BmpSpec broken = smallPicture();
+    testing::BmpParams broken = smallPicture();
     broken.compression = 1;
     open("broken.bmp", broken);
     EXPECT_EQ(info(), "Unsupported compression 1");
