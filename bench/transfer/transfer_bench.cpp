@@ -74,7 +74,7 @@ void report(const char* what, double elapsed, double floor, bool ok) {
 
 void downloadBench(const fs::path& dir, const char* model, const std::vector<unsigned char>& image, bool hex) {
     Session s;
-    if (!s.connect({"--model", model, "--baud", std::to_string(kBaud)})) {
+    if (!s.connect({"--model", model, "--baud", std::to_string(kBaud), "--pace-input"})) {
         std::printf("vornsim did not start (%s)\n", SimChild::programPath().c_str());
         return;
     }
