@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -9,51 +11,12 @@
 
 namespace vorn::buildtools {
 
-namespace {
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
-
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error,
                          bool* couldNotCreate) {
-    if (couldNotCreate) *couldNotCreate = false;
-    static std::atomic<unsigned> counter{0};
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "create " + temp + ": " + std::strerror(errno);
-        if (couldNotCreate) *couldNotCreate = true;
-        return false;
-    }
-    // A file that is replaced keeps its permissions (an executable image stays executable).
-    struct stat old{};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, contents);
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = "write " + path + ": " + std::strerror(savedErrno);
-    }
-    return ok;
+    const AtomicWriteResult r = ::writeFileAtomically(path, contents);
+    if (couldNotCreate) *couldNotCreate = r.createFailed;
+    if (!r.ok) error = (r.createFailed ? "create " : "write ") + path + ": " + std::strerror(r.error);
+    return r.ok;
 }
 
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error) {

@@ -1,5 +1,7 @@
 #include "config/config_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -107,39 +109,9 @@ std::string configFileText(const TableSnapshot& snapshot, char language, const s
 }
 
 bool writeFileReplacing(const std::string& path, std::string_view text, std::string& error) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // The file gets the usual permissions of a new file, not mkstemp's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const AtomicWriteResult r = writeFileAtomically(path, text);
+    if (!r.ok) error = std::strerror(r.error);
+    return r.ok;
 }
 
 bool readFileLines(const std::string& path, std::size_t maxLine,

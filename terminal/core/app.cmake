@@ -16,7 +16,7 @@ add_library(vorn_term_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_help.cpp)
 target_include_directories(vorn_term_core PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
-target_link_libraries(vorn_term_core PUBLIC vorn_term_texts Threads::Threads)
+target_link_libraries(vorn_term_core PUBLIC vorn_term_texts vorn_platform Threads::Threads)
 
 vorn_add_test(term_core_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp

@@ -1,7 +1,10 @@
 // The settings table, its file and the values derived from it.
 #include "settings.h"
 
+#include "platform/atomic_file.h"
+
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 
@@ -76,26 +79,13 @@ int settingsLoad(Settings& settings) {
 }
 
 int settingsSave(const Settings& settings, std::ostream& err) {
-    const std::string temp = settings.path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            err << "cannot write settings " << temp << "\n";
-            return 0;
-        }
-        for (const auto& e : settings.entries)
-            if (e.value != e.defaultValue) out << e.key << '=' << cutAtLineEnd(e.value) << '\n';
-        out.flush();
-        if (!out) {
-            err << "cannot write settings " << temp << "\n";
-            out.close();
-            std::remove(temp.c_str());
-            return 0;
-        }
-    }
-    if (std::rename(temp.c_str(), settings.path.c_str()) != 0) {
-        err << "cannot replace settings " << settings.path << "\n";
-        std::remove(temp.c_str());
+    std::string text;
+    for (const auto& e : settings.entries)
+        if (e.value != e.defaultValue) text += e.key + '=' + std::string(cutAtLineEnd(e.value)) + '\n';
+    const AtomicWriteResult r = writeFileAtomically(settings.path, text);
+    if (!r.ok) {
+        err << (r.createFailed ? "cannot write settings " : "cannot replace settings ") << settings.path
+            << ": " << std::strerror(r.error) << "\n";
         return 0;
     }
     return 1;
