@@ -203,6 +203,19 @@ TEST_F(ChipmakeRun, ProgramTooBigForAtmega8FlashIsReported) {
     EXPECT_NE(run.output.find("E!!! flash overflow !!!\n"), std::string::npos) << run.output;
 }
 
+// avr-gcc knows processor names in lower case only; chipmake's table ignores case.
+TEST_F(ChipmakeRun, ProcessorNameInCapitalsBuildsAndIsReportedAsTyped) {
+    writeFile(dir / "m.c", "volatile char v;\nint main(void) { for (;;) { v++; } }\n");
+    ProgramRun compile = chipmake({"-c", "-mmcu=ATMEGA8", "m.c"}, dir);
+    ASSERT_EQ(compile.status, 0) << compile.output;
+    EXPECT_TRUE(fs::exists(dir / "m.o"));
+    ProgramRun link = chipmake({"-mmcu=ATMEGA8", "-o", "m", "m.o"}, dir);
+    ASSERT_EQ(link.status, 0) << link.output;
+    EXPECT_NE(link.output.find("ATMEGA8 m: flash: "), std::string::npos) << link.output;
+    EXPECT_NE(link.output.find(" ram: 1 (0%) stack: 1023\n"), std::string::npos) << link.output;
+    EXPECT_NE(readFile(dir / "m.mp").find("crtatmega8.o"), std::string::npos);
+}
+
 TEST_F(ChipmakeRun, ProgramWithoutZeroInitialisedDataLinks) {
     writeFile(dir / "d.c", "volatile char s[] = \"hello\";\nint main(void) { for (;;) { s[0]++; } }\n");
     ProgramRun run = chipmake({"-gstabs", "-o", "d", "d.c"}, dir);
@@ -235,7 +248,7 @@ TEST_F(ChipmakeRun, CommandLinesAreArgumentVectorsWithCutNames) {
     ProgramRun link = chipmake({"-mmcu=ATmega64", "-o", "../out.d/app.elf", "x.o", "-lm"}, build, {env});
     EXPECT_EQ(link.status, 1);
     EXPECT_EQ(readFile(build / "calls.txt"),
-              "-o\n../out.d/app.elf\n-mmcu=ATmega64\n-Wl,-Map=../out.d/app.mp\n-B/usr/lib/avr/bin\n"
+              "-o\n../out.d/app.elf\n-mmcu=atmega64\n-Wl,-Map=../out.d/app.mp\n-B/usr/lib/avr/bin\n"
               "-B/usr/lib/avr/lib\nx.o\n-lm\nRUN\n");
     EXPECT_EQ(link.output, "fatal error open <../out.d/app.elf>\n");
 }

@@ -3,6 +3,7 @@
 #include "path_names.h"
 
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace vorn::chipmake {
@@ -62,6 +63,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     return cl;
+}
+
+std::string mmcuOption(const CommandLine& cl) {
+    std::string option = "-mmcu=";
+    for (char c : cl.processor) option += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return option;
 }
 
 }  // namespace vorn::chipmake

@@ -13,7 +13,7 @@ struct CommandLine {
     std::vector<std::string> sources;   // input files and "-l" libraries, in order
     std::vector<std::string> cSources;  // the sources with the extension ".c"
     std::string outputName;             // first input, or the argument of "-o"
-    std::string processor = "atmega32";
+    std::string processor = "atmega32"; // as typed: the usage report shows it so
     int compile = 0;   // "-c" or "-S"
     int assemble = 0;  // "-c"
     int verbose = 0;   // number of "-v"
@@ -22,5 +22,9 @@ struct CommandLine {
 
 // `args` are the words after the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The "-mmcu=" option for avr-gcc: its processor names are lower case only, while the
+// processor table (and so the command line) ignores case.
+std::string mmcuOption(const CommandLine& cl);
 
 }  // namespace vorn::chipmake

@@ -18,6 +18,11 @@ TEST(CommandLine, SortsWordsIntoListsAndCounters) {
     EXPECT_EQ(cl.options, (Words{"-g", "-Os", "-v", "-DX=1"}));
     EXPECT_EQ(cl.verbose, 2);
     EXPECT_EQ(cl.compile, 0);
+    // avr-gcc gets the processor in lower case; the name stays as typed for the report.
+    CommandLine capitals = parseCommandLine({"-mmcu=ATmega128"});
+    EXPECT_EQ(capitals.processor, "ATmega128");
+    EXPECT_EQ(mmcuOption(capitals), "-mmcu=atmega128");
+    EXPECT_EQ(mmcuOption(parseCommandLine({})), "-mmcu=atmega32");
 }
 
 TEST(CommandLine, ModesOutputNameAndCSources) {

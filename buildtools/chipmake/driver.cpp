@@ -67,7 +67,7 @@ struct Driver {
     }
 
     void compileMode() {
-        std::string mmcu = "-mmcu=" + cl.processor;
+        std::string mmcu = mmcuOption(cl);
         std::string toolB = "-B" + toolFolder;
         if (!cl.cSources.empty()) {
             runCompiler({"-S", "-Wall", mmcu, toolB}, cl.cSources);
@@ -95,7 +95,7 @@ struct Driver {
         // "-B" with the library folder already searches its processor-specific subfolder
         // first and then the folder itself; an explicit "-L" would put the folder first and
         // link the C library built for another processor family.
-        runCompiler({"-o", name + ".elf", "-mmcu=" + cl.processor, "-Wl,-Map=" + name + ".mp", "-B" + toolFolder,
+        runCompiler({"-o", name + ".elf", mmcuOption(cl), "-Wl,-Map=" + name + ".mp", "-B" + toolFolder,
                      "-B" + libraryFolder},
                     cl.sources);
         std::string console;
