@@ -1,6 +1,9 @@
 #include "font_relayout.h"
 
+#include "bitmap_reader.h"
 #include "text_append.h"
+
+#include <algorithm>
 
 namespace glyph {
 namespace {
@@ -68,7 +71,8 @@ std::string relayoutFont(const BitmapImage& source, FontLayout& layout)
 
     const int digitWidth = glyphs[kFirstDigit].width;
 
-    // Work out every cell first, so nothing is written past the picture.
+    // Work out every cell first: a strip packed tightly (single blank columns,
+    // no margin) needs more columns than it has, and the picture is widened.
     std::vector<int> xpos;
     xpos.reserve(glyphs.size() + 2);
     xpos.push_back(0);
@@ -77,26 +81,28 @@ std::string relayoutFont(const BitmapImage& source, FontLayout& layout)
         const Cell pad = cellPadding(static_cast<int>(i), digitWidth, glyphs[i].width);
         xpos.push_back(static_cast<int>(column));
         column += pad.padBefore + glyphs[i].width + pad.padAfter + 1;
-        if (column > source.width)
-            break;
     }
-    if (column > source.width) {
-        std::string err = "Error font cells wider than the image (";
-        appendDec(err, source.width);
+    if (column > kMaxBitmapSide || column * source.height > kMaxBitmapPixels) {
+        std::string err = "Error font cells too wide (";
+        appendDec(err, column);
         err += " columns)";
         return err;
     }
     xpos.push_back(static_cast<int>(column));
 
     FontLayout result;
-    result.image = source;
-    result.image.pixels.assign(source.pixels.size(), kBlankPixel);
+    result.image.width = std::max(source.width, static_cast<int>(column));
+    result.image.height = source.height;
+    result.image.bitsPerPixel = source.bitsPerPixel;
+    result.image.palette = source.palette;
+    result.image.pixels.assign(static_cast<std::size_t>(result.image.width) * source.height, kBlankPixel);
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Cell pad = cellPadding(static_cast<int>(i), digitWidth, glyphs[i].width);
         const int to = xpos[i + 1] + pad.padBefore;
         for (int c = 0; c < glyphs[i].width; ++c)
             for (int y = 0; y < source.height; ++y)
-                result.image.pixels[static_cast<std::size_t>(to + c) + static_cast<std::size_t>(y) * source.width] =
+                result.image.pixels[static_cast<std::size_t>(to + c)
+                                    + static_cast<std::size_t>(y) * result.image.width] =
                     source.at(glyphs[i].start + c, y);
     }
     result.xpos = std::move(xpos);

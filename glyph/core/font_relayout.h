@@ -3,6 +3,8 @@
 // font. The two strokes of the double quote become one glyph, the digits get
 // cells as wide as the zero, every cell ends with one blank column, and the
 // xpos table lists where each cell starts (entry 0 is the space before '!').
+// When the cells need more columns than the strip has, the re-laid-out
+// picture is widened with blank columns on the right.
 #pragma once
 
 #include "bitmap_image.h"
@@ -24,7 +26,7 @@ struct GlyphRun {
 };
 
 struct FontLayout {
-    BitmapImage image;     // same size as the source, glyphs re-spaced
+    BitmapImage image;     // glyphs re-spaced; as wide as the source, or wider when the cells need it
     std::vector<int> xpos; // glyphs found + 1 entries
 };
 
@@ -32,8 +34,8 @@ struct FontLayout {
 std::vector<GlyphRun> findGlyphs(const BitmapImage& image);
 
 // Re-lays out the strip in source into layout. Returns an empty string on
-// success, else the error text (too few glyphs, or cells wider than the
-// picture); source is never changed.
+// success, else the error text (too few glyphs, or cells beyond the largest
+// picture accepted); source is never changed.
 std::string relayoutFont(const BitmapImage& source, FontLayout& layout);
 
 } // namespace glyph

@@ -77,22 +77,46 @@ TEST(FontRelayout, WideGapInTheQuoteKeepsBothStrokes)
     EXPECT_EQ(layout.xpos[3], 10);
 }
 
-TEST(FontRelayout, TooFewGlyphsOrCellsWiderThanTheImageAreErrors)
+TEST(FontRelayout, TooFewGlyphsAreAnError)
 {
     std::vector<int> few(16, 2);
     FontLayout layout;
     EXPECT_EQ(relayoutFont(toImage(testing::fontStrip(few, 2, 1)), layout), "Error font has 16 glyphs, 17 needed");
     EXPECT_TRUE(layout.xpos.empty());
 
-    // Two columns short: the padded digits and the leading space do not fit.
-    EXPECT_EQ(relayoutFont(toImage(testing::fontStrip(asciiStrip(), 2, 2)), layout),
-              "Error font cells wider than the image (111 columns)");
-
     BitmapImage blank;
     blank.width = 5;
     blank.height = 1;
     blank.pixels.assign(5, kWhite);
     EXPECT_EQ(relayoutFont(blank, layout), "Error font has 0 glyphs, 17 needed");
+}
+
+// Cells need the leading space, the digits' padding and a blank column after
+// each glyph: a strip packed with single blank columns and no margin has fewer
+// columns, and the re-laid-out picture is widened to hold them all.
+TEST(FontRelayout, PictureIsWidenedWhenTheCellsNeedMoreColumns)
+{
+    FontLayout roomy;
+    ASSERT_EQ(relayoutFont(toImage(testing::fontStrip(asciiStrip(), 2, 3)), roomy), "");
+    ASSERT_EQ(roomy.image.width, 113);
+
+    for (int margin : {0, 2}) {
+        SCOPED_TRACE(margin);
+        const BitmapImage packed = toImage(testing::fontStrip(asciiStrip(), 2, margin));
+        ASSERT_LT(packed.width, 113);
+        FontLayout layout;
+        ASSERT_EQ(relayoutFont(packed, layout), "");
+        EXPECT_EQ(layout.image.width, 113);
+        EXPECT_EQ(layout.image.height, 2);
+        EXPECT_EQ(layout.xpos, roomy.xpos);
+        EXPECT_EQ(layout.image.pixels, roomy.image.pixels);
+    }
+
+    // A strip with room to spare keeps its width; the spare columns are blank.
+    FontLayout wide;
+    ASSERT_EQ(relayoutFont(toImage(testing::fontStrip(asciiStrip(), 2, 3, 5)), wide), "");
+    EXPECT_EQ(wide.image.width, 118);
+    EXPECT_EQ(inkColumns(wide.image).substr(106), "####.#......");
 }
 
 TEST(FontRelayout, FindGlyphsStopsAtTheLimit)

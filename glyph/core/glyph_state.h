@@ -11,6 +11,9 @@ struct GlyphState {
     BitmapImage image;
     int language = 0;
     int mode = kModeHorz;
+    // The assembler language in GNU syntax (".byte"/".word", for avr-as)
+    // instead of ".db"/".dw"; only glyphgen offers it.
+    bool gnuAssembler = false;
 };
 
 } // namespace glyph

@@ -139,15 +139,15 @@ TEST_F(SourceWriterTest, AssemblerAndBasicLinesBreakAfterTheCounterReaches64)
     wide.pixels.assign(40, 0xFFFFFF);
     wide.pixels[20] = 0x0000FF; // bottom row starts with pure red
     const GlyphState asmState = load(wide, kModeColour, 2);
-    std::string row1 = "\t.db 0xf800";
+    std::string row1 = "\t.dw 0xf800";
     for (int i = 1; i < 16; ++i)
         row1 += ",0xffff";
-    std::string row2 = "\t.db 0xffff";
+    std::string row2 = "\t.dw 0xffff";
     for (int i = 1; i < 16; ++i)
         row2 += ",0xffff";
     EXPECT_EQ(render(asmState), "; created by glyphasm.exe \nimg:" + row1
-                                    + "\n\t.db 0xffff,0xffff,0xffff,0xffff\n" + row2
-                                    + "\n\t.db 0xffff,0xffff,0xffff,0xffff\n\n");
+                                    + "\n\t.dw 0xffff,0xffff,0xffff,0xffff\n" + row2
+                                    + "\n\t.dw 0xffff,0xffff,0xffff,0xffff\n\n");
 
     // 264 monochrome pixels: 33 bytes a row, 32 of them on the first line.
     std::vector<std::uint32_t> px(264, 1);
@@ -157,6 +157,34 @@ TEST_F(SourceWriterTest, AssemblerAndBasicLinesBreakAfterTheCounterReaches64)
     for (int i = 1; i < 32; ++i)
         line += ",0";
     EXPECT_EQ(render(basState), "' created by glyphasm.exe \nimg:\tfdb 264,1,imgd\n" + line + "\n\tfcb 1\n\n");
+}
+
+// ".db" takes bytes only and pads every line of an odd number of bytes with a
+// zero byte: words go in ".dw" lines, and rows of an odd number of bytes share
+// lines. The GNU syntax has neither limit.
+TEST_F(SourceWriterTest, AssemblerLinesKeepEveryByteInBothSyntaxes)
+{
+    // 24 x 3 monochrome, 3 bytes a row: ink at the left of the bottom row only.
+    std::vector<std::uint32_t> px(72, 1);
+    px[48] = 0;
+    GlyphState monoState = load(mono(24, 3, px), kModeHorz, 2);
+    BmpParams four;
+    four.bits = 4;
+    four.width = 4;
+    four.height = 1;
+    for (int i = 0; i < 16; ++i)
+        four.palette[i] = 0x111111u * static_cast<std::uint32_t>(i);
+    four.pixels = {1, 2, 3, 4};
+    GlyphState fourState = load(four, kModeColour, 2);
+
+    const std::string head = "; created by glyphasm.exe \n";
+    const std::string gnuHead = head + "\t.section .progmem.data,\"a\",@progbits\n\t.global img\n";
+    EXPECT_EQ(render(monoState), head + "img:\t.db 128,0,0,0,0,0\n\t.db 0,0,0\n\n");
+    EXPECT_EQ(render(fourState), head + "img:\t.dw 0x1234\n\n");
+    monoState.gnuAssembler = true;
+    fourState.gnuAssembler = true;
+    EXPECT_EQ(render(monoState), gnuHead + "img:\t.byte 128,0,0\n\t.byte 0,0,0\n\t.byte 0,0,0\n\n");
+    EXPECT_EQ(render(fourState), gnuHead + "img:\t.word 0x1234\n\n");
 }
 
 TEST_F(SourceWriterTest, FontModeRespacesAndWritesTheXposTable)
@@ -174,6 +202,17 @@ TEST_F(SourceWriterTest, FontModeRespacesAndWritesTheXposTable)
                           "const int fxpos[20]={\n"
                           "\t0,2,4,8,10,12,14,16, 18,20,22,24,26,28,30,32,\n"
                           "\t34,37,40,43,\n};\n");
+
+    // In assembler the xpos table is assembler too: sixteen words a line.
+    GlyphState asmState = state;
+    asmState.language = 2;
+    const std::string xpos = "fxpos:\t.dw 0,2,4,8,10,12,14,16,18,20,22,24,26,28,30,32\n\t.dw 34,37,40,43\n";
+    EXPECT_EQ(render(asmState, "f"), "; created by glyphasm.exe \nf:\t.db 42,170,170,170,180,192\n\n" + xpos);
+    asmState.gnuAssembler = true;
+    std::string gnuXpos = "\t.global fxpos\n" + xpos;
+    gnuXpos.replace(gnuXpos.find(".dw"), 3, ".word");
+    gnuXpos.replace(gnuXpos.find(".dw"), 3, ".word");
+    EXPECT_NE(render(asmState, "f").find("\nf:\t.byte 42,170,170,170,180,192\n\n" + gnuXpos), std::string::npos);
 }
 
 TEST_F(SourceWriterTest, WritesFilesInPlaceAndReportsErrors)

@@ -10,8 +10,12 @@
 namespace glyph {
 namespace {
 
+constexpr int kAssemblerLanguage = 2; // "Assembler pour AVR"
+
 struct Options {
     int mode = kModeHorz;
+    int language = 0; // C
+    bool gnuAssembler = false;
     bool commandList = false;
     bool verbose = false;
     std::size_t firstImage = 0;
@@ -33,6 +37,10 @@ Options parseOptions(const std::vector<std::string>& args)
             opt.commandList = true;
         } else if (a == "-v")
             opt.verbose = true;
+        else if (a == "-asm" || a == "-gas") {
+            opt.language = kAssemblerLanguage;
+            opt.gnuAssembler = a == "-gas";
+        }
         else
             break;
     }
@@ -94,6 +102,8 @@ int writeSources(const std::vector<std::string>& args, const Options& opt, Conso
 {
     GlyphState state;
     state.mode = opt.mode;
+    state.language = opt.language;
+    state.gnuAssembler = opt.gnuAssembler;
     std::string fontTable;
     for (std::size_t i = opt.firstImage; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -106,7 +116,8 @@ int writeSources(const std::vector<std::string>& args, const Options& opt, Conso
         if (std::string err = readBitmap(state.image, name + ".bmp"); !err.empty())
             return console.fail(err);
         std::string text;
-        if (std::string err = renderSource(state, name, text); !err.empty()) {
+        int width = state.image.width; // a re-laid-out font may be wider
+        if (std::string err = renderSource(state, name, text, &width); !err.empty()) {
             if (err.find("Error") != std::string::npos)
                 return console.fail(err);
             console.error(err);
@@ -115,9 +126,10 @@ int writeSources(const std::vector<std::string>& args, const Options& opt, Conso
             break;
         fontTable += "{ '" + cCharLiteral(first) + "', ";
         appendDec(fontTable, state.image.height);
-        fontTable += ", " + padded3((state.image.width + 7) / 8) + ", " + name + ", " + name + "xpos },\n";
+        fontTable += ", " + padded3((width + 7) / 8) + ", " + name + ", " + name + "xpos },\n";
     }
-    if (kModes[opt.mode].font)
+    // The fonts[] table is a C structure of the board program: C output only.
+    if (kModes[opt.mode].font && opt.language != kAssemblerLanguage)
         console.write("struct font fonts[]= {\n" + fontTable + "{ 0, 0, 0, 0, 0 }\n};\n");
     return console.finish() ? 0 : 1;
 }
@@ -155,6 +167,19 @@ int writeCommandList(const std::vector<std::string>& args, const Options& opt, C
 
 } // namespace
 
+const char* const kGlyphgenUsage =
+    "usage: glyphgen [options] name...\n"
+    "Converts the bitmaps name.bmp (1, 4 or 24 bits per pixel) into source text on the standard output.\n"
+    "  -f    font: the picture is a strip of glyphs from '!' on, re-spaced as a proportional\n"
+    "        font with its xpos table; a name written X=name gives the font's first character X.\n"
+    "        In C a fonts[] table of all fonts follows.\n"
+    "  -c    colour: RGB565 words (24-bit bitmaps) or 4-bit palette indexes (4-bit bitmaps)\n"
+    "  -cl   colour pictures as grfw commands that load them into the board's graphic memory\n"
+    "  -v    with -cl: a comment line before each picture record\n"
+    "  -asm  AVR assembler (.db bytes, .dw words), as glyphwin's Assembler language\n"
+    "  -gas  AVR assembler in GNU syntax for avr-as (.byte, .word, global labels in .progmem.data)\n"
+    "Without -asm or -gas the output is C. -asm and -gas do not change -cl's output.\n";
+
 std::string cCharLiteral(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -175,6 +200,10 @@ int runGlyphgen(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     Console console(out, err);
     if (args.empty())
         return 0;
+    if (args.size() == 1 && args[0] == "--help") {
+        console.write(kGlyphgenUsage);
+        return console.finish() ? 0 : 1;
+    }
     const Options opt = parseOptions(args);
     return opt.commandList ? writeCommandList(args, opt, console) : writeSources(args, opt, console);
 }

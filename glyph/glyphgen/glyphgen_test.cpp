@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <unistd.h>
 
 namespace glyph {
@@ -178,6 +181,35 @@ TEST_F(GlyphgenTest, WriteErrorOnTheOutputGivesStatus1)
     }
 }
 
+// A font strip packed with single blank columns and no margin: the digits'
+// padding needs more columns than it has, and the font is written wider.
+TEST_F(GlyphgenTest, PackedFontStripConvertsIntoAWiderPicture)
+{
+    std::vector<int> widths = {1, 1, 1};
+    widths.insert(widths.end(), 13, 1);
+    widths.push_back(4); // '0': the other digits get cells 4 wide
+    widths.insert(widths.end(), 9, 1);
+    widths.insert(widths.end(), {1, 1});
+    picture("packed", testing::fontStrip(widths, 8, 0));
+    ASSERT_NE(source("packed", kModeHorz).find("packedInfo[]={ 58, 8, 1 }"), std::string::npos);
+
+    const RunResult r = run({"-f", "packed"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // 89 columns: 12 bytes a row where the strip has 8.
+    EXPECT_EQ(r.out, source("packed", kModeFont)
+                         + "struct font fonts[]= {\n"
+                           "{ '?', 8,  12, packed, packedxpos },\n"
+                           "{ 0, 0, 0, 0, 0 }\n"
+                           "};\n");
+    const std::size_t data = r.out.find("packed[]={\n\t");
+    ASSERT_NE(data, std::string::npos);
+    const std::string firstRow = r.out.substr(data + 12, r.out.find('\n', data + 12) - data - 12);
+    EXPECT_EQ(std::count(firstRow.begin(), firstRow.end(), ','), 12) << firstRow;
+    // The digit cells, ':', ';' and the end of the last cell.
+    EXPECT_NE(r.out.find("\t35,40,45,50,55,60,65,70, 75,80,85,87,89,\n};\n"), std::string::npos) << r.out;
+}
+
 TEST(GlyphgenChar, QuotesAndBackslashesAreEscaped)
 {
     EXPECT_EQ(cCharLiteral('A'), "A");
@@ -185,6 +217,178 @@ TEST(GlyphgenChar, QuotesAndBackslashesAreEscaped)
     EXPECT_EQ(cCharLiteral('\\'), "\\\\");
     EXPECT_EQ(cCharLiteral('\x01'), "\\001");
     EXPECT_EQ(cCharLiteral('\xE9'), "\\351");
+}
+
+// The data of a C array "<name>[]={" or "<name>[N]={" in glyphgen's C
+// output as the bytes the AVR holds: one a value, or two (low first) for
+// 16-bit element types.
+std::vector<std::uint8_t> cArrayBytes(const std::string& c, const std::string& name)
+{
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = c.find(" " + name + "[");
+    if (at == std::string::npos)
+        return bytes;
+    const std::size_t typeStart = c.rfind('\n', at) + 1;
+    const bool words = c.substr(typeStart, at - typeStart) != "const unsigned char";
+    at = c.find("={", at) + 2;
+    const std::size_t end = c.find("};", at);
+    const char* p = c.c_str() + at;
+    while (p < c.c_str() + end) {
+        char* next = nullptr;
+        const long value = std::strtol(p, &next, 0);
+        if (next == p) {
+            ++p;
+            continue;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        if (words)
+            bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+        p = next;
+    }
+    return bytes;
+}
+
+// The bytes of the data records of an Intel-hex file, from address 0.
+std::vector<std::uint8_t> hexFileBytes(const std::string& hex)
+{
+    std::vector<std::uint8_t> bytes;
+    std::istringstream in(hex);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 11 || line[0] != ':' || line.substr(7, 2) != "00")
+            continue;
+        const std::size_t count = std::stoul(line.substr(1, 2), nullptr, 16);
+        const std::size_t address = std::stoul(line.substr(3, 4), nullptr, 16);
+        if (bytes.size() < address + count)
+            bytes.resize(address + count);
+        for (std::size_t i = 0; i < count; ++i)
+            bytes[address + i] = static_cast<std::uint8_t>(std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+struct AsmCase {
+    std::string name;
+    std::string option; // glyphgen's mode option, or empty
+    bool font;
+};
+
+// Pictures whose assembler output has bytes, odd rows of bytes, 4-bit and
+// RGB565 words, and a font with its xpos table.
+std::vector<AsmCase> assemblerPictures(const std::function<void(const std::string&, const BmpParams&)>& picture)
+{
+    std::vector<std::uint32_t> monoPixels;
+    for (int i = 0; i < 60; ++i)
+        monoPixels.push_back(static_cast<std::uint32_t>((i * 7) % 3 % 2));
+    BmpParams mono = colourPicture(20, 3, monoPixels); // 3 bytes a row
+    mono.bits = 1;
+    picture("mono", mono);
+    BmpParams four = colourPicture(7, 3, {});
+    four.bits = 4;
+    for (int i = 0; i < 21; ++i)
+        four.pixels.push_back(static_cast<std::uint32_t>(i % 16));
+    for (int i = 0; i < 16; ++i)
+        four.palette[i] = 0x111111u * static_cast<std::uint32_t>(i);
+    picture("four", four);
+    picture("rgb", colourPicture(3, 2, {0xFF8040, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0xFFFFFF}));
+    picture("font", fontPicture(0));
+    return {{"mono", "", false}, {"four", "-c", false}, {"rgb", "-c", false}, {"font", "-f", true}};
+}
+
+// The bytes glyphgen's C output describes for a case: the picture, then the
+// xpos table of a font (2-byte ints on the AVR); wordPadded pads the picture
+// to whole words, as ".db" does with its last odd line.
+std::vector<std::uint8_t> expectedBytes(const std::string& c, const AsmCase& k, bool wordPadded)
+{
+    std::vector<std::uint8_t> bytes = cArrayBytes(c, k.name);
+    if (wordPadded && bytes.size() % 2)
+        bytes.push_back(0);
+    if (k.font) {
+        const std::vector<std::uint8_t> xpos = cArrayBytes(c, k.name + "xpos");
+        bytes.insert(bytes.end(), xpos.begin(), xpos.end());
+    }
+    return bytes;
+}
+
+std::vector<std::string> withOption(const AsmCase& k, const std::string& language)
+{
+    std::vector<std::string> args;
+    if (!k.option.empty())
+        args.push_back(k.option);
+    if (!language.empty())
+        args.push_back(language);
+    args.push_back(k.name);
+    return args;
+}
+
+// "-asm" writes what glyphwin's Assembler language writes; avra assembles it
+// into exactly the bytes of the C output (a 16-bit value in ".db" would be
+// cut to its low byte, an odd ".db" line padded with a zero byte).
+TEST_F(GlyphgenTest, AsmOutputIsAcceptedByAvraWithTheBytesOfTheCOutput)
+{
+    const std::string avra = "/usr/bin/avra";
+    if (::access(avra.c_str(), X_OK) != 0)
+        GTEST_SKIP() << avra << " is not installed";
+    for (const AsmCase& k : assemblerPictures([this](const std::string& n, const BmpParams& p) { picture(n, p); })) {
+        SCOPED_TRACE(k.name);
+        const RunResult c = run(withOption(k, ""));
+        const RunResult a = run(withOption(k, "-asm"));
+        ASSERT_EQ(c.status, 0) << c.err;
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.out.find("struct font"), std::string::npos); // the fonts[] table is C only
+        testing::writeBinaryFile(dir_ + "/" + k.name + ".asm", a.out);
+        const int status = testing::runProcess({avra, k.name + ".asm"}, dir_, dir_ + "/avra.out", dir_ + "/avra.err");
+        const std::string messages = testing::readBinaryFile(dir_ + "/avra.out") + testing::readBinaryFile(dir_ + "/avra.err");
+        ASSERT_EQ(status, 0) << messages << a.out;
+        EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("out of range"), std::string::npos) << messages;
+        const std::vector<std::uint8_t> expected = expectedBytes(c.out, k, true);
+        ASSERT_GT(expected.size(), 4u);
+        EXPECT_EQ(hexFileBytes(testing::readBinaryFile(dir_ + "/" + k.name + ".hex")), expected) << a.out;
+    }
+}
+
+// "-gas" writes GNU syntax: avr-as assembles it into the bytes of the C
+// output, in program memory under global labels the C side can link to.
+TEST_F(GlyphgenTest, GasOutputIsAcceptedByAvrAsWithTheBytesOfTheCOutput)
+{
+    const std::vector<std::string> tools = {"/usr/bin/avr-as", "/usr/bin/avr-objcopy", "/usr/bin/avr-nm"};
+    for (const std::string& tool : tools) {
+        if (::access(tool.c_str(), X_OK) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    for (const AsmCase& k : assemblerPictures([this](const std::string& n, const BmpParams& p) { picture(n, p); })) {
+        SCOPED_TRACE(k.name);
+        const RunResult c = run(withOption(k, ""));
+        const RunResult g = run(withOption(k, "-gas"));
+        ASSERT_EQ(c.status, 0) << c.err;
+        ASSERT_EQ(g.status, 0) << g.err;
+        testing::writeBinaryFile(dir_ + "/" + k.name + ".s", g.out);
+        const std::string object = k.name + ".o", binary = k.name + ".bin";
+        const std::vector<std::vector<std::string>> steps = {
+            {tools[0], "-mmcu=avr5", "--fatal-warnings", k.name + ".s", "-o", object},
+            {tools[1], "-O", "binary", "-j", ".progmem.data", object, binary},
+            {tools[2], object},
+        };
+        for (const auto& step : steps) {
+            const int status = testing::runProcess(step, dir_, dir_ + "/tool.out", dir_ + "/tool.err");
+            ASSERT_EQ(status, 0) << step[0] << ": " << testing::readBinaryFile(dir_ + "/tool.err") << g.out;
+        }
+        const std::string bin = testing::readBinaryFile(dir_ + "/" + binary);
+        EXPECT_EQ(std::vector<std::uint8_t>(bin.begin(), bin.end()), expectedBytes(c.out, k, false)) << g.out;
+        const std::string symbols = testing::readBinaryFile(dir_ + "/tool.out");
+        EXPECT_NE(symbols.find("00000000 R " + k.name + "\n"), std::string::npos) << symbols;
+        if (k.font) {
+            EXPECT_NE(symbols.find(" R " + k.name + "xpos\n"), std::string::npos) << symbols;
+        }
+    }
+}
+
+TEST_F(GlyphgenTest, HelpAloneWritesTheUsage)
+{
+    const RunResult r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kGlyphgenUsage);
+    EXPECT_NE(r.out.find("-gas"), std::string::npos);
 }
 
 // The generated source of fonts (with characters that need escaping) and of a

@@ -157,24 +157,26 @@ void GlyphDialog::makeOutputName()
 void GlyphDialog::openBitmap()
 {
     const QString path = chooseFile_(this, directory_->text().left(kPathLimit));
-    if (path.isEmpty()) {
-        showInfo("Error 0x0"); // cancelled: the chooser has no further error code
-        return;
-    }
+    if (path.isEmpty())
+        return; // cancelled: nothing changes
     const std::string chosenPath = QFile::encodeName(path).toStdString();
     const ChosenFile chosen = splitChosenPath(chosenPath);
     directory_->setText(fromLocal(chosen.directory));
     bitmapFile_->setText(fromLocal(chosen.fileName));
     imageName_->setText(fromLocal(chosen.imageName));
     makeOutputName();
-    const std::string err = readBitmap(state_.image, chosenPath);
-    if (!err.empty())
-        showInfo(err);
+    readError_ = readBitmap(state_.image, chosenPath);
+    if (!readError_.empty())
+        showInfo(readError_);
     preview_->update();
 }
 
 void GlyphDialog::compile()
 {
+    if (!readError_.empty()) {
+        showInfo(readError_);
+        return;
+    }
     const std::string directory = fieldText(directory_, kPathLimit);
     const std::string output = fieldText(outputFile_, kPathLimit);
     const std::string image = fieldText(imageName_, kImageNameLimit);

@@ -3,13 +3,15 @@
 // keeps its numeric id as its object name ("id100" .. "id111"); positions are
 // given in dialog units and converted through the font's metrics. The
 // conversion itself is the core's; the dialog only gathers names and shows
-// the texts the core returns.
+// the texts the core returns. After a failed read the preview keeps the
+// previous picture, but Compiler refuses until a read succeeds.
 #pragma once
 
 #include "glyph_state.h"
 
 #include <QDialog>
 #include <functional>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -53,6 +55,9 @@ private:
     void showInfo(const std::string& text);
 
     GlyphState state_;
+    // Error of the last read; while set, Compiler refuses: the fields name a
+    // file whose picture was not read, and the preview still shows the one before.
+    std::string readError_;
     FileChooser chooseFile_;
     QLabel* info_ = nullptr;
     QLineEdit* directory_ = nullptr;

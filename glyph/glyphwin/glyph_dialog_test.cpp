@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 // Shows QStrings readably in failure messages.
@@ -137,26 +138,34 @@ TEST_F(GlyphDialogTest, OpeningFillsTheFieldsAndLanguageChangesTheExtension)
 
 TEST_F(GlyphDialogTest, CompiledSourceEqualsGlyphgens)
 {
-    for (int mode : {kModeHorz, kModeColour}) {
-        SCOPED_TRACE(mode);
-        open("pic.bmp", smallPicture());
-        control<QComboBox>(kIdMode)->setCurrentIndex(mode);
-        click(kIdCompile);
-        ASSERT_EQ(info(), "");
+    for (int language : {0, 2}) {
+        for (int mode : {kModeHorz, kModeColour}) {
+            SCOPED_TRACE(language * 10 + mode);
+            open("pic.bmp", smallPicture());
+            control<QComboBox>(kIdLanguage)->setCurrentIndex(language);
+            control<QComboBox>(kIdMode)->setCurrentIndex(mode);
+            click(kIdCompile);
+            ASSERT_EQ(info(), "");
 
-        std::vector<std::string> args = {GLYPHGEN_PATH};
-        if (mode == kModeColour)
-            args.push_back("-c");
-        args.push_back("pic");
-        ASSERT_EQ(testing::runProcess(args, dir_, dir_ + "/gen.txt", dir_ + "/gen.err"), 0);
-        EXPECT_EQ(testing::readBinaryFile(dir_ + "/pic.c"), testing::readBinaryFile(dir_ + "/gen.txt"));
+            std::vector<std::string> args = {GLYPHGEN_PATH};
+            if (mode == kModeColour)
+                args.push_back("-c");
+            if (language == 2)
+                args.push_back("-asm"); // the Assembler language
+            args.push_back("pic");
+            ASSERT_EQ(testing::runProcess(args, dir_, dir_ + "/gen.txt", dir_ + "/gen.err"), 0);
+            const std::string written = dir_ + "/pic." + std::string(kLanguages[language].extension);
+            EXPECT_EQ(testing::readBinaryFile(written), testing::readBinaryFile(dir_ + "/gen.txt"));
+        }
     }
 }
 
 TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays)
 {
+    const QString help = info();
     click(kIdOpen); // the chooser returns nothing: cancelled
-    EXPECT_EQ(info(), "Error 0x0");
+    EXPECT_EQ(info(), help);
+    EXPECT_EQ(text(kIdBitmapFile), "");
 
     click(kIdCompile);
     EXPECT_EQ(info(), "Error no image read");
@@ -167,17 +176,55 @@ TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays)
     open("broken.bmp", broken);
     EXPECT_EQ(info(), "Unsupported compression 1");
     EXPECT_EQ(text(kIdBitmapFile), "broken.bmp");
-    EXPECT_EQ(dialog_->state().image.width, 12); // still the good picture
+    EXPECT_EQ(dialog_->state().image.width, 12); // still the good picture, in the preview
 
+    open("good.bmp", smallPicture());
     control<QComboBox>(kIdMode)->setCurrentIndex(kModeFont);
     click(kIdCompile);
     EXPECT_EQ(info(), "Error font has 5 glyphs, 17 needed");
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/broken.c"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/good.c"));
 
     control<QLineEdit>(kIdDirectory)->setText(QString::fromStdString(dir_ + "/missing"));
     control<QComboBox>(kIdMode)->setCurrentIndex(kModeHorz);
     click(kIdCompile);
     EXPECT_EQ(info(), "Error open");
+}
+
+// After a failed read the fields name the file that failed while the picture
+// is the one before: Compiler must not write that picture under the new name.
+TEST_F(GlyphDialogTest, FailedReadRefusesCompilerUntilAReadSucceeds)
+{
+    testing::BmpParams notABitmap = smallPicture();
+    for (int language : {0, 2, 3}) {
+        SCOPED_TRACE(language);
+        control<QComboBox>(kIdLanguage)->setCurrentIndex(language);
+        open("good.bmp", smallPicture());
+        ASSERT_EQ(dialog_->state().image.width, 12);
+
+        const std::string bad = dir_ + "/bad.bmp";
+        testing::writeBinaryFile(bad, "XY" + testing::makeBmp(notABitmap).substr(2)); // bad magic
+        chosen_ = QString::fromStdString(bad);
+        click(kIdOpen);
+        const QString readError = "Error not a bitmap <" + QString::fromStdString(bad) + ">";
+        EXPECT_EQ(info(), readError);
+        ASSERT_EQ(text(kIdOutputFile).toStdString(), "bad." + std::string(kLanguages[language].extension));
+
+        click(kIdCompile);
+        EXPECT_EQ(info(), readError);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"bad.bmp", "good.bmp"})); // nothing written
+
+        // A read that succeeds again allows Compiler.
+        open("good.bmp", smallPicture());
+        click(kIdCompile);
+        EXPECT_EQ(info(), "");
+        EXPECT_TRUE(std::filesystem::exists(dir_ + "/good." + std::string(kLanguages[language].extension)));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
 }
 
 TEST(GlyphPreview, GridRowZeroLiesOnLine197AndTheRestIsCut)
