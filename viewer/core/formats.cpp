@@ -1,5 +1,6 @@
 #include "formats.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,7 @@ int FormatTable::used() const {
     return n;
 }
 
-void FormatTable::classify(std::string_view signature, std::string_view line, int lineNumber) {
+void FormatTable::classify(std::string_view signature, std::string_view line, std::int64_t lineNumber) {
     if (signature.empty()) return;
     std::string_view text = line.substr(0, kMaxLineText);
     auto hit = [&](FormatRecord& r) {
@@ -99,7 +100,8 @@ std::string formatWarningText(const FormatTable& table, const std::string& path)
         const FormatRecord& r = table.records[i];
         if (r.lineCount == 0) continue;
         char head[160];
-        std::snprintf(head, sizeof head, "Format %d: 1.ligne: %d, dernière ligne: %d, total lignes: %d", i + 1,
+        std::snprintf(head, sizeof head,
+                      "Format %d: 1.ligne: %" PRId64 ", dernière ligne: %" PRId64 ", total lignes: %" PRId64, i + 1,
                       r.firstLineNumber, r.lastLineNumber, r.lineCount);
         text += head;
         text += "\n\t" + r.firstLine;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,8 @@ constexpr std::size_t kMaxLineText = 499;
 
 struct FormatRecord {
     std::string firstLine, lastLine, signature;
-    int firstLineNumber = 0, lastLineNumber = 0, lineCount = 0;
+    // 64-bit: a file of short lines passes 2^31 lines at about 4 GiB.
+    std::int64_t firstLineNumber = 0, lastLineNumber = 0, lineCount = 0;
 };
 
 struct FormatTable {
@@ -24,7 +26,7 @@ struct FormatTable {
     void clear();
     int used() const;
     // Records one line under its signature (an empty signature is ignored).
-    void classify(std::string_view signature, std::string_view line, int lineNumber);
+    void classify(std::string_view signature, std::string_view line, std::int64_t lineNumber);
 };
 
 // The signature of a line; dataRest is the index of the separator after the stamp (or 0 for a

@@ -56,6 +56,12 @@ void Loader::publish() {
 
 bool Loader::timeForRefresh() { return std::chrono::steady_clock::now() - lastRefresh_ >= refreshInterval_; }
 
+void Loader::setFullPeriod() {
+    double span = double(st_.last - st_.first) * 1.02;
+    st_.fullSpan = TimeStamp(span);
+    st_.fullStart = st_.first - TimeStamp(span * 0.01);
+}
+
 void Loader::refreshColumns() {
     for (auto& c : st_.columns) {
         if (c.valueCount > 0) {
@@ -90,8 +96,9 @@ bool Loader::scan() {
     std::size_t rest = 0;
     TimeStamp t = 0;
     bool found = false;
+    // The date order is not known yet: a slashed date is taken in either order here.
     while (file_.next(line)) {
-        if (parseStampedLine(reader_, line, t, rest)) {
+        if (parseStampedLineAnyOrder(reader_, line, t, rest)) {
             found = true;
             break;
         }
@@ -115,8 +122,25 @@ bool Loader::scan() {
     while (file_.next(line)) parseStampedLine(reader_, line, tt, rest);
     reader_.dateOrder = decideDateOrder(reader_.counters);
     st_.dateOrder = reader_.dateOrder;
+    // The first line again in the decided order; when it does not read so (a file that mixes
+    // orders), the full load starts at the first line that does.
+    file_.seek(firstPosition_);
     t = 0;
-    parseStampedLine(reader_, firstLine_, t, rest);
+    found = false;
+    while (file_.next(line)) {
+        if (parseStampedLine(reader_, line, t, rest)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        setStatus(kNoData);
+        return false;
+    }
+    if (file_.lineStart() != firstPosition_) {
+        firstLine_.assign(line);
+        firstPosition_ = file_.lineStart();
+    }
     st_.first = st_.last = t;
 
     file_.seek(tail);
@@ -155,9 +179,7 @@ bool Loader::scan() {
     st_.zoom = zoom_;
 
     file_.seek(firstPosition_);
-    double span = double(st_.last - st_.first) * 1.02;
-    st_.fullSpan = TimeStamp(span);
-    st_.fullStart = st_.first - TimeStamp(span * 0.01);
+    setFullPeriod();
     st_.scanned = true;
     return true;
 }
@@ -193,7 +215,7 @@ bool Loader::fullLoad(const std::string& path) {
     std::int64_t threshold = 0;
     const std::int64_t length = st_.fileLength;
     TimeStamp time = 0;
-    int lineNumber = 0;
+    std::int64_t lineNumber = 0;
     int sinceCheck = 0;
     bool firstRefresh = true;
     bool stopped = false;
@@ -212,7 +234,11 @@ bool Loader::fullLoad(const std::string& path) {
                                      : (looksLikeContinuation(line, reader_.separator) ? 4 : std::string_view::npos);
         formats_.classify(lineSignature(line, sigRest, reader_.separator, signature_), line, lineNumber);
         if (isData) {
-            if (time > st_.last) st_.last = time;
+            if (time > st_.last) {
+                // The scan's tail may hold no data line (notes at the end): "all" follows.
+                st_.last = time;
+                setFullPeriod();
+            }
             if (time % 1000 != 0) st_.hasMilliseconds = true;
             ++st_.lineCount;
             int nf = splitFields(line, rest, reader_.separator, fields.data(), maxField);

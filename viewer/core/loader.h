@@ -59,6 +59,7 @@ public:
 private:
     bool scan();
     void refreshColumns();
+    void setFullPeriod();  // the period "all" from first and last
     void setStatus(const std::string& text);
     void publish();
     bool timeForRefresh();

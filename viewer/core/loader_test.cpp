@@ -304,3 +304,106 @@ TEST(Loader, ExampleFilesLoad) {
         EXPECT_EQ(l.formats().used(), 1) << c.file;
     }
 }
+
+// Slashed dates read whatever date order the previous file left: the scan takes the first line in
+// either order, so every line of the file loads.
+TEST(Loader, DateOrderOfThePreviousFileLosesNoLines) {
+    ScratchDir dir;
+    auto daily = [&](const char* name, StampForm form, DateParts start, std::int64_t lines) {
+        GenOptions o;
+        o.form = form;
+        o.start = toTimeStamp(start);
+        o.stepMs = 86400000;
+        o.lines = lines;
+        std::string p = dir.file(name);
+        EXPECT_TRUE(writeDataFile(p, o));
+        return std::make_pair(p, o);
+    };
+    const auto monthFirst = daily("mdy.adc", StampForm::MonthFirst, {8, 12, 20, 0, 0, 0, 0}, 30);  // 12/20/2008
+    const auto dayFirst = daily("dmy.adc", StampForm::DayFirst, {8, 12, 25, 0, 0, 0, 0}, 20);      // 25/12/2008
+    const auto yearFirst = daily("ymd.adc", StampForm::YearFirst, {8, 3, 5, 0, 0, 0, 0}, 10);
+    struct Case {
+        const char* name;
+        const std::pair<std::string, GenOptions>* previous;
+        const std::pair<std::string, GenOptions>& file;
+        int order;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"month-first alone", nullptr, monthFirst, OrderMonthFirst, "30 lignes\r\nde 20Dec2008 00:00:00"},
+        {"day-first alone", nullptr, dayFirst, OrderDayFirst, "20 lignes\r\nde 25Dec2008 00:00:00"},
+        {"day-first after month-first", &monthFirst, dayFirst, OrderDayFirst, "20 lignes\r\nde 25Dec2008 00:00:00"},
+        {"month-first after day-first", &dayFirst, monthFirst, OrderMonthFirst, "30 lignes\r\nde 20Dec2008 00:00:00"},
+        {"month-first after year-first", &yearFirst, monthFirst, OrderMonthFirst, "30 lignes\r\nde 20Dec2008 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        std::string status;
+        LoaderSinks sinks;
+        sinks.statusText = [&](const std::string& s) { status = s; };
+        Loader l(sinks);
+        if (c.previous) {
+            ASSERT_TRUE(l.fullLoad(c.previous->first)) << c.name;
+        }
+        ASSERT_TRUE(l.fullLoad(c.file.first)) << c.name;
+        const GenOptions& o = c.file.second;
+        const DataFileState& st = l.state();
+        EXPECT_EQ(st.dateOrder, c.order) << c.name;
+        EXPECT_EQ(st.lineCount, o.lines) << c.name;
+        EXPECT_EQ(st.badCells, 0) << c.name;
+        EXPECT_EQ(st.first, generatedTime(o, 0)) << c.name;
+        EXPECT_EQ(st.last, generatedTime(o, o.lines - 1)) << c.name;
+        ASSERT_GT(st.overview->count(), 0) << c.name;
+        EXPECT_EQ(st.overview->time(0), generatedTime(o, 0)) << c.name;
+        EXPECT_EQ(st.overview->cells(0)[0].min, parsed(generatedValue(0, 0, o.seed))) << c.name;
+        EXPECT_EQ(status.rfind(c.status, 0), 0u) << c.name << ": " << status;
+    }
+}
+
+// Notes after the data: the last 200000 bytes hold no data line, yet "all" spans the data.
+TEST(Loader, FullPeriodReachesTheLastLineBeforeTrailingNotes) {
+    ScratchDir dir;
+    GenOptions o;
+    o.lines = 500;
+    std::string text;
+    for (std::int64_t i = 0; i < o.lines; ++i) text += generatedLine(o, i) + "\n";
+    const std::string note = "# maintenance note: sensor cleaned, nothing logged here\n";
+    const std::size_t dataBytes = text.size();
+    while (text.size() - dataBytes < 250000) text += note;
+    const std::string path = dir.write("notes.adc", text);
+    TimeStamp publishedEnd = 0;
+    LoaderSinks sinks;
+    sinks.publish = [&](const DataFileState& s) { publishedEnd = s.fullStart + s.fullSpan; };
+    Loader l(sinks);
+    ASSERT_TRUE(l.fullLoad(path));
+    const DataFileState& st = l.state();
+    const TimeStamp first = generatedTime(o, 0), last = generatedTime(o, o.lines - 1);
+    EXPECT_EQ(st.lineCount, o.lines);
+    EXPECT_EQ(st.first, first);
+    EXPECT_EQ(st.last, last);
+    EXPECT_GT(st.fullSpan, 0);
+    EXPECT_LE(st.fullStart, first);
+    const TimeStamp end = st.fullStart + st.fullSpan;
+    EXPECT_GE(end, last);
+    EXPECT_LE(end - last, (last - first) / 50) << "ends at the last data line, with the usual margin";
+    EXPECT_EQ(publishedEnd, end) << "the published state carries it";
+}
+
+// Line numbers of the format records are 64-bit: a file past 2^31 lines names its lines right.
+TEST(FormatRecords, LineNumbersPastTwoToThe31) {
+    FormatTable t;
+    std::string sig;
+    const std::int64_t far = 3000000000LL, farther = 5000000001LL;
+    t.classify(lineSignature("2008:03:05 14:07:09;1", 19, ';', sig), "2008:03:05 14:07:09;1", far);
+    t.classify(lineSignature("2008:03:05 14:07:10;2", 19, ';', sig), "2008:03:05 14:07:10;2", farther);
+    t.classify(lineSignature("2008:03:05 14:07:11;2;3", 19, ';', sig), "2008:03:05 14:07:11;2;3", farther + 1);
+    EXPECT_EQ(t.records[0].firstLineNumber, far);
+    EXPECT_EQ(t.records[0].lastLineNumber, farther);
+    EXPECT_EQ(t.records[1].firstLineNumber, farther + 1);
+    const std::string text = formatWarningText(t, "f.adc");
+    EXPECT_NE(text.find("Format 1: 1.ligne: 3000000000, dernière ligne: 5000000001, total lignes: 2\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Format 2: 1.ligne: 5000000002, dernière ligne: 5000000002, total lignes: 1\n"),
+              std::string::npos)
+        << text;
+}

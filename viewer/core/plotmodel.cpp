@@ -244,7 +244,16 @@ std::vector<ValueLabel> valueAxisLabels(const PlotLayout& l, const ColumnRecord&
                                         bool print) {
     std::vector<ValueLabel> out;
     const double p10 = pow10(c.decimals);
-    double range = (c.high - c.low) * p10;
+    // The label step is counted over the range the axis spans. For a flat column (low = high, or
+    // low above high) that is the range its scale sets it in the middle of, not the empty range
+    // between low and high: a step of one last decimal would put up to 1000 labels on one pixel.
+    double shownLow = c.low, shownHigh = c.high;
+    if (!(c.high > c.low) && scale.factor != 0 && std::isfinite(scale.factor) && std::isfinite(scale.offset)) {
+        double a = -scale.offset / scale.factor, b = (1 - scale.offset) / scale.factor;
+        shownLow = std::min(a, b);
+        shownHigh = std::max(a, b);
+    }
+    double range = (shownHigh - shownLow) * p10;
     std::int64_t r = std::int64_t(std::clamp(range, -9.0e15, 9.0e15));
     std::int64_t step = 1;
     while (r / step > 100) step *= 10;

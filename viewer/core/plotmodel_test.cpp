@@ -162,6 +162,29 @@ TEST(PlotModel, ValueLabels) {
     EXPECT_EQ(statisticsLine(s), "temp: Min: -2.0 Max: 21.5 Moyen:10.2");
 }
 
+// A flat column (one value all through the file) gets a handful of labels spaced like any other
+// axis, never one label per last decimal: that was up to 1000 texts per column and repaint.
+TEST(PlotModel, FlatColumnsGetFewLabels) {
+    PlotLayout l = screenLayout();
+    struct Case {
+        double value;
+        int decimals;
+        const char* firstLabel;
+    };
+    const Case cases[] = {{12, 3, "12.000"}, {2.5, 4, "2.5000"}, {0, 2, "0.00"}, {-7, 1, "-7.0"}, {1000, 0, "1000"}};
+    for (const Case& c : cases) {
+        ColumnRecord col = scaled(c.value, c.value);
+        col.decimals = c.decimals;
+        auto labels = valueAxisLabels(l, col, col, false);
+        ASSERT_FALSE(labels.empty()) << c.value;
+        EXPECT_LE(labels.size(), 25u) << c.value;
+        EXPECT_EQ(labels.front().text, c.firstLabel) << c.value;
+        EXPECT_NEAR(labels.front().y, valueToY(l, col, c.value), 1) << c.value;
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_GE(labels[i - 1].y - labels[i].y, l.plotHeight / 25) << c.value << " label " << i;
+    }
+}
+
 TEST(PlotModel, CurveWalkAndZoomRequest) {
     PlotLayout l = screenLayout();
     ColumnList cols{scaled(0, 100)};

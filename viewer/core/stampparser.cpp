@@ -127,4 +127,17 @@ bool parseStampedLine(StampReader& reader, std::string_view line, TimeStamp& tim
     return false;
 }
 
+bool parseStampedLineAnyOrder(StampReader& reader, std::string_view line, TimeStamp& time, std::size_t& rest) {
+    if (parseStampedLine(reader, line, time, rest)) return true;
+    if (at(line, 2) != '/') return false;
+    // A copy tries the other order, so the counters see the line once.
+    StampReader other = reader;
+    other.dateOrder = reader.dateOrder == OrderMonthFirst ? OrderDayFirst : OrderMonthFirst;
+    TimeStamp t = time;
+    if (!parseStampedLine(other, line, t, rest)) return false;
+    reader.separator = other.separator;
+    time = t;
+    return true;
+}
+
 }  // namespace vorn::viewer

@@ -41,4 +41,9 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
 // `rest` is where value fields are counted from (0 for a continuation line).
 bool parseStampedLine(StampReader& reader, std::string_view line, TimeStamp& time, std::size_t& rest);
 
+// As parseStampedLine, but a slashed date refused in the reader's date order is read in the other
+// one (the order of a new file is not known before its lines are counted). The reader's order and
+// counters are left as parseStampedLine leaves them.
+bool parseStampedLineAnyOrder(StampReader& reader, std::string_view line, TimeStamp& time, std::size_t& rest);
+
 }  // namespace vorn::viewer

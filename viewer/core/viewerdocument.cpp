@@ -11,6 +11,8 @@ int mergeSnapshot(ViewerDocument& doc, DataFileState snap) {
         showFullPeriod(doc);
         return MergeNewScan;
     }
+    // A load that finds a later last time widens "all"; a view showing "all" widens with it.
+    const bool showedFull = showsFullPeriod(doc);
     for (std::size_t i = 0; i < doc.columns.size() && i < snap.columns.size(); ++i) {
         ColumnRecord& mine = doc.columns[i];
         const ColumnRecord& theirs = snap.columns[i];
@@ -26,6 +28,11 @@ int mergeSnapshot(ViewerDocument& doc, DataFileState snap) {
         updateScale(mine);
     }
     doc.data = std::move(snap);
+    if (showedFull && !showsFullPeriod(doc)) {
+        doc.view.viewStart = doc.data.fullStart;
+        doc.view.viewSpan = doc.data.fullSpan;
+        doc.view.viewMiddle = doc.view.viewStart + doc.view.viewSpan / 2;
+    }
     return MergeRefresh;
 }
 

@@ -108,3 +108,25 @@ TEST(ViewerDocument, TimerHelpers) {
     EXPECT_STREQ(reloadButtonText(70), "Recharger");
     EXPECT_STREQ(reloadButtonText(140), "Fichier a changé");
 }
+
+// A load that raises the last time widens "all": a view showing "all" follows, a chosen one stays.
+TEST(ViewerDocument, RefreshWithALaterLastTimeWidensAShownFullPeriod) {
+    DataFileState s;
+    s.scanGeneration = 1;
+    s.fullStart = 100;
+    s.fullSpan = 0;  // the scan saw no data line in the file's tail
+    for (bool chosen : {false, true}) {
+        ViewerDocument doc;
+        s.fullSpan = 0;
+        mergeSnapshot(doc, s);
+        if (chosen) doc.view.viewStart = 50;
+        s.fullSpan = 5000;
+        EXPECT_EQ(mergeSnapshot(doc, s), MergeRefresh);
+        EXPECT_EQ(doc.view.viewStart, chosen ? 50 : 100);
+        EXPECT_EQ(doc.view.viewSpan, chosen ? 0 : 5000);
+        EXPECT_EQ(showsFullPeriod(doc), !chosen);
+        if (!chosen) {
+            EXPECT_EQ(doc.view.viewMiddle, 2600);
+        }
+    }
+}

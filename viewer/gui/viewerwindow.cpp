@@ -390,11 +390,13 @@ void ViewerWindow::eraseData() {
     const QString path = QString::fromStdString(path_);
     if (!askYesNo || !askYesNo(QStringLiteral("Effacer toutes les données du fichier %1 ?").arg(path))) return;
     worker_->stopAndWait();  // the worker holds the file no more
-    QSaveFile f(path);       // an empty file beside it, renamed into place
-    if (!f.open(QIODevice::WriteOnly) || !f.commit()) {
+    // Emptied in place: a logger that holds the file open for appending goes on writing into it.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         setInfoText(QStringLiteral("erreur effacer %1: %2").arg(path, f.errorString()));
         return;
     }
+    f.close();
     startFullLoad();
 }
 

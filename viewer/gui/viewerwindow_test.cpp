@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "colours.h"
@@ -112,6 +114,28 @@ TEST_F(ViewerWindowTest, EraseAsksStopsTheWorkerAndEmptiesTheFile) {
     EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.infoText() == QStringLiteral("0 lignes de données"); }, 30000));
     EXPECT_EQ(QDir(QString::fromStdString(dir_.path())).entryList(QDir::Files), QStringList{"big.adc"});
+}
+
+// A logger keeps the file open for appending while the user erases it: its next line lands in the
+// file the viewer shows (the file is emptied in place, not replaced).
+TEST_F(ViewerWindowTest, EraseKeepsTheFileOfAWriterThatHoldsItOpen) {
+    const std::string path = dir_.write("log.adc", stepFile());
+    const int writer = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    ViewerWindow w({QStringLiteral("VornData"), QString::fromStdString(path)});
+    QSignalSpy done(&w, &ViewerWindow::commandDone);
+    w.start();
+    ASSERT_TRUE(waitForCommand(w, done, 190));
+    w.askYesNo = [](const QString&) { return true; };
+    w.command(CmdEraseData);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), 0);
+
+    const std::string next = stepLine(0);
+    ASSERT_EQ(::write(writer, next.data(), next.size()), ssize_t(next.size()));
+    ::close(writer);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), next);
 }
 
 TEST_F(ViewerWindowTest, NamesFromTheExecutableAndTheDebugMenu) {
