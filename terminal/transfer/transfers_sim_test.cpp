@@ -123,6 +123,11 @@ struct TransfersOnSimulator : ::testing::Test {
         std::ofstream(dir / name, std::ios::binary) << content;
         return (dir / name).string();
     }
+    bool messageHas(const std::string& text) {
+        for (const std::string& m : out.messages())
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    }
     std::string messages() {
         std::string s;
         for (const std::string& m : out.messages()) s += m + "\n";
@@ -293,7 +298,8 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
     std::string part = readAll(host.string() + ".part");
     EXPECT_EQ(part.substr(0, 4), "old\n");
     EXPECT_LT(part.size(), card.size());
-    EXPECT_TRUE(out.waitForMessage("Error: upload vornlog.adc stopped (the link was lost)", 100)) << messages();
+    EXPECT_TRUE(out.waitForMessage("Error: upload stopped (the link was lost): ", 100)) << messages();
+    EXPECT_TRUE(messageHas(" lines kept in " + host.string() + ".part, board file vornlog.adc")) << messages();
     EXPECT_EQ(out.count("upload vornlog.adc -> "), 0) << messages();
 }
 
