@@ -14,8 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The least time between "dl" and going on with the boot loader: the Intel-hex path then waits
-// 500 ms more and pauses 100 ms before its first header; the binary path sends its first block.
+// The least time between "dl" (counted from the banner that answered it) and going on with the
+// boot loader: the Intel-hex path then waits 500 ms more and pauses 100 ms before its first
+// header; the binary path sends its first block.
 constexpr int kHexBannerWaitMs = 500;
 constexpr int kBinaryBannerWaitMs = 1000;
 
@@ -40,8 +41,8 @@ struct Run {
     // Sleep until at least ms have passed since from: a boot loader may print its banner before it
     // is ready to take a block, so the waits after "dl" are minimums even when the banner came early.
     void waitSince(Clock::time_point from, int ms) const {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(from + std::chrono::milliseconds(ms) -
-                                                                          Clock::now()).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(from + std::chrono::milliseconds(ms) - Clock::now())
+                        .count();
         if (left > 0) sleep(static_cast<int>(left));
     }
 
@@ -68,7 +69,9 @@ struct Run {
 
     // Read what the board says after "dl" for up to bannerWaitMs, line by line, into banner
     // recognition; ends at the first banner. The echo of "dl" is just a line that is no banner.
-    void readBanner() const {
+    // Returns when the banner came (else the time "dl" was sent): the boot loader's waits count
+    // from there, so they hold however late the board read "dl".
+    Clock::time_point readBanner(Clock::time_point dlSent) const {
         auto deadline = Clock::now() + std::chrono::milliseconds(d.bannerWaitMs);
         std::string line;
         for (;;) {
@@ -77,13 +80,15 @@ struct Run {
             int c = link.readByte(static_cast<int>(left));
             if (c < 0) break;
             if (c == '\n' || c == 0) {
-                if (recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName)) return;
+                if (recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName)) return Clock::now();
                 line.clear();
             } else if (c != '\r' && line.size() < 200) {
                 line += static_cast<char>(c);
             }
         }
-        if (!line.empty()) recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName);
+        if (!line.empty() && recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName))
+            return Clock::now();
+        return dlSent;
     }
 
     // The row to send with: the banner's row when it shares the image's check value (the banner
@@ -140,12 +145,11 @@ int Run::hexPath(std::ifstream& file) {
         return 0;
     }
     if (!sendText("dl\n")) return 0;
-    const Clock::time_point dlSent = Clock::now();
-    readBanner();
+    const Clock::time_point bannerAt = readBanner(Clock::now());
     if (!boardMatches(imageRow)) return 0;
     const BootLoaderRow* row = chooseRow(imageRow);
     if (!row) return 0;
-    waitSince(dlSent, kHexBannerWaitMs);
+    waitSince(bannerAt, kHexBannerWaitMs);
 
     // Trace lines replace the first pauses with the verbose option.
     int traceBudget = d.verbose ? 10 : 0;
@@ -253,9 +257,8 @@ int Run::binaryPath(std::ifstream& file, const std::string& path) {
         for (int i = 0; i < 20; ++i)
             if (link.readByte(0) < 0) break;
         if (!sendText("dl\n")) return 0;
-        const Clock::time_point dlSent = Clock::now();
-        readBanner();
-        if (d.mode->record.load()) waitSince(dlSent, kBinaryBannerWaitMs);
+        const Clock::time_point bannerAt = readBanner(Clock::now());
+        if (d.mode->record.load()) waitSince(bannerAt, kBinaryBannerWaitMs);
     }
     if (!boardMatches(imageRow)) return 0;
     const BootLoaderRow* row = chooseRow(imageRow);
