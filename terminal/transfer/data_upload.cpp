@@ -298,7 +298,7 @@ void uploadChooseHostFile(UploadState& s, const std::string& path) {
     s.hostPath = path;
     std::size_t slash = path.find_last_of("/\\");
     s.hostName = slash == std::string::npos ? path : path.substr(slash + 1);
-    s.hostFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    s.hostFolder = slash == std::string::npos ? std::string() : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
     s.targetName = s.hostName;
     ++s.revision;
 }

@@ -335,6 +335,70 @@ TEST_F(DataUploadTest, LongNamesLeaveTheKeptFileAndTheReasonReadable) {
     EXPECT_EQ(out.lines[0].substr(out.lines[0].size() - why.size()), why) << out.lines[0];
 }
 
+TEST_F(DataUploadTest, HostPathCheckCoversEveryWayANameIsSet) {
+    struct Case {
+        const char* field;
+        bool taken;
+    } typed[] = {{"../../y.adc", false}, {"/tmp/y.adc", false}, {"a/../../y.adc", false}, {"sub/w.adc", true}};
+    for (const Case& c : typed) {
+        SCOPED_TRACE(c.field);
+        uploadSetup(s, (dir / "up").string(), "vornlog.adc");
+        out.lines.clear();
+        EXPECT_EQ(uploadTakeHostName(s, c.field), c.taken);
+        EXPECT_EQ(uploadView(s).hostPath, (dir / "up" / (c.taken ? c.field : "vornlog.adc")).string());
+        UploadRequest r = request(false);
+        r.hostName = c.field;
+        EXPECT_EQ(uploadStart(s, r), c.taken ? 1 : 0);
+        if (!c.taken) EXPECT_TRUE(out.has(std::string("Error: host file ") + c.field + " must lie inside ")) << out.all();
+        uploadLine(s, ">1");
+        uploadLine(s, "ok");
+    }
+    EXPECT_EQ(readAll(dir / "up" / "sub" / "w.adc"), "1\n");
+    EXPECT_FALSE(fs::exists(dir / "y.adc"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "y.adc"));
+
+    // The file dialog may choose another folder; the field's names are then still the upload folder's.
+    fs::create_directories(dir / "elsewhere");
+    uploadChooseHostFile(s, (dir / "elsewhere" / "z.adc").string());
+    UploadRequest r = request(false);
+    r.targetName = r.hostName = "z.adc";
+    ASSERT_EQ(uploadStart(s, r), 1);
+    uploadLine(s, ">2");
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(dir / "elsewhere" / "z.adc"), "2\n");
+    EXPECT_TRUE(uploadTakeHostName(s, "v.adc"));
+    EXPECT_EQ(uploadView(s).hostPath, (dir / "up" / "v.adc").string());
+}
+
+TEST_F(DataUploadTest, TransferMessagesFollowTheLanguage) {
+    struct Case {
+        char language;
+        const char* kept;
+        const char* refused;
+    } cases[] = {
+        {'e', "Error: upload stopped (the link was lost): 1 lines kept in ",
+         "Error: upload file name ../x refused: not a plain file name"},
+        {'f', "Erreur : transfert arrêté (la liaison est perdue) : 1 lignes gardées dans ",
+         "Erreur : nom de fichier ../x refusé : pas un simple nom de fichier"},
+        {'d', "Fehler: Upload abgebrochen (die Verbindung ist verloren): 1 Zeilen behalten in ",
+         "Fehler: Dateiname ../x abgelehnt: kein einfacher Dateiname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        texts.language = c.language;
+        out.lines.clear();
+        link.open = true;
+        ASSERT_EQ(uploadStart(s, request()), 1);
+        lines(0, 1);
+        link.open = false;
+        uploadCheckLink(s);
+        uploadLine(s, "up ../x");
+        ASSERT_EQ(out.lines.size(), 3u) << out.all();   // the command, the kept file, the refusal
+        EXPECT_EQ(out.lines[1].rfind(c.kept, 0), 0u) << out.lines[1];
+        EXPECT_EQ(out.lines[2], c.refused);
+    }
+}
+
 TEST_F(DataUploadTest, StopSendsOneBlankOnlyWhileTheBoardSends) {
     uploadStop(s);
     EXPECT_TRUE(link.written.empty());
