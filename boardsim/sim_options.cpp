@@ -94,6 +94,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       if (!value(o.greeting)) return false;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--trace-file") {
+      if (!value(o.traceFile)) return false;
     } else if (a == "--die-with-parent") {
       o.dieWithParent = true;
     } else {
@@ -142,6 +144,8 @@ Transport:
   --die-with-parent     end when the process that started vornsim ends
   --trace               show every byte received ("rx: ") and sent ("tx: ") on standard error,
                         control characters as \r, \n or \xNN
+  --trace-file FILE     the same lines into FILE, each after the time it was read or written
+                        (milliseconds of the system's monotonic clock, e.g. "1234.567 rx: dl\n")
 
 Faults:
   --no-reply            the board sends nothing at all

@@ -23,6 +23,7 @@ struct SimOptions {
   std::string greeting;       // --greet TEXT: a line sent when a PC connects
   bool dieWithParent = false;
   bool trace = false;         // --trace: every byte received and sent, escaped, on stderr
+  std::string traceFile;      // --trace-file FILE: the same lines in FILE, each after its time
   bool help = false;
 };
 

@@ -13,7 +13,8 @@ TEST(SimOptions, ParsesEveryOption) {
                                "--no-reply", "--reply", "OK ", "--garbage", "--split", "--seed",
                                "5", "--hangup-after", "100", "--hangup-after-received", "7",
                                "--ack-stop", "10", "--card", "/tmp/card", "--flash-out",
-                               "/tmp/f.bin", "--greet", "up x", "--die-with-parent", "--trace"},
+                               "/tmp/f.bin", "--greet", "up x", "--die-with-parent", "--trace",
+                               "--trace-file", "/tmp/t.txt"},
                               o, error))
       << error;
   EXPECT_EQ(o.board.model, Model::E);
@@ -34,6 +35,7 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(o.greeting, "up x");
   EXPECT_TRUE(o.dieWithParent);
   EXPECT_TRUE(o.trace);
+  EXPECT_EQ(o.traceFile, "/tmp/t.txt");
   EXPECT_FALSE(o.tcp);
 
   SimOptions t;
@@ -68,7 +70,7 @@ TEST(SimOptions, HelpListsEveryOption) {
   for (const char* option :
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
         "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent", "--trace",
-        "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
+        "--trace-file", "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
         "--hangup-after-received", "--ack-stop", "SIGUSR1", "SIGUSR2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

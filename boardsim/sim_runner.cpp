@@ -39,9 +39,17 @@ std::int64_t nowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// One trace line: the direction and the bytes, printable ones as they are.
-void trace(const char* direction, std::string_view bytes) {
-  std::string text(direction);
+// One trace line: the direction and the bytes, printable ones as they are; with a time (ns of the
+// monotonic clock) the line begins with it in milliseconds.
+void trace(std::FILE* to, std::int64_t timeNs, const char* direction, std::string_view bytes) {
+  std::string text;
+  if (timeNs >= 0) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%lld.%03lld ", static_cast<long long>(timeNs / 1'000'000),
+                  static_cast<long long>(timeNs / 1000 % 1000));
+    text = stamp;
+  }
+  text += direction;
   for (char c : bytes) {
     auto u = static_cast<unsigned char>(c);
     if (c == '\r') text += "\\r";
@@ -57,7 +65,8 @@ void trace(const char* direction, std::string_view bytes) {
     }
   }
   text += '\n';
-  std::fputs(text.c_str(), stderr);
+  std::fputs(text.c_str(), to);
+  std::fflush(to);
 }
 
 class Runner {
@@ -67,9 +76,19 @@ class Runner {
     initBoard(board_, o.board, card_.get());
     pacerSetBaud(pacer_, o.paced ? board_.baud : 0);
     pacerSetBaud(inPacer_, o.paced && o.paceInput ? board_.baud : 0);
+    if (!o.traceFile.empty()) {
+      traceFile_ = std::fopen(o.traceFile.c_str(), "w");
+      if (!traceFile_) std::fprintf(stderr, "vornsim: %s: %s\n", o.traceFile.c_str(), std::strerror(errno));
+    }
     if (o.tcp) endpoint_ = std::make_unique<TcpEndpoint>(o.tcpPort);
     else endpoint_ = std::make_unique<PtyEndpoint>(o.linkPath, board_.baud);
   }
+
+  ~Runner() {
+    if (traceFile_) std::fclose(traceFile_);
+  }
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
 
   int run();
 
@@ -83,8 +102,13 @@ class Runner {
   void handleEvents();
   void writeOutput(std::int64_t now);
   void saveFlash();
+  void traceBytes(std::int64_t timeNs, const char* direction, std::string_view bytes) {
+    if (o_.trace) trace(stderr, -1, direction, bytes);
+    if (traceFile_) trace(traceFile_, timeNs, direction, bytes);
+  }
 
   const SimOptions& o_;
+  std::FILE* traceFile_ = nullptr;  // --trace-file
   std::unique_ptr<CardStore> card_;
   Board board_;
   Pacer pacer_;
@@ -173,7 +197,7 @@ void Runner::readInput() {
     return;
   }
   receivedTotal_ += n;
-  if (o_.trace) trace("rx: ", std::string_view(buf, static_cast<std::size_t>(n)));
+  traceBytes(nowNs(), "rx: ", std::string_view(buf, static_cast<std::size_t>(n)));
   // With --pace-input the bytes are taken at once, but an answer to them cannot leave before
   // they would have arrived over the line (one wait instead of two per question and answer).
   bool quiet = carry_.empty() && !boardHasOutput(board_);
@@ -226,7 +250,7 @@ void Runner::writeOutput(std::int64_t now) {
     return;
   }
   writeBlocked_ = static_cast<std::size_t>(w) < n;
-  if (o_.trace) trace("tx: ", std::string_view(carry_.data(), static_cast<std::size_t>(w)));
+  traceBytes(nowNs(), "tx: ", std::string_view(carry_.data(), static_cast<std::size_t>(w)));
   carry_.erase(0, static_cast<std::size_t>(w));
   pacerSent(pacer_, static_cast<std::size_t>(w));
   sentTotal_ += w;

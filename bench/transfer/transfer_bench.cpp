@@ -101,7 +101,9 @@ void downloadBench(const fs::path& dir, const char* model, const std::vector<uns
     const std::size_t acks = hex ? 2 : 1;
     const std::size_t pcBytes = 3 + blocks * frame + (hex ? 0 : 3);
     const std::size_t boardBytes = banner + blocks * acks;
-    const double pauses = hex ? 0.5 + 9 * 0.1 : 0.0;   // before the first block; pacing of the first blocks
+    // The boot loader's waits after its banner (hex: 500 + 500 ms and nine 100 ms pauses over the
+    // first blocks; binary: 1000 ms).
+    const double pauses = hex ? 0.5 + 0.5 + 9 * 0.1 : 1.0;
     const char* what = hex ? "model F hex image (248 x 256)" : "model S binary image (248 x 256)";
     report(what, elapsed, (pcBytes + boardBytes) / kBytesPerSecond + pauses, ok == 1);
     std::printf("  against the paced board side only (%zu bytes + %.1f s pauses): floor %.3f s, ratio %.3f\n",

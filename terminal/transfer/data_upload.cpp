@@ -1,5 +1,8 @@
 #include "transfer/data_upload.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -52,39 +55,109 @@ void setActive(UploadState& s, bool active) {
     if (s.activeChanged) s.activeChanged(active);
 }
 
+// "Error: upload stopped (<reason>): <n> lines kept in <.part>, board file <name>": the count and the
+// kept file come first, and long names are shortened in the middle, so the line always says where
+// the data is.
+void reportKeptLocked(UploadState& s, const char* reasonKey) {
+    const Catalogue& texts = *s.texts;
+    std::string reason = msgText(texts, reasonKey);
+    std::string bare = msgFormat(texts, "MupKept", reason.c_str(), s.lineCount, "", "");
+    std::size_t budget = bare.size() < kMessageLineMax ? kMessageLineMax - bare.size() : 0;
+    std::size_t targetShare = std::min<std::size_t>(s.targetName.size(), 24);
+    std::string part = shortenMiddle(s.partPath, budget > targetShare ? budget - targetShare : budget);
+    std::string target = shortenMiddle(s.targetName, budget > part.size() ? budget - part.size() : 0);
+    std::string line = msgFormat(texts, "MupKept", reason.c_str(), s.lineCount, part.c_str(), target.c_str());
+    s.out->termMessage(std::string_view(line).substr(0, kMessageLineMax));
+}
+
+// "Error: upload kept in <.part>: <host file> was not replaced (<why>)".
+void reportNotReplacedLocked(UploadState& s, const std::string& why) {
+    std::string bare = msgFormat(*s.texts, "MupNoReplace", "", "", why.c_str());
+    std::size_t budget = bare.size() < kMessageLineMax ? kMessageLineMax - bare.size() : 0;
+    std::string part = shortenMiddle(s.partPath, budget / 2 + budget % 2);
+    std::string host = shortenMiddle(s.fileHostPath, budget - part.size());
+    std::string line = msgFormat(*s.texts, "MupNoReplace", part.c_str(), host.c_str(), why.c_str());
+    s.out->termMessage(std::string_view(line).substr(0, kMessageLineMax));
+}
+
+// "Error open <path>: <why>", the path shortened so that the reason is read.
+void reportOpenFailed(UploadState& s, const std::string& path, const std::string& why) {
+    std::string head = msgText(*s.texts, "MerOp") + " ";
+    std::size_t fixed = head.size() + 2 + why.size();
+    std::string line = head + shortenMiddle(path, fixed < kMessageLineMax ? kMessageLineMax - fixed : 0) + ": " + why;
+    s.out->termMessage(std::string_view(line).substr(0, kMessageLineMax));
+}
+
+HostFileStamp stampOf(const std::string& path) {
+    HostFileStamp st;
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return st;
+    st.exists = true;
+    st.size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
+    st.modified = static_cast<std::int64_t>(fs::last_write_time(path, ec).time_since_epoch().count());
+    return st;
+}
+
+// A ".part" name beside the host file that no file has yet: "<host>.part", else "<host>.<n>.part".
+std::string freePartPath(const std::string& hostPath) {
+    std::error_code ec;
+    std::string path = hostPath + ".part";
+    for (int n = 1; n < 1000 && fs::exists(fs::symlink_status(path, ec)); ++n)
+        path = hostPath + "." + std::to_string(n) + ".part";
+    return path;
+}
+
+// The check every host path goes through before anything is written: the host name lies inside its
+// folder (the upload folder unless the file dialog chose another) and the path is that folder and name.
+bool hostPathAllowedLocked(UploadState& s) {
+    if (isFolderRelativeName(s.hostName) && s.hostPath == joinPath(s.hostFolder, s.hostName)) return true;
+    std::string line = msgFormat(*s.texts, "MupBadHost", s.hostName.c_str(), s.hostFolder.c_str());
+    s.out->termMessage(std::string_view(line).substr(0, kMessageLineMax));
+    return false;
+}
+
+// A name typed or sent by the board: the host file of that name inside the upload folder.
+void setHostNameLocked(UploadState& s, const std::string& name) {
+    s.hostName = name;
+    s.hostFolder = s.folder;
+    s.hostPath = joinPath(s.folder, name);
+    ++s.revision;
+}
+
 // Close the host file of an upload that did not complete. Keeps what was received in the ".part"
 // file and says so.
-void abandonLocked(UploadState& s, const char* reason) {
+void abandonLocked(UploadState& s, const char* reasonKey) {
     if (!s.file) return;
     std::fclose(s.file);
     s.file = nullptr;
     s.skipping = false;
-    termMessagef(*s.out, "Error: upload %s stopped (%s): %d lines kept in %s", s.targetName.c_str(), reason,
-                 s.lineCount, s.partPath.c_str());
+    reportKeptLocked(s, reasonKey);
     s.appendMode = true;
     ++s.revision;
     setActive(s, false);
 }
 
-// The board ended its output: the ".part" file becomes the host file.
+// The board ended its output: the ".part" file becomes the host file it was made for, in append
+// mode only while that file is still what was copied (else the ".part" is kept and reported).
 void completeLocked(UploadState& s, const std::string& endLine) {
     std::FILE* f = s.file;
     s.file = nullptr;
     s.skipping = false;
     s.out->termMessage(endLine);
     if (std::fclose(f) != 0) {
-        termMessagef(*s.out, "Error: upload %s stopped (write error): %d lines kept in %s", s.targetName.c_str(),
-                     s.lineCount, s.partPath.c_str());
+        reportKeptLocked(s, "MupWriteErr");
+    } else if (s.partIsCopy && stampOf(s.fileHostPath) != s.hostStamp) {
+        reportNotReplacedLocked(s, msgText(*s.texts, "MupChanged"));
     } else {
         std::error_code ec;
-        fs::rename(s.partPath, s.hostPath, ec);
+        fs::rename(s.partPath, s.fileHostPath, ec);
         if (ec) {
-            termMessagef(*s.out, "Error: %s cannot replace %s: %s", s.partPath.c_str(), s.hostPath.c_str(),
-                         ec.message().c_str());
+            reportNotReplacedLocked(s, ec.message());
         } else {
-            termMessagef(*s.out, "upload %s -> %s: %d lines", s.targetName.c_str(), s.hostPath.c_str(),
+            termMessagef(*s.out, "upload %s -> %s: %d lines", s.targetName.c_str(), s.fileHostPath.c_str(),
                          s.lineCount);
-            if (s.stopSent) s.out->termMessage("The upload was stopped before the end of the file");
+            if (s.stopSent) printText(*s.out, *s.texts, "MupCut");
         }
     }
     s.appendMode = true;
@@ -93,32 +166,41 @@ void completeLocked(UploadState& s, const std::string& endLine) {
 }
 
 // Open the ".part" file of the host path (in append mode a copy of the host file first). Prints
-// MerOp and returns nullptr on failure. A running upload is ended first, so its file never leaks.
+// why and returns nullptr on failure. A running upload is ended first, so its file never leaks.
 std::FILE* openPartLocked(UploadState& s, bool append) {
-    // An upload still running into the same file hands its ".part" on: appending continues it.
+    // An append upload still running into the same file hands its ".part" on: appending continues it.
     bool continuing = false;
     if (s.file) {
-        continuing = s.partPath == s.hostPath + ".part" && s.lineCount > 0;
-        abandonLocked(s, "a new upload started");
+        continuing = append && s.partIsCopy && s.fileHostPath == s.hostPath && s.lineCount > 0;
+        abandonLocked(s, "MupRestart");
     }
+    if (!hostPathAllowedLocked(s)) return nullptr;
     std::error_code ec;
     fs::path parent = fs::path(s.hostPath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    s.partPath = s.hostPath + ".part";
-    bool ok = true;
-    if (append && !continuing && fs::exists(s.hostPath, ec))
-        ok = fs::copy_file(s.hostPath, s.partPath, fs::copy_options::overwrite_existing, ec);
-    std::FILE* f = ok ? std::fopen(s.partPath.c_str(), append ? "ab" : "wb") : nullptr;
+    if (!continuing) {
+        s.partPath = freePartPath(s.hostPath);
+        s.fileHostPath = s.hostPath;
+        s.partIsCopy = append;
+        s.hostStamp = stampOf(s.hostPath);
+        if (append && s.hostStamp.exists && !fs::copy_file(s.hostPath, s.partPath, ec)) {
+            reportOpenFailed(s, s.hostPath, ec ? ec.message() : std::string("copy failed"));
+            fs::remove(s.partPath, ec);
+            return nullptr;
+        }
+    }
+    std::FILE* f = std::fopen(s.partPath.c_str(), append ? "ab" : "wb");
     if (!f) {
-        printTextDetail(*s.out, *s.texts, "MerOp", s.hostPath);
-        fs::remove(s.partPath, ec);
+        int error = errno;
+        reportOpenFailed(s, s.hostPath, std::strerror(error));
+        if (!continuing) fs::remove(s.partPath, ec);
     }
     return f;
 }
 
 // Make the upload active with its open file.
 void activateLocked(UploadState& s, std::FILE* f, bool append, bool binary, const std::string& command) {
-    if (s.file) abandonLocked(s, "a new upload started");
+    if (s.file) abandonLocked(s, "MupRestart");
     s.file = f;
     s.binary = binary;
     s.appendMode = append;
@@ -151,7 +233,7 @@ void storeRecordLocked(UploadState& s, std::string_view data) {
         ok = std::fwrite(data.data(), 1, data.size(), s.file) == data.size() && std::fputc('\n', s.file) != EOF;
     }
     if (!ok) {
-        abandonLocked(s, "write error");
+        abandonLocked(s, "MupWriteErr");
         s.link->write(" ", 1);   // ask the board to end its output
         return;
     }
@@ -182,6 +264,7 @@ bool isPlainUploadName(const std::string& name) {
 void uploadSetup(UploadState& s, const std::string& folder, const std::string& dataFileName) {
     std::lock_guard lock(s.mutex);
     s.folder = folder;
+    s.hostFolder = folder;
     s.hostName = dataFileName;
     s.targetName = dataFileName;
     s.hostPath = joinPath(folder, dataFileName);
@@ -201,13 +284,13 @@ void uploadRefresh(UploadState& s) {
     ++s.revision;
 }
 
-void uploadTakeHostName(UploadState& s, const std::string& field) {
+bool uploadTakeHostName(UploadState& s, const std::string& field) {
     std::lock_guard lock(s.mutex);
     std::string name = field.substr(0, 500);
-    if (name == s.hostName) return;
-    s.hostName = name;
-    s.hostPath = joinPath(s.folder, name);
-    ++s.revision;
+    if (name == s.hostName) return true;
+    if (!isFolderRelativeName(name)) return false;
+    setHostNameLocked(s, name);
+    return true;
 }
 
 void uploadChooseHostFile(UploadState& s, const std::string& path) {
@@ -215,6 +298,7 @@ void uploadChooseHostFile(UploadState& s, const std::string& path) {
     s.hostPath = path;
     std::size_t slash = path.find_last_of("/\\");
     s.hostName = slash == std::string::npos ? path : path.substr(slash + 1);
+    s.hostFolder = slash == std::string::npos ? std::string() : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
     s.targetName = s.hostName;
     ++s.revision;
 }
@@ -233,17 +317,17 @@ int uploadStart(UploadState& s, const UploadRequest& request) {
         }
         std::string target = request.targetName.substr(0, 300);
         if (target.empty() || hasControlCharacter(target) || target.find(' ') != std::string::npos) {
-            termMessagef(*s.out, "Error: target file name \"%s\" refused", target.c_str());
+            printTextDetail(*s.out, *s.texts, "MupBadTarget", "\"" + shortenMiddle(target, 120) + "\"");
             return 0;
         }
         std::string hostName = request.hostName.substr(0, 500);
         if (hostName != s.hostName) {
             if (!isFolderRelativeName(hostName)) {
-                termMessagef(*s.out, "Error: host file %s must lie inside %s", hostName.c_str(), s.folder.c_str());
+                std::string line = msgFormat(*s.texts, "MupBadHost", hostName.c_str(), s.folder.c_str());
+                s.out->termMessage(std::string_view(line).substr(0, kMessageLineMax));
                 return 0;
             }
-            s.hostName = hostName;
-            s.hostPath = joinPath(s.folder, hostName);
+            setHostNameLocked(s, hostName);
         }
         s.targetName = target;
         f = openPartLocked(s, request.append);
@@ -276,7 +360,7 @@ int uploadStart(UploadState& s, const UploadRequest& request) {
     s.out->termMessage(command);
     if (!link.writeText(command + "\n")) {
         std::lock_guard lock(s.mutex);
-        abandonLocked(s, "the command could not be sent");
+        abandonLocked(s, "MupNoSend");
         return 0;
     }
     return 1;
@@ -292,16 +376,15 @@ void uploadLine(UploadState& s, const std::string& line) {
         while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
         std::string name = line.substr(at, std::min<std::size_t>(end - at, 500));
         if (!isPlainUploadName(name)) {
-            termMessagef(*s.out, "Error: upload file name %s refused: not a plain file name", name.c_str());
+            std::string text = msgFormat(*s.texts, "MupBadName", shortenMiddle(name, 120).c_str());
+            s.out->termMessage(std::string_view(text).substr(0, kMessageLineMax));
             return;
         }
         s.resumePoint.clear();
         s.skipPrefix.clear();
         s.targetName = name;
-        if (name != s.hostName) {
-            s.hostName = name;
-            s.hostPath = joinPath(s.folder, name);
-        }
+        // The capture lands in the upload folder under the board's name, whatever the field held.
+        setHostNameLocked(s, name);
         if (std::FILE* f = openPartLocked(s, true)) activateLocked(s, f, true, false, {});
         return;
     }
@@ -351,12 +434,12 @@ void uploadStop(UploadState& s) {
 
 void uploadCheckLink(UploadState& s) {
     std::lock_guard lock(s.mutex);
-    if (s.file && !s.link->isOpen()) abandonLocked(s, "the link was lost");
+    if (s.file && !s.link->isOpen()) abandonLocked(s, "MupLinkLost");
 }
 
-void uploadAbandon(UploadState& s, const char* reason) {
+void uploadAbandon(UploadState& s, const char* reasonKey) {
     std::lock_guard lock(s.mutex);
-    abandonLocked(s, reason);
+    abandonLocked(s, reasonKey);
 }
 
 bool uploadActive(const UploadState& s) {

@@ -7,11 +7,14 @@
 // first other line ends the upload with "upload %s -> %s: %d lines". A resumed upload asks only for
 // what follows the host file's last time stamp and drops the records already stored.
 //
-// The records go to "<host file>.part" (in append mode a copy of the host file first), which is
-// renamed onto the host file only when the board ended the upload; a write error, a lost link or a
-// new start keeps the ".part" file and says so. File names that come from the board are plain base
-// names inside the upload folder. With "115200 baud" the board and the port switch to 115200 before
-// the upload ("bi=115200") and back at the first "ok" line after it.
+// The records go to "<host file>.part" (in append mode a copy of the host file first; a name not yet
+// taken, so an earlier kept ".part" is never overwritten), which is renamed onto the host file it
+// was made for only when the board ended the upload, and in append mode only while that host file
+// is still the one it was copied from. A write error, a lost link or a new start keeps the ".part"
+// file and says so. Every host path an upload writes is checked: a name typed into the Host File
+// field or sent by the board lies inside the upload folder; only the file dialog picks another
+// folder. With "115200 baud" the board and the port switch to 115200 before the upload
+// ("bi=115200") and back at the first "ok" line after it.
 //
 // All state sits in UploadState under its mutex: the receive thread (uploadLine) and the GUI thread
 // (start, stop, the page's refresh) both use it. The link is never used while the mutex is held by
@@ -29,6 +32,14 @@
 #include "transfer/record_ring.h"
 #include "transfer/transfer_link.h"
 
+// What a host file was when an upload began: it is replaced only while it is still that.
+struct HostFileStamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;   // nanoseconds of the file clock
+    bool operator==(const HostFileStamp&) const = default;
+};
+
 struct UploadState {
     // Services (set once before use).
     TransferLink* link = nullptr;
@@ -38,7 +49,8 @@ struct UploadState {
 
     mutable std::mutex mutex;   // guards everything below
     std::string folder;         // the upload folder: the directory current at start-up
-    std::string hostPath;       // the file on the PC
+    std::string hostFolder;     // the folder the host name lies in (the upload folder or the dialog's)
+    std::string hostPath;       // the file on the PC: hostFolder and hostName
     std::string hostName;       // as the Host File field shows it
     std::string targetName;     // the file on the board
     std::string resumePoint;    // the Load-from field
@@ -47,6 +59,9 @@ struct UploadState {
     bool skipping = false;
     std::FILE* file = nullptr;  // open while an upload is active
     std::string partPath;       // where the records go until the upload is complete
+    std::string fileHostPath;   // the host file the ".part" is for (fixed when it was opened)
+    bool partIsCopy = false;    // append mode: the ".part" began as a copy of that host file
+    HostFileStamp hostStamp;    // that host file when the ".part" was made
     bool binary = false;
     int lineCount = 0;
     int savedBaud = 0;          // the speed to return to after a fast upload, or 0
@@ -82,8 +97,9 @@ struct UploadView {
 void uploadSetup(UploadState& s, const std::string& folder, const std::string& dataFileName);
 // Recompute the resume point and skip prefix from the host file.
 void uploadRefresh(UploadState& s);
-// The Host File field: a changed name becomes the host name inside the upload folder.
-void uploadTakeHostName(UploadState& s, const std::string& field);
+// The Host File field: a changed name becomes the host name inside the upload folder. A name that
+// would leave the folder is not taken (false); Start then refuses it with a message.
+bool uploadTakeHostName(UploadState& s, const std::string& field);
 // A host file chosen with the file dialog (any folder); its name becomes the target name too.
 void uploadChooseHostFile(UploadState& s, const std::string& path);
 // Start an upload (GUI thread). 1 started, 0 refused or the file could not be opened.
@@ -94,8 +110,9 @@ void uploadLine(UploadState& s, const std::string& line);
 void uploadStop(UploadState& s);
 // Periodic check: an active upload whose link is gone fails (".part" kept).
 void uploadCheckLink(UploadState& s);
-// End an active upload as incomplete (".part" kept, reported), e.g. when the program ends.
-void uploadAbandon(UploadState& s, const char* reason);
+// End an active upload as incomplete (".part" kept, reported), e.g. when the program ends;
+// reasonKey is the catalogue key of the reason ("MupExit").
+void uploadAbandon(UploadState& s, const char* reasonKey);
 bool uploadActive(const UploadState& s);
 UploadView uploadView(const UploadState& s);
 

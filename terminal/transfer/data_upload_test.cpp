@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <unistd.h>
 #include <fstream>
 #include <sstream>
@@ -212,6 +216,187 @@ TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
     lines(5, 6);
     uploadLine(s, "ok");
     EXPECT_EQ(readAll(host()), dataLine(2) + "\n" + dataLine(3) + "\n" + dataLine(4) + "\n" + dataLine(5) + "\n");
+}
+
+// Every file in folder with its content.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().filename().string()] = readAll(e.path());
+    return files;
+}
+
+TEST_F(DataUploadTest, PartReplacesOnlyTheHostFileItWasCopiedFrom) {
+    const std::string old = "old\n";
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::map<std::string, std::string> files;   // the upload folder afterwards
+        std::vector<std::string> said;              // each in some message
+    } cases[] = {
+        {"a capture, then the field names the old host file",
+         [&] {
+             uploadLine(s, "up cap5.adc");
+             uploadTakeHostName(s, "vornlog.adc");   // a tick that hands the old field back
+             lines(0, 2);
+             uploadTakeHostName(s, "other.adc");
+             uploadLine(s, "Upload end");
+         },
+         {{"vornlog.adc", old}, {"cap5.adc", dataLine(0) + "\n" + dataLine(1) + "\n"}},
+         {"upload cap5.adc -> " + (dir / "up" / "cap5.adc").string() + ": 2 lines"}},
+        {"the host file was written during the upload",
+         [&] {
+             ASSERT_EQ(uploadStart(s, request()), 1);
+             lines(0, 1);
+             std::ofstream(host(), std::ios::app) << "other\n";
+             uploadLine(s, "ok");
+         },
+         {{"vornlog.adc", old + "other\n"}, {"vornlog.adc.part", old + dataLine(0) + "\n"}},
+         {"Error: upload kept in /", "/vornlog.adc.part: /",
+          "/vornlog.adc was not replaced (it changed during the upload)"}},
+        {"an append upload started while a create upload ran",
+         [&] {
+             ASSERT_EQ(uploadStart(s, request(false)), 1);
+             lines(0, 2);
+             ASSERT_EQ(uploadStart(s, request(true)), 1);
+             lines(2, 3);
+             uploadLine(s, "ok");
+         },
+         {{"vornlog.adc", old + dataLine(2) + "\n"}, {"vornlog.adc.part", dataLine(0) + "\n" + dataLine(1) + "\n"}},
+         {"a new upload started", "upload vornlog.adc -> " + host().string() + ": 1 lines"}},
+        {"a .part kept by an earlier upload",
+         [&] {
+             std::ofstream(host().string() + ".part") << "earlier\n";
+             ASSERT_EQ(uploadStart(s, request()), 1);
+             lines(0, 1);
+             uploadLine(s, "ok");
+         },
+         {{"vornlog.adc", old + dataLine(0) + "\n"}, {"vornlog.adc.part", "earlier\n"}},
+         {"upload vornlog.adc -> " + host().string() + ": 1 lines"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "up");
+        fs::create_directories(dir / "up");
+        std::ofstream(host()) << old;
+        uploadSetup(s, (dir / "up").string(), "vornlog.adc");
+        out.lines.clear();
+        c.act();
+        EXPECT_FALSE(uploadActive(s));
+        EXPECT_EQ(filesIn(dir / "up"), c.files) << out.all();
+        for (const std::string& fragment : c.said) EXPECT_TRUE(out.has(fragment)) << fragment << "\n" << out.all();
+    }
+}
+
+TEST_F(DataUploadTest, LongNamesLeaveTheKeptFileAndTheReasonReadable) {
+    const std::string longName = std::string(146, 'n') + ".adc";   // 150 characters
+    const std::string tooLong = std::string(296, 'x') + ".adc";    // longer than a file name may be
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::vector<std::string> said;   // each in the message line that ends the upload
+    } cases[] = {
+        {"typed target of 150 characters",
+         [&] {
+             UploadRequest r = request();
+             r.targetName = longName;
+             ASSERT_EQ(uploadStart(s, r), 1);
+         },
+         {"(the link was lost): 1 lines kept in " + host().string() + ".part, board file nnn", "n.adc"}},
+        {"board capture of 150 characters",
+         [&] { uploadLine(s, "up " + longName); },
+         {"Error: upload stopped (the link was lost): 1 lines kept in " + dir.string().substr(0, 8),
+          longName.substr(110) + ".part, board file nn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.lines.clear();
+        link.open = true;
+        c.start();
+        ASSERT_TRUE(uploadActive(s)) << out.all();
+        lines(0, 1);
+        link.open = false;
+        uploadCheckLink(s);
+        EXPECT_FALSE(uploadActive(s));
+        ASSERT_FALSE(out.lines.empty());
+        const std::string& message = out.lines.back();
+        EXPECT_LE(message.size(), 199u) << message;
+        for (const std::string& part : c.said) EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
+    }
+
+    // A name the system cannot open: the message says why.
+    out.lines.clear();
+    uploadLine(s, "up " + tooLong);
+    EXPECT_FALSE(uploadActive(s));
+    ASSERT_EQ(out.lines.size(), 1u) << out.all();
+    EXPECT_LE(out.lines[0].size(), 199u);
+    EXPECT_EQ(out.lines[0].rfind("Error open " + dir.string().substr(0, 8), 0), 0u) << out.lines[0];
+    const std::string why = std::string(": ") + std::strerror(ENAMETOOLONG);
+    EXPECT_EQ(out.lines[0].substr(out.lines[0].size() - why.size()), why) << out.lines[0];
+}
+
+TEST_F(DataUploadTest, HostPathCheckCoversEveryWayANameIsSet) {
+    struct Case {
+        const char* field;
+        bool taken;
+    } typed[] = {{"../../y.adc", false}, {"/tmp/y.adc", false}, {"a/../../y.adc", false}, {"sub/w.adc", true}};
+    for (const Case& c : typed) {
+        SCOPED_TRACE(c.field);
+        uploadSetup(s, (dir / "up").string(), "vornlog.adc");
+        out.lines.clear();
+        EXPECT_EQ(uploadTakeHostName(s, c.field), c.taken);
+        EXPECT_EQ(uploadView(s).hostPath, (dir / "up" / (c.taken ? c.field : "vornlog.adc")).string());
+        UploadRequest r = request(false);
+        r.hostName = c.field;
+        EXPECT_EQ(uploadStart(s, r), c.taken ? 1 : 0);
+        if (!c.taken) EXPECT_TRUE(out.has(std::string("Error: host file ") + c.field + " must lie inside ")) << out.all();
+        uploadLine(s, ">1");
+        uploadLine(s, "ok");
+    }
+    EXPECT_EQ(readAll(dir / "up" / "sub" / "w.adc"), "1\n");
+    EXPECT_FALSE(fs::exists(dir / "y.adc"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "y.adc"));
+
+    // The file dialog may choose another folder; the field's names are then still the upload folder's.
+    fs::create_directories(dir / "elsewhere");
+    uploadChooseHostFile(s, (dir / "elsewhere" / "z.adc").string());
+    UploadRequest r = request(false);
+    r.targetName = r.hostName = "z.adc";
+    ASSERT_EQ(uploadStart(s, r), 1);
+    uploadLine(s, ">2");
+    uploadLine(s, "ok");
+    EXPECT_EQ(readAll(dir / "elsewhere" / "z.adc"), "2\n");
+    EXPECT_TRUE(uploadTakeHostName(s, "v.adc"));
+    EXPECT_EQ(uploadView(s).hostPath, (dir / "up" / "v.adc").string());
+}
+
+TEST_F(DataUploadTest, TransferMessagesFollowTheLanguage) {
+    struct Case {
+        char language;
+        const char* kept;
+        const char* refused;
+    } cases[] = {
+        {'e', "Error: upload stopped (the link was lost): 1 lines kept in ",
+         "Error: upload file name ../x refused: not a plain file name"},
+        {'f', "Erreur : transfert arrêté (la liaison est perdue) : 1 lignes gardées dans ",
+         "Erreur : nom de fichier ../x refusé : pas un simple nom de fichier"},
+        {'d', "Fehler: Upload abgebrochen (die Verbindung ist verloren): 1 Zeilen behalten in ",
+         "Fehler: Dateiname ../x abgelehnt: kein einfacher Dateiname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        texts.language = c.language;
+        out.lines.clear();
+        link.open = true;
+        ASSERT_EQ(uploadStart(s, request()), 1);
+        lines(0, 1);
+        link.open = false;
+        uploadCheckLink(s);
+        uploadLine(s, "up ../x");
+        ASSERT_EQ(out.lines.size(), 3u) << out.all();   // the command, the kept file, the refusal
+        EXPECT_EQ(out.lines[1].rfind(c.kept, 0), 0u) << out.lines[1];
+        EXPECT_EQ(out.lines[2], c.refused);
+    }
 }
 
 TEST_F(DataUploadTest, StopSendsOneBlankOnlyWhileTheBoardSends) {

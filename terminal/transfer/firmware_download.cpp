@@ -14,6 +14,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The least time between "dl" (counted from the banner that answered it) and going on with the
+// boot loader: the Intel-hex path then waits 500 ms more and pauses 100 ms before its first
+// header; the binary path sends its first block.
+constexpr int kHexBannerWaitMs = 500;
+constexpr int kBinaryBannerWaitMs = 1000;
+
 struct Run {
     FirmwareDownload& d;
     TermOutput& out;
@@ -32,6 +38,13 @@ struct Run {
         if (d.progress) d.progress(std::to_string(value));
     }
     bool stopped() const { return d.stopRequest && d.stopRequest->load(); }
+    // Sleep until at least ms have passed since from: a boot loader may print its banner before it
+    // is ready to take a block, so the waits after "dl" are minimums even when the banner came early.
+    void waitSince(Clock::time_point from, int ms) const {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(from + std::chrono::milliseconds(ms) - Clock::now())
+                        .count();
+        if (left > 0) sleep(static_cast<int>(left));
+    }
 
     void printChecksum(long bytes, std::uint32_t sum) const {
         termMessagef(out, "%ld [0x%lx] %s crc= 0x%X", bytes, static_cast<unsigned long>(bytes),
@@ -56,7 +69,9 @@ struct Run {
 
     // Read what the board says after "dl" for up to bannerWaitMs, line by line, into banner
     // recognition; ends at the first banner. The echo of "dl" is just a line that is no banner.
-    void readBanner() const {
+    // Returns when the banner came (else the time "dl" was sent): the boot loader's waits count
+    // from there, so they hold however late the board read "dl".
+    Clock::time_point readBanner(Clock::time_point dlSent) const {
         auto deadline = Clock::now() + std::chrono::milliseconds(d.bannerWaitMs);
         std::string line;
         for (;;) {
@@ -65,13 +80,15 @@ struct Run {
             int c = link.readByte(static_cast<int>(left));
             if (c < 0) break;
             if (c == '\n' || c == 0) {
-                if (recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName)) return;
+                if (recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName)) return Clock::now();
                 line.clear();
             } else if (c != '\r' && line.size() < 200) {
                 line += static_cast<char>(c);
             }
         }
-        if (!line.empty()) recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName);
+        if (!line.empty() && recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName))
+            return Clock::now();
+        return dlSent;
     }
 
     // The row to send with: the banner's row when it shares the image's check value (the banner
@@ -98,7 +115,7 @@ struct Run {
                      msgText(texts, "Mbytes").c_str(), blocks, msgText(texts, "MPwritten").c_str());
     }
     void failureReport(bool byStop, long bytes, int blocks, int totalBlocks) const {
-        termMessagef(out, "%s: %ld(0x%lx) %s, %d/%d %s", byStop ? "Download stopped" : "Download failed",
+        termMessagef(out, "%s: %ld(0x%lx) %s, %d/%d %s", msgText(texts, byStop ? "MdlStopped" : "MdlFailed").c_str(),
                      bytes, static_cast<unsigned long>(bytes), msgText(texts, "Mbytes").c_str(), blocks,
                      totalBlocks, msgText(texts, "MPwritten").c_str());
     }
@@ -124,14 +141,15 @@ int Run::hexPath(std::ifstream& file) {
 
     TakenLink hold(link);
     if (!hold.taken()) {
-        out.termMessage("Error: the link is busy");
+        printText(out, texts, "MdlBusy");
         return 0;
     }
     if (!sendText("dl\n")) return 0;
-    readBanner();
+    const Clock::time_point bannerAt = readBanner(Clock::now());
     if (!boardMatches(imageRow)) return 0;
     const BootLoaderRow* row = chooseRow(imageRow);
     if (!row) return 0;
+    waitSince(bannerAt, kHexBannerWaitMs);
 
     // Trace lines replace the first pauses with the verbose option.
     int traceBudget = d.verbose ? 10 : 0;
@@ -219,7 +237,7 @@ int Run::binaryPath(std::ifstream& file, const std::string& path) {
     if (d.romMonitorMode) {
         file.close();
         if (d.romMonitor) return d.romMonitor(path);
-        out.termMessage("Error: ROM-monitor download is not available");
+        printText(out, texts, "MdlNoRom");
         return 0;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -232,14 +250,15 @@ int Run::binaryPath(std::ifstream& file, const std::string& path) {
     d.mode->record.store(nullptr);
     TakenLink hold(link);
     if (!hold.taken()) {
-        out.termMessage("Error: the link is busy");
+        printText(out, texts, "MdlBusy");
         return 0;
     }
     for (int attempt = 0; attempt < 2 && !d.mode->record.load(); ++attempt) {
         for (int i = 0; i < 20; ++i)
             if (link.readByte(0) < 0) break;
         if (!sendText("dl\n")) return 0;
-        readBanner();
+        const Clock::time_point bannerAt = readBanner(Clock::now());
+        if (d.mode->record.load()) waitSince(bannerAt, kBinaryBannerWaitMs);
     }
     if (!boardMatches(imageRow)) return 0;
     const BootLoaderRow* row = chooseRow(imageRow);
@@ -302,7 +321,7 @@ int Run::binaryPath(std::ifstream& file, const std::string& path) {
 int Run::scriptPath(std::ifstream& file) {
     TakenLink hold(link);
     if (!hold.taken()) {
-        out.termMessage("Error: the link is busy");
+        printText(out, texts, "MdlBusy");
         return 0;
     }
     std::string line;
@@ -338,7 +357,7 @@ int Run::scriptPath(std::ifstream& file) {
         if (error) break;
         progress(++lines);
         if (stopped()) {
-            out.termMessage("Script stopped");
+            printText(out, texts, "MdlScriptStop");
             error = true;
         }
     }
@@ -365,7 +384,7 @@ int downloadImage(FirmwareDownload& d, const std::string& path) {
     if (ext == "binb") {
         file.close();
         if (d.romMonitor) return d.romMonitor(path);
-        d.out->termMessage("Error: ROM-monitor download is not available");
+        printText(*d.out, *d.texts, "MdlNoRom");
         return 0;
     }
     if (ext == "hex") return run.hexPath(file);

@@ -10,7 +10,10 @@
 // Each image path checks the image's board (its checksum, through the boot-loader table) against the
 // connected board, sends "dl", reads the banner itself and switches to the boot loader's baud. The
 // download holds the link (the receive thread is paused) from "dl" to the end, so no banner or
-// acknowledgement byte is taken by the receive thread. Baud and link are restored on every path.
+// acknowledgement byte is taken by the receive thread. The waits after the banner (Intel-hex: 500 +
+// 500 ms and a 100 ms pause before the first header; binary: 1000 ms) are kept even when the banner
+// comes at once: a boot loader may announce itself before it takes blocks. Baud and link are
+// restored on every path.
 // Results: 1 when the whole image (script) was sent and acknowledged, 0 otherwise; every failure
 // prints its line, and a failed download never prints the normal summary.
 #pragma once

@@ -240,6 +240,6 @@ void transferFeatureInstall(TermFeatureHost& host) {
     });
     host.commitEdits.push_back([&f](int) { uploadCheckLink(f.upload); });
     host.shutdown.push_back([&f] {
-        if (uploadActive(f.upload)) uploadAbandon(f.upload, "the program ends");
+        if (uploadActive(f.upload)) uploadAbandon(f.upload, "MupExit");
     });
 }

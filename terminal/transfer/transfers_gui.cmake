@@ -15,3 +15,15 @@ vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/upload_page_test.cpp
   ${_tr}/transfer_feature_test.cpp
   LIBS vorn_transfers_gui Qt6::Test)
+
+# The Upload tab end to end against the board simulator (skipped when the build has no vornsim).
+if(TARGET vorn_term_test_support)
+  vorn_add_test(transfers_gui_sim_test SOURCES ${_tr}/upload_page_sim_test.cpp
+    LIBS vorn_transfers_gui vorn_term_test_support Qt6::Test)
+  function(vorn_transfers_gui_need_vornsim)
+    if(TARGET vornsim)
+      add_dependencies(transfers_gui_sim_test vornsim)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_transfers_gui_need_vornsim)
+endif()

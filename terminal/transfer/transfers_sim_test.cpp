@@ -123,6 +123,11 @@ struct TransfersOnSimulator : ::testing::Test {
         std::ofstream(dir / name, std::ios::binary) << content;
         return (dir / name).string();
     }
+    bool messageHas(const std::string& text) {
+        for (const std::string& m : out.messages())
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    }
     std::string messages() {
         std::string s;
         for (const std::string& m : out.messages()) s += m + "\n";
@@ -198,6 +203,57 @@ TEST_F(TransfersOnSimulator, BinaryImageWhoseAcknowledgementsStopFailsWithoutGo)
     // Still in the boot loader: no identity line (the board prints one after "go").
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(sawLine("VornLog S v1404"));
+}
+
+// The time (ms of the simulator's clock) of the first received chunk after `after` that begins with
+// `start`, from a --trace-file; -1 when there is none.
+double receivedAt(const std::string& trace, const std::string& start, double after = -1) {
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t rx = line.find(" rx: ");
+        if (rx == std::string::npos) continue;
+        double t = std::stod(line.substr(0, rx));
+        if (t > after && line.compare(rx + 5, start.size(), start) == 0) return t;
+    }
+    return -1;
+}
+
+TEST_F(TransfersOnSimulator, FirstBlockLeavesNoSoonerThanTheBootLoaderWaits) {
+    // A boot loader may print its banner before it is ready: the waits after "dl" are minimums,
+    // measured here by the board's own receive times.
+    struct Case {
+        const char* model;
+        int baud;
+        bool hex;
+        double minimumMs;   // hex: 500 + 500 ms and the first 100 ms pause; binary: 1000 ms
+    } cases[] = {{"E", 9600, true, 1100}, {"S", 115200, false, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        fs::path trace = dir / (std::string("trace_") + c.model + ".txt");
+        connect({"--model", c.model, "--trace-file", trace.string()}, c.baud);
+        board.set(c.model[0], std::string("VornLog ") + c.model + " v1404");
+        std::string path = c.hex ? write("app.hex", writeIntelHex(sealedHexImage(31744, kCheckModelE)))
+                                 : write("app.bin", asText(sealedBinaryImage(248 * 256, kCheckModelS)));
+        FirmwareDownload d = download();
+        EXPECT_EQ(downloadImage(d, path), 1) << messages();
+
+        std::string text;
+        ASSERT_TRUE(waitFor([&] {
+            text = readAll(trace);
+            return receivedAt(text, ":") > 0;
+        }));
+        double dl = receivedAt(text, "dl\\n");
+        double firstBlock = receivedAt(text, ":", dl);
+        ASSERT_GT(dl, 0) << text.substr(0, 400);
+        ASSERT_GT(firstBlock, 0) << text.substr(0, 400);
+        EXPECT_GE(firstBlock - dl, c.minimumMs);
+
+        receiverStop(rx);
+        portClose(link);
+        sim.stop();
+        mode.record.store(nullptr);
+    }
 }
 
 TEST_F(TransfersOnSimulator, TextUploadThenResumeAppendsOnlyNewLines) {
@@ -293,7 +349,8 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
     std::string part = readAll(host.string() + ".part");
     EXPECT_EQ(part.substr(0, 4), "old\n");
     EXPECT_LT(part.size(), card.size());
-    EXPECT_TRUE(out.waitForMessage("Error: upload vornlog.adc stopped (the link was lost)", 100)) << messages();
+    EXPECT_TRUE(out.waitForMessage("Error: upload stopped (the link was lost): ", 100)) << messages();
+    EXPECT_TRUE(messageHas(" lines kept in " + host.string() + ".part, board file vornlog.adc")) << messages();
     EXPECT_EQ(out.count("upload vornlog.adc -> "), 0) << messages();
 }
 

@@ -136,8 +136,9 @@ UploadPage::UploadPage(QWidget* parent, UploadPageServices services) : QWidget(p
     connect(start, &QPushButton::clicked, this, [this] { startClicked(); });
     connect(stop, &QPushButton::clicked, this, [this] { uploadStop(*sv_.upload); });
     connect(clearFrom, &QToolButton::clicked, this, [this] { fromEdit_->clear(); });
+    connect(hostEdit_, &QLineEdit::textEdited, this, [this] { hostEdited_ = true; });
     connect(viewerButton_, &QPushButton::clicked, this, [this] {
-        uploadTakeHostName(*sv_.upload, toLatin(hostEdit_->text()));
+        takeEditedHostName();
         if (sv_.openViewer) sv_.openViewer();
     });
     connect(fastBox_, &QCheckBox::toggled, this, [this](bool on) {
@@ -165,7 +166,10 @@ void UploadPage::showState(bool force) {
     UploadView v = uploadView(*sv_.upload);
     if (!force && v.revision == seenRevision_) return;
     // A field changes only when the state's value changed, so what the user types is kept.
-    if (force || v.hostName != seen_.hostName) hostEdit_->setText(latin(v.hostName));
+    if (force || v.hostName != seen_.hostName) {
+        if (hostEdit_->text() != latin(v.hostName)) hostEdit_->setText(latin(v.hostName));
+        hostEdited_ = false;
+    }
     if (force || v.hostDir != seen_.hostDir) dirLabel_->setText(latin(v.hostDir));
     if (force || v.targetName != seen_.targetName) targetEdit_->setText(latin(v.targetName));
     if (force || v.resumePoint != seen_.resumePoint) fromEdit_->setText(latin(v.resumePoint));
@@ -179,8 +183,12 @@ void UploadPage::showState(bool force) {
     seenRevision_ = v.revision;
 }
 
+void UploadPage::takeEditedHostName() {
+    if (hostEdited_ && uploadTakeHostName(*sv_.upload, toLatin(hostEdit_->text()))) hostEdited_ = false;
+}
+
 void UploadPage::tick() {
-    uploadTakeHostName(*sv_.upload, toLatin(hostEdit_->text()));
+    takeEditedHostName();
     uploadCheckLink(*sv_.upload);
     showState(false);
     bool repaint;

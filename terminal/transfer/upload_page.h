@@ -2,8 +2,10 @@
 // "115200 baud" and "Binary" options, and the record ring shown as text or strip chart.
 //
 // The page is thin: its buttons call the upload core (data_upload.h) and a 100 ms timer takes the
-// Host File field, shows what the receive thread changed (resume point, names, line count), checks
-// the link of a running upload and repaints the chart when new records came.
+// Host File field when the user edited it, shows what the receive thread changed (resume point,
+// names, line count), checks the link of a running upload and repaints the chart when new records
+// came. A field the user did not touch is never handed back: it may be older than the state (a
+// capture the board started names its own host file).
 #pragma once
 
 #include <QWidget>
@@ -44,6 +46,7 @@ private:
     void startClicked();
     void changeHostFile();
     void showState(bool force);
+    void takeEditedHostName();
 
     UploadPageServices sv_;
     QLabel* dirLabel_ = nullptr;
@@ -61,6 +64,7 @@ private:
     QLineEdit* countEdit_ = nullptr;
     QTimer* timer_ = nullptr;
 
+    bool hostEdited_ = false;   // the user changed the Host File field since the page filled it
     std::uint64_t seenRevision_ = ~std::uint64_t{0};
     UploadView seen_;
 };
