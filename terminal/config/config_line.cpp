@@ -58,7 +58,9 @@ ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view 
     if (auto cr = text.find('\r'); cr != std::string_view::npos) text = text.substr(0, cr);
     if (auto lf = text.find('\n'); lf != std::string_view::npos) text = text.substr(0, lf);
 
+    if (text.empty()) return result;
     const ConfigLineItems split = splitConfigurationLine(text);
+    if (split.items.empty()) return result;   // blank, comment or not a configuration line
     std::vector<int> updatedChannels;
     {
         std::lock_guard lock(table.mutex);
