@@ -13,9 +13,12 @@
 //
 //   TickForm form;
 //   // filling the page (shown, rebuilt, or the board sent new values):
-//   form.fill(4011, value);                  box->setText(value);
-//   // the tick:
-//   form.commit(4011, box->text(), [&](const std::string& typed) { setParameterValue(table, "a3", typed); });
+//   const std::string value = parameterValue(table, "ad").value_or("");
+//   form.fill(751, value);
+//   box751->setText(QString::fromLatin1(value.c_str()));
+//   // the tick (commitEdits hook), box text as board bytes:
+//   form.commit(751, box751->text().toLatin1().toStdString(),
+//               [&](const std::string& typed) { setParameterValue(table, "ad", typed); });
 //
 // A field that was never filled counts as untouched: its text is not the page's to write back.
 #pragma once
