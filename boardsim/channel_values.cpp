@@ -43,12 +43,22 @@ void readOperation(std::string_view def, double& multiplier, double& offset, int
 
 }  // namespace
 
+double millivoltsOf(Model model, long raw) {
+  const double r = static_cast<double>(raw);
+  switch (model) {
+    case Model::E: case Model::Two: return r * 2.5;
+    case Model::F: return r * 2500.0 / 65536.0;
+    case Model::S: break;
+  }
+  return r * 1225.0 / 7864320.0;
+}
+
 std::string channelValue(const ParamSet& set, Model model, int channel) {
   const BoardParam* p = findParam(set, "a" + std::to_string(channel));
   if (!p || p->value.empty() || p->value[0] == '-') return {};
   long scale = fullScale(model);
   long raw = (scale / 3 + channel * (scale / 37)) % scale;
-  double millivolts = static_cast<double>(raw) * 5000.0 / static_cast<double>(scale);
+  double millivolts = millivoltsOf(model, raw);
   double multiplier = 1, offset = 0;
   int decimals = 0;
   readOperation(p->value, multiplier, offset, decimals);

@@ -10,6 +10,10 @@
 
 namespace vorn::boardsim {
 
+// The millivolts of a raw ADC value by the board's factors: model E and 2 raw × 2.5, F raw ×
+// 2500 / 65536, S raw × 1225 / 7864320.
+double millivoltsOf(Model model, long raw);
+
 // The value text of one channel, "a5: 1234 567.89 =5.67", or empty when the board has no such
 // channel or it is switched off ("-" or no definition).
 std::string channelValue(const ParamSet& set, Model model, int channel);

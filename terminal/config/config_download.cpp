@@ -1,6 +1,9 @@
 #include "config/config_download.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "config/config_line.h"
 
 namespace {
 
@@ -31,21 +34,38 @@ std::string item(const ParameterRecord& record) { return record.id + "=" + recor
 
 }  // namespace
 
-std::string unsafeItemReason(std::string_view id, std::string_view value) {
-    const bool macro = isMacroId(id);
-    auto check = [&](std::string_view text, bool allowSemicolon) -> std::string {
-        for (unsigned char c : text) {
-            if (c < 0x20 || c == 0x7f) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "0x%02x", c);
-                return std::string("control character ") + hex;
-            }
-            if (c == ';' && !allowSemicolon) return "';'";
+std::string unsafeCharacter(std::string_view text, bool semicolonAllowed) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", c);
+            return hex;
         }
-        return {};
-    };
-    if (auto reason = check(id, false); !reason.empty()) return reason;
-    return check(value, macro);
+        if (c == ';' && !semicolonAllowed) return "';'";
+    }
+    return {};
+}
+
+std::string unsafeItemReason(std::string_view id, std::string_view value) {
+    if (auto reason = unsafeCharacter(id, false); !reason.empty()) return reason;
+    return unsafeCharacter(value, isMacroId(id));
+}
+
+std::optional<UnsafeItem> unsafeLineItem(std::string_view line) {
+    const ConfigLineItems split = splitConfigurationLine(line);
+    for (const ConfigItem& item : split.items) {
+        // Only a macro's value may hold ';' (not its name or type text).
+        const bool macroValue = item.kind == ConfigItemKind::Value && isMacroId(item.id);
+        std::string reason = unsafeCharacter(item.id, false);
+        if (reason.empty()) reason = unsafeCharacter(item.value, macroValue);
+        if (!reason.empty()) return UnsafeItem{std::string(item.id), reason};
+    }
+    // Text the parser stops at still reaches the board.
+    if (std::string reason = unsafeCharacter(split.rest, false); !reason.empty()) {
+        const std::string_view rest = split.rest;
+        return UnsafeItem{std::string(rest.substr(0, std::min(rest.find('='), kIdMax))), reason};
+    }
+    return std::nullopt;
 }
 
 DownloadPlan planDownload(const TableSnapshot& snapshot) {

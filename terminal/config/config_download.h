@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,21 @@ struct DownloadPlan {
 
 DownloadPlan planDownload(const TableSnapshot& snapshot);
 
-// Why an item cannot be sent, or nothing: names the offending character ("';'", "control
-// character 0x0a").
+// The first character of text that would end the board command it belongs to: "';'" (unless
+// semicolons are allowed) or a control character as "0x0a"; empty when there is none.
+std::string unsafeCharacter(std::string_view text, bool semicolonAllowed);
+
+// Why an item cannot be sent, or nothing: the offending character of the id or the value, as
+// unsafeCharacter names it (a macro's value may hold ';').
 std::string unsafeItemReason(std::string_view id, std::string_view value);
+
+// A single configuration line checked as the download checks its items; the whole line counts,
+// also text the parser would not read. The first unsafe item's id and character, or nothing.
+struct UnsafeItem {
+    std::string id;
+    std::string character;
+};
+std::optional<UnsafeItem> unsafeLineItem(std::string_view line);
 
 // Sends each line with sendLine (1 = answered "Ok"); stops at the first failure or when stop is
 // set. Returns the number of lines answered "Ok".

@@ -130,7 +130,7 @@ TEST(ConfigDownload, ValuesThatWouldRunAnotherCommandAreRefused) {
     }
     EXPECT_TRUE(planFor("VornLog S v1404", {"m4=go ; wt 5"}).refused.empty());
     EXPECT_EQ(unsafeItemReason("ad", "1;z"), "';'");
-    EXPECT_EQ(unsafeItemReason("m1", "a\nb"), "control character 0x0a");
+    EXPECT_EQ(unsafeItemReason("m1", "a\nb"), "0x0a");
     EXPECT_EQ(unsafeItemReason("m1", "a;b"), "");
 }
 

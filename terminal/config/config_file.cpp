@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -124,19 +125,23 @@ bool readFileLines(const std::string& path, std::size_t maxLine,
         return false;
     }
     std::string line;
-    bool any = false;
-    char buffer[4096];
+    bool any = false;   // a line has begun (it may still be empty of kept characters)
+    char buffer[16384];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        for (std::size_t i = 0; i < n; ++i) {
+        const char* p = buffer;
+        const char* const end = buffer + n;
+        while (p < end) {
+            const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = feed ? feed : end;
+            if (line.size() < maxLine)
+                line.append(p, std::min(static_cast<std::size_t>(stop - p), maxLine - line.size()));
             any = true;
-            if (buffer[i] == '\n') {
-                onLine(line);
-                line.clear();
-                any = false;
-            } else if (line.size() < maxLine) {
-                line += buffer[i];
-            }
+            if (!feed) break;
+            onLine(line);
+            line.clear();
+            any = false;
+            p = feed + 1;
         }
     }
     if (any) onLine(line);
@@ -167,16 +172,40 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
 
 int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
                           const Catalogue& texts, const ConfigLineHooks* hooks, bool* newChannel) {
-    // Read first: a file that cannot be opened leaves the table as it was.
-    std::vector<std::string> lines;
-    if (!readFileLines(path, kConfigLineMax, [&](std::string_view line) { lines.emplace_back(line); })) {
+    // The file is read line by line into a scratch table in the state a reset would give, and
+    // copied over only when the read succeeded and found configuration lines: a file that cannot
+    // be read, or holds none, leaves the table as it was. Channel refreshes wait for the copy.
+    auto scratch = std::make_unique<ParameterTable>();
+    {
+        const TableSnapshot working = tableSnapshot(table);
+        scratch->language = working.language;
+        scratch->channels = working.channels;
+    }
+    resetParametersFromTemplate(*scratch);
+    ConfigLineHooks scratchHooks;
+    if (hooks) scratchHooks.typeForMode = hooks->typeForMode;
+    ChannelPresence updated;
+    scratchHooks.channelUpdated = [&updated](int channel) { updated.set(static_cast<std::size_t>(channel)); };
+    bool added = false;
+    std::uint64_t configurationLines = 0;
+    const bool read = readFileLines(path, kConfigLineMax, [&](std::string_view line) {
+        const ConfigLineResult result = parseConfigurationLine(*scratch, line, &scratchHooks);
+        added |= result.newChannel;
+        if (result.written > 0) ++configurationLines;
+    });
+    if (!read) {
         out.termMessage(msgText(texts, "MerOp") + " " + path);
         return 0;
     }
-    resetParametersFromTemplate(table);
-    bool added = false;
-    for (const auto& line : lines) added |= parseConfigurationLine(table, line, hooks).newChannel;
+    if (configurationLines == 0) {
+        out.termMessage(msgFormat(texts, "McLoadNone", fileTitle(path).c_str()));
+        return 0;
+    }
+    replaceRecords(table, *scratch);
     if (newChannel) *newChannel = added;
+    if (hooks && hooks->channelUpdated)
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            if (updated.test(static_cast<std::size_t>(channel))) hooks->channelUpdated(channel);
     out.termMessage(msgText(texts, "McLoaded") + " " + fileTitle(path));
     return 1;
 }

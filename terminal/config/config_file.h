@@ -45,8 +45,10 @@ bool readFileLines(const std::string& path, std::size_t maxLine,
 int saveConfigurationFile(const ParameterTable& table, const std::string& chosenPath, TermOutput& out,
                           const Catalogue& texts, std::string* savedPath = nullptr);
 
-// Load: opens the file first (a file that cannot be opened changes nothing), resets the table and
-// applies every line. Prints "Loaded config from <title>". Returns 1 on success, 0 otherwise.
+// Load: reads the file line by line into a scratch table reset from the template and copies it
+// over the table once the read succeeded. A file that cannot be read, or that holds no
+// configuration line, changes nothing and says so. Prints "Loaded config from <title>" on success.
+// Returns 1 on success, 0 otherwise.
 int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
                           const Catalogue& texts, const ConfigLineHooks* hooks = nullptr,
                           bool* newChannel = nullptr);

@@ -10,6 +10,25 @@
 
 #include "config/config_test_support.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The largest single allocation made on a thread while it watches (the whole test binary
+// allocates through this; only a watching thread records).
+namespace {
+thread_local bool watchingAllocations = false;
+thread_local std::size_t largestAllocation = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (watchingAllocations && size > largestAllocation) largestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,6 +172,56 @@ TEST_F(ConfigFileTest, NothingLoadedAndUnopenableFiles) {
     EXPECT_EQ(loadConfigurationFile(table, dir, out, texts), 0);          // a folder is no file
     EXPECT_EQ(parameterValue(table, "ad"), "5");                           // a failed load resets nothing
     EXPECT_EQ(compareConfigurationFile(table, path("none.txt"), out, texts), -1);
+}
+
+TEST_F(ConfigFileTest, AFileWithoutConfigurationLinesChangesNothingAndSaysSo) {
+    parseConfigurationLine(table, "ad=5 a3=v");
+    const auto before = tableSnapshot(table);
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        {"feeds.txt", std::string(10 * 1024 * 1024, '\n')},   // 10 MB of line feeds
+        {"empty.txt", ""},
+        {"comments.txt", "# Configuration VornLog S v1404 09Apr2014 21:54:30\n# ad=7\n"},
+        {"prompt.txt", "Ok\r\n>\r\nhello world\n"},
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, c.text);
+        watchingAllocations = true;
+        largestAllocation = 0;
+        const int result = loadConfigurationFile(table, path(c.name), out, texts);
+        watchingAllocations = false;
+        EXPECT_EQ(result, 0) << c.name;
+        EXPECT_TRUE(out.contains(std::string("No configuration line in ") + c.name + ", nothing loaded")) << c.name;
+        EXPECT_FALSE(out.contains(std::string("Loaded config from ") + c.name)) << c.name;
+        // Lines are not gathered before they are applied: no allocation grows with the file.
+        EXPECT_LT(largestAllocation, 1024u * 1024u) << c.name;
+        const auto after = tableSnapshot(table);
+        for (int i = 0; i < kParameterCount; ++i) {
+            EXPECT_EQ(after.records[i].value, before.records[i].value) << c.name << " " << i;
+            EXPECT_EQ(after.records[i].present, before.records[i].present) << c.name << " " << i;
+        }
+    }
+}
+
+TEST_F(ConfigFileTest, LoadReplacesTheTableThenRefreshesTheChannelsItSet) {
+    parseConfigurationLine(table, "ad=5 as=1");
+    setRowControlId(table, 16, 5);
+    writeText("c.txt", "# Configuration x\nad=7\na3=k*2\na40=v\n");
+    std::vector<std::string> seen;
+    ConfigLineHooks hooks;
+    hooks.channelUpdated = [&](int channel) {
+        // Called once the working table holds the file's values.
+        seen.push_back(std::to_string(channel) + " " +
+                       parameterValue(table, "a" + std::to_string(channel)).value_or("?"));
+    };
+    bool newChannel = false;
+    ASSERT_EQ(loadConfigurationFile(table, path("c.txt"), out, texts, &hooks, &newChannel), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"3 k*2", "40 v"}));
+    EXPECT_TRUE(newChannel);
+    EXPECT_TRUE(channelPresence(table).test(40));
+    EXPECT_EQ(parameterValue(table, "ad"), "7");
+    EXPECT_EQ(parameterValue(table, "as"), "");   // reset from the template first
+    EXPECT_EQ(tableSnapshot(table).records[16].rowControlId, 5u);   // the grid keeps its rows
 }
 
 TEST_F(ConfigFileTest, SavingReplacesAnExistingFileWhole) {

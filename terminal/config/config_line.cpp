@@ -4,8 +4,6 @@
 
 namespace {
 
-enum class ItemKind { Value, Name, Type };
-
 bool keyIsWellFormed(std::string_view key) {
     if (key.empty() || key.size() > kIdMax) return false;
     for (unsigned char c : key)
@@ -15,6 +13,44 @@ bool keyIsWellFormed(std::string_view key) {
 
 }  // namespace
 
+ConfigLineItems splitConfigurationLine(std::string_view text) {
+    ConfigLineItems result;
+    std::size_t pos = 0;
+    while (true) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size()) return result;
+        result.rest = text.substr(pos);
+        if (text[pos] == '#') return result;
+        const std::size_t equals = text.find('=', pos);
+        if (equals == std::string_view::npos) return result;
+
+        ConfigItem item;
+        item.id = text.substr(pos, equals - pos);
+        if (const auto dot = item.id.find('.'); dot != std::string_view::npos) {
+            const std::string_view suffix = item.id.substr(dot + 1);
+            if (suffix == "name") item.kind = ConfigItemKind::Name;
+            else if (suffix == "type") item.kind = ConfigItemKind::Type;
+            else return result;
+            item.id = item.id.substr(0, dot);
+        }
+        if (!keyIsWellFormed(item.id)) return result;
+
+        // A plain value ends at its first blank; macro values, names and types run to the end.
+        item.value = text.substr(equals + 1);
+        std::size_t next = std::string_view::npos;
+        if (item.kind == ConfigItemKind::Value && !isMacroId(item.id)) {
+            if (const auto blank = item.value.find(' '); blank != std::string_view::npos) {
+                next = equals + 1 + blank + 1;
+                item.value = item.value.substr(0, blank);
+            }
+        }
+        result.items.push_back(item);
+        result.rest = {};
+        if (next == std::string_view::npos) return result;
+        pos = next;
+    }
+}
+
 ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view line,
                                         const ConfigLineHooks* hooks) {
     ConfigLineResult result;
@@ -22,47 +58,24 @@ ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view 
     if (auto cr = text.find('\r'); cr != std::string_view::npos) text = text.substr(0, cr);
     if (auto lf = text.find('\n'); lf != std::string_view::npos) text = text.substr(0, lf);
 
+    if (text.empty()) return result;
+    const ConfigLineItems split = splitConfigurationLine(text);
+    if (split.items.empty()) return result;   // blank, comment or not a configuration line
     std::vector<int> updatedChannels;
     {
         std::lock_guard lock(table.mutex);
-        std::size_t pos = 0;
-        while (true) {
-            while (pos < text.size() && text[pos] == ' ') ++pos;
-            if (pos >= text.size() || text[pos] == '#') break;
-            const std::size_t equals = text.find('=', pos);
-            if (equals == std::string_view::npos) break;
-
-            std::string_view key = text.substr(pos, equals - pos);
-            ItemKind kind = ItemKind::Value;
-            if (const auto dot = key.find('.'); dot != std::string_view::npos) {
-                const std::string_view suffix = key.substr(dot + 1);
-                if (suffix == "name") kind = ItemKind::Name;
-                else if (suffix == "type") kind = ItemKind::Type;
-                else break;
-                key = key.substr(0, dot);
-            }
-            if (!keyIsWellFormed(key)) break;
-
-            std::string_view value = text.substr(equals + 1);
-            std::size_t next = std::string_view::npos;
-            if (kind == ItemKind::Value && !isMacroId(key)) {
-                if (const auto blank = value.find(' '); blank != std::string_view::npos) {
-                    next = equals + 1 + blank + 1;
-                    value = value.substr(0, blank);
-                }
-            }
-
-            const int index = findOrFreeLocked(table.records, key);
+        for (const ConfigItem& item : split.items) {
+            const int index = findOrFreeLocked(table.records, item.id);
             if (index >= 0) {
                 auto& record = table.records[index];
-                record.id = std::string(key);
-                switch (kind) {
-                    case ItemKind::Value:
-                        record.value = cutText(value);
+                record.id = std::string(item.id);
+                switch (item.kind) {
+                    case ConfigItemKind::Value:
+                        record.value = cutText(item.value);
                         record.present = 1;
                         break;
-                    case ItemKind::Name: record.description = cutText(value); break;
-                    case ItemKind::Type: record.type = cutText(value); break;
+                    case ConfigItemKind::Name: record.description = cutText(item.value); break;
+                    case ConfigItemKind::Type: record.type = cutText(item.value); break;
                 }
                 ++table.changeCount;
                 ++result.written;
@@ -71,13 +84,11 @@ ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view 
                 if (const int channel = channelNumberOfId(record.id); channel >= 0 && channel < kChannelCount)
                     updatedChannels.push_back(channel);
             }
-            if (const int channel = channelNumberOfId(key);
+            if (const int channel = channelNumberOfId(item.id);
                 channel >= 0 && channel < kChannelCount && !table.channels.test(channel)) {
                 table.channels.set(channel);
                 result.newChannel = true;
             }
-            if (next == std::string_view::npos) break;
-            pos = next;
         }
     }
     if (hooks && hooks->channelUpdated)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/parameter_table.h"
 
@@ -28,6 +29,22 @@ struct ConfigLineResult {
     int written = 0;          // records written
     bool newChannel = false;  // a channel not in ChannelPresence was added
 };
+
+enum class ConfigItemKind { Value, Name, Type };
+
+struct ConfigItem {
+    std::string_view id;      // the parameter id, without ".name" / ".type"
+    ConfigItemKind kind = ConfigItemKind::Value;
+    std::string_view value;   // the value, or the name or type text
+};
+
+struct ConfigLineItems {
+    std::vector<ConfigItem> items;   // the well-formed items, in line order
+    std::string_view rest;           // where reading stopped (a comment, a malformed item); else empty
+};
+
+// Cuts a line into its items as parseConfigurationLine reads them (the views point into text).
+ConfigLineItems splitConfigurationLine(std::string_view text);
 
 // Applies one line to a table (the working table, or the scratch table of a compare).
 ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view line,

@@ -68,10 +68,11 @@ int configDownload(ConfigSession& session, const std::function<int(std::string_v
                         value = record.value;
                         break;
                     }
-                session.ctx->out->termMessage(title + ": " + id + " not sent, it holds " +
-                                              unsafeItemReason(id, value));
+                session.ctx->out->termMessage(
+                    title + ": " +
+                    msgFormat(*session.ctx->texts, "McUnsafe", id.c_str(), unsafeItemReason(id, value).c_str()));
             }
-            session.ctx->out->termMessage(title + ": nothing sent");
+            session.ctx->out->termMessage(title + ": " + msgText(*session.ctx->texts, "McNoneSent"));
         }
         return 0;
     }
@@ -87,6 +88,16 @@ void configDownloadJob(ConfigSession& session) {
 }
 
 int configSendLine(ConfigSession& session, std::string_view line) {
+    // The download's rule: a line that would make the board run another command is not sent.
+    if (const auto unsafe = unsafeLineItem(line)) {
+        if (session.ctx && session.ctx->out) {
+            static const Catalogue english;
+            const Catalogue& texts = session.ctx->texts ? *session.ctx->texts : english;
+            session.ctx->out->termMessage(
+                msgFormat(texts, "McUnsafe", unsafe->id.c_str(), unsafe->character.c_str()));
+        }
+        return 0;
+    }
     if (session.ctx && session.ctx->out) session.ctx->out->termMessage(line);
     const ConfigLineResult result = parseConfigurationLine(session.table, line, &session.hooks);
     if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->newChannel = true;

@@ -66,5 +66,7 @@ int configDownload(ConfigSession& session, const std::function<int(std::string_v
 void configDownloadJob(ConfigSession& session);
 
 // One line from the Inputs or Macros page: printed, applied to the table, written to the board
-// (no reply awaited).
+// (no reply awaited). A line that would run another board command (a ';' outside a macro's value,
+// a control character) is refused with a message naming the parameter and the character: nothing
+// is applied or written. Returns 1 when the line was written.
 int configSendLine(ConfigSession& session, std::string_view line);

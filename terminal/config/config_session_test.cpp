@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_test_support.h"
+#include "platform/pty_pair.h"
 
 namespace {
 
@@ -111,8 +112,41 @@ TEST_F(ConfigSessionTest, AnUnsafeValueRefusesTheDownloadAndNamesTheParameter) {
     int calls = 0;
     EXPECT_EQ(configDownload(session, [&](std::string_view) { return ++calls, 1; }), 0);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(out.contains("Download to board: ad not sent, it holds ';'"));
+    EXPECT_TRUE(out.contains("Download to board: ad not sent, it holds the character ';'"));
     EXPECT_TRUE(out.contains("Download to board: nothing sent"));
+}
+
+// The board side is the master of a pseudo-terminal: the test sees every byte that is written.
+TEST_F(ConfigSessionTest, SendLineRefusesWhatWouldRunAnotherCommandAndWritesNothing) {
+    const auto pty = PtyPair::open();
+    ASSERT_TRUE(pty);
+    link.comText = pty->slavePath();
+    link.baudText = "115200";
+    ASSERT_EQ(portOpen(link, true), 1);
+    configBoardLine(session, "a3=a*2 m4=x");
+    struct Case { std::string_view line; const char* message; };
+    const Case refused[] = {
+        {"a3=a*2,1,n=x;ec injected", "a3 not sent, it holds the character ';'"},
+        {"ad=5 as=1;ec", "as not sent, it holds the character ';'"},
+        {"a3.name=Oven;ec", "a3 not sent, it holds the character ';'"},          // only macro values
+        {"m4.name=x;ec", "m4 not sent, it holds the character ';'"},
+        {"a3=1\nec", "a3 not sent, it holds the character 0x0a"},
+        {"m4=go\rec", "m4 not sent, it holds the character 0x0d"},
+        {"ad=5 bad;key=1", "bad;ke not sent, it holds the character ';'"},     // where parsing stops
+        {"ad=5 # note;ec", "# note not sent, it holds the character ';'"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(configSendLine(session, c.line), 0) << c.line;
+        EXPECT_TRUE(out.contains(c.message)) << c.line;
+        EXPECT_FALSE(out.contains(c.line)) << c.line;   // not printed as sent
+    }
+    EXPECT_EQ(parameterValue(session.table, "a3"), "a*2");   // nothing applied
+    EXPECT_EQ(parameterValue(session.table, "ad"), "");
+    // A macro's value may hold ';'. The first bytes the board sees are this line's.
+    EXPECT_EQ(configSendLine(session, "m4=go ; wt 5"), 1);
+    EXPECT_EQ(pty->readUntil("wt 5\n", 5000), "m4=go ; wt 5\n");
+    EXPECT_EQ(parameterValue(session.table, "m4"), "go ; wt 5");
+    portClose(link);
 }
 
 TEST_F(ConfigSessionTest, AFailedLineEndsTheDownload) {

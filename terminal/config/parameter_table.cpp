@@ -78,6 +78,18 @@ void setIdentityFromBanner(ParameterTable& table, char modelLetter, std::string_
     table.identity.targetText = cutText(targetText, kTargetTextMax);
 }
 
+void replaceRecords(ParameterTable& table, const ParameterTable& source) {
+    if (&table == &source) return;
+    std::scoped_lock lock(table.mutex, source.mutex);
+    for (int i = 0; i < kParameterCount; ++i) {
+        const std::uint32_t keptRow = table.records[i].rowControlId;
+        table.records[i] = source.records[i];
+        table.records[i].rowControlId = keptRow;
+    }
+    table.channels = source.channels;
+    ++table.changeCount;
+}
+
 int findOrFreeLocked(ParameterRecords& records, std::string_view id) {
     for (int i = 0; i < kParameterCount; ++i)
         if (records[i].id == id || records[i].id.empty()) return i;

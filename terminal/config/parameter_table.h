@@ -97,6 +97,10 @@ std::optional<int> setParameterValue(ParameterTable& table, std::string_view id,
 std::optional<int> setParameterDescription(ParameterTable& table, std::string_view id,
                                            std::string_view description);
 
+// Copies the records and the channel set of source (a scratch table filled from a file) over
+// table in one step; table keeps its grid row ids and its identity.
+void replaceRecords(ParameterTable& table, const ParameterTable& source);
+
 // Sets a record's grid row id (the grid owns it).
 void setRowControlId(ParameterTable& table, int index, std::uint32_t rowControlId);
 
