@@ -228,6 +228,17 @@ int portOpen(Link& link, bool silent)
     }
     std::string device = link.comText.empty() ? kDefaultDevice : link.comText;
     int baud = link.baudText.empty() ? link.currentBaud.load() : parseBaud(link.baudText);
+    if (silent) {
+        // The watchdog brings back the port that vanished as it ran: same device, same rate
+        // (a transfer or the baud box may have changed the rate since the port was opened).
+        std::lock_guard<std::recursive_mutex> lock(link.mutex);
+        if (!link.deviceName.empty())
+            device = link.deviceName;
+        if (link.currentBaud > 0)
+            baud = link.currentBaud;
+    } else {
+        link.lost = false;   // the user's own open replaces a pending silent reopen
+    }
     if (baud <= 0) {
         if (!silent)
             message(link, "MerOp", strFormat("%s:%s,n,8,1", device.c_str(), link.baudText.c_str()));

@@ -73,6 +73,7 @@ private:
     void openManual(const char* fileName);
     void showLanguageNotice(char language);
     void readPortBox();
+    void showBaud(int baud);   // the baud box shows this rate (no notification)
     QAction* addEntry(QMenu* menu, int id, const QString& text, bool checkable = false);
     ToolbarButton* addImageButton(int id, int x, int image, const QString& tooltip);
     QString text(const char* key) const;
