@@ -469,6 +469,37 @@ void MainWindow::openPortFromBox() {
     refreshPortControls();
 }
 
+void MainWindow::openPortAtStartup() {
+    readPortBox();
+    startupAttempts_ = 0;
+    if (!startupOpen_) {
+        startupOpen_ = new QTimer(this);
+        startupOpen_->setInterval(100);
+        connect(startupOpen_, &QTimer::timeout, this, [this] { startupOpenStep(); });
+    }
+    startupOpenStep();   // at once; the timer runs only while the port is not free yet
+}
+
+void MainWindow::startupOpenStep() {
+    // The port may still be held by a program that is letting it go (a VornTerm that is closing, a
+    // board re-creating its device): it is tried quietly for two seconds, then opened as the Open
+    // button does, so that the start-up prints one open line, or reports the failure once.
+    constexpr int kQuietAttempts = 20;
+    if (linkIsOpen(app_.link)) {   // opened meanwhile
+        startupOpen_->stop();
+        return;
+    }
+    ++startupAttempts_;
+    const bool quiet = startupAttempts_ < kQuietAttempts && settingInt(app_.link.baudText) > 0 &&
+                       app_.link.comText != "tcp/ip";
+    if (portOpen(app_.link, quiet) == 1 || !quiet) {
+        startupOpen_->stop();
+        refreshPortControls();
+        return;
+    }
+    if (!startupOpen_->isActive()) startupOpen_->start();
+}
+
 void MainWindow::setStatusText(const std::string& s) {
     statusField_->setText(QString::fromLatin1(s.c_str()));
     app_.view.termMessage(s);

@@ -338,6 +338,37 @@ TEST_F(MainWindowTest, BaudBoxChangesTheRateOfTheOpenPort) {
     EXPECT_EQ(a.view.text().find("Error"), std::string::npos) << a.view.text();
 }
 
+TEST_F(MainWindowTest, StartupWaitsForAPortThatIsStillHeld) {
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
+        GTEST_SKIP() << "vornsim is not built";
+    const std::string device = (dir / "board").string();
+    vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
+    ASSERT_TRUE(sim.started());
+    // Another program (a VornTerm that is closing, say) lets the port go shortly after the start.
+    int err = 0;
+    std::unique_ptr<SerialPort> holder = SerialPort::open(device, &err);
+    ASSERT_TRUE(holder) << err;
+    QTimer::singleShot(400, [&] { holder.reset(); });
+    VornTermOptions o;
+    o.port = device;
+    VornTermApp& a = start(o);
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(countOf(a.view.text(), "open " + device + ":115200,n,8,1"), 1) << a.view.text();
+    EXPECT_EQ(a.view.text().find("Error"), std::string::npos) << a.view.text();
+    EXPECT_FALSE(find<QWidget>(800)->isVisible());
+
+    // A port that stays held is reported once, after the wait.
+    app.reset();
+    holder = SerialPort::open(device, &err);
+    ASSERT_TRUE(holder) << err;
+    VornTermApp& b = start(o);
+    ASSERT_TRUE(waitFor([&] { return b.view.text().find("Error open") != std::string::npos; }));
+    EXPECT_EQ(countOf(b.view.text(), "open " + device + ":115200,n,8,1"), 2) << b.view.text();   // and "Error open"
+    EXPECT_EQ(countOf(b.view.text(), "Error open"), 1);
+    EXPECT_FALSE(linkIsOpen(b.link));
+}
+
 TEST_F(MainWindowTest, StartupWithPortOpensItOnceEveryTime) {
     if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
         GTEST_SKIP() << "vornsim is not built";
