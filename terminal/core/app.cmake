@@ -13,6 +13,7 @@ add_library(vorn_term_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/term_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_char.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_mnemonics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_form.cpp)
@@ -26,6 +27,7 @@ vorn_add_test(term_core_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_char_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_form_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_mnemonics_test.cpp
   LIBS vorn_term_core)
 
 # The main window and its widgets (Qt), shared by the program and its window tests.

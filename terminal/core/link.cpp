@@ -217,7 +217,10 @@ int portClose(Link& link)
 
 int portOpen(Link& link, bool silent)
 {
-    if (link.comText == "tcp/ip") {
+    const bool reopenLost = silent && link.lost;   // the watchdog brings a vanished port back
+    if (!reopenLost)
+        link.lost = false;   // any other open replaces a pending reopen
+    if (link.comText == "tcp/ip" && !reopenLost) {
         if (link.requestConnect) {
             link.requestConnect();
             return 1;
@@ -228,6 +231,15 @@ int portOpen(Link& link, bool silent)
     }
     std::string device = link.comText.empty() ? kDefaultDevice : link.comText;
     int baud = link.baudText.empty() ? link.currentBaud.load() : parseBaud(link.baudText);
+    if (reopenLost) {
+        // The watchdog brings back the port that vanished as it ran: same device, same rate
+        // (a transfer or the baud box may have changed the rate since the port was opened).
+        std::lock_guard<std::recursive_mutex> lock(link.mutex);
+        if (!link.deviceName.empty())
+            device = link.deviceName;
+        if (link.currentBaud > 0)
+            baud = link.currentBaud;
+    }
     if (baud <= 0) {
         if (!silent)
             message(link, "MerOp", strFormat("%s:%s,n,8,1", device.c_str(), link.baudText.c_str()));

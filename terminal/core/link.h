@@ -63,7 +63,9 @@ int portReadByte(Link& link, int timeoutMs);                // 0..255, -1 nothin
 int linkReadByte(Link& link, int timeoutMs);                // 0..255 or -1
 bool linkIsOpen(const Link& link);
 void portPushBack(Link& link, unsigned char byte);          // returned first by the next read
-int portOpen(Link& link, bool silent);                      // 1 opened, 0 failed
+// 1 opened, 0 failed. silent: prints only the open line of a success; while the lost flag is set
+// (the watchdog's reopen) it opens the device that vanished at the rate that port ran at.
+int portOpen(Link& link, bool silent);
 int portClose(Link& link);                                  // 1 closed one, 0 none was open
 int portSetBaud(Link& link, int baud, bool verbose);        // previous baud, or -1
 void portWatchdog(Link& link);                              // once per tick while receiving

@@ -149,4 +149,28 @@ TEST_F(LinkToSimulator, WatchdogSeesTheDeviceVanishAndReopensItWhenBack)
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=2"), 1);
 }
 
+TEST_F(LinkToSimulator, WatchdogReopensAtTheRateThePortRanAtAndIgnoresTheBoxesMeanwhile)
+{
+    auto name = std::filesystem::temp_directory_path() / ("vorn_sim_rate_" + std::to_string(::getpid()));
+    link.comText = name.string();
+    connect({"--link", name.string()});
+    // A transfer (or the baud box) changes the rate; the Baud text still says 115200.
+    ASSERT_EQ(portSetBaud(link, 9600, false), 115200);
+    auto tickUntil = [&](auto done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            portWatchdog(link);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return done();
+    };
+    sim.signal(SIGUSR1);
+    ASSERT_TRUE(tickUntil([&] { return !linkIsOpen(link); }));
+    link.comText = "/dev/vorn-no-such-port";   // the port box edited while the port is gone
+    out.clear();
+    sim.signal(SIGUSR2);
+    ASSERT_TRUE(tickUntil([&] { return linkIsOpen(link); }));
+    EXPECT_EQ(out.messages(), Messages{"open " + name.string() + ":9600,n,8,1"});
+    EXPECT_EQ(readLineState(link.port->fd()).baud, 9600);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "menu_mnemonics.h"
 #include "resources/toolbar_strip.h"
 #include "term_view_widget.h"
 #include "toolbar_button.h"
@@ -42,6 +43,16 @@ public:
         QComboBox::showPopup();
     }
 };
+
+// A check button whose label fits its fixed width (60 pixels in the toolbar): a longer label, as
+// some languages have, is drawn in a smaller font instead of running under the next button.
+void fitCheckBoxLabel(QCheckBox* box, int width) {
+    QFont font = box->font();
+    while (box->sizeHint().width() > width && font.pixelSize() > 7) {
+        font.setPixelSize(font.pixelSize() - 1);
+        box->setFont(font);
+    }
+}
 
 std::string toLatin1(const QString& s) {
     const QByteArray bytes = s.toLatin1();
@@ -108,9 +119,24 @@ MainWindow::MainWindow(VornTermApp& app) : app_(app) {
     app_.host.refreshValue = [popup](int channel) {
         if (popup) popup->refresh(channel);
     };
+    // A rate set by a transfer shows in the baud box (any thread).
+    QPointer<MainWindow> self = this;
+    app_.link.onBaudChanged = [self](int baud) {
+        if (MainWindow* w = self.data())
+            QMetaObject::invokeMethod(w, [self, baud] { if (self) self->showBaud(baud); }, Qt::QueuedConnection);
+    };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { app_.link.onBaudChanged = nullptr; }
+
+void MainWindow::showBaud(int baud) {
+    const QString rate = QString::number(baud);
+    if (baudBox_->currentText() == rate) return;
+    QSignalBlocker block(baudBox_);
+    const int index = baudBox_->findText(rate);
+    if (index >= 0) baudBox_->setCurrentIndex(index);
+    baudBox_->setEditText(rate);
+}
 
 QString MainWindow::text(const char* key) const {
     return QString::fromStdString(msgText(app_.texts, key));
@@ -175,6 +201,7 @@ void MainWindow::buildToolbar() {
                           "115200"})
         baudBox_->addItem(QString::fromLatin1(b));
     baudBox_->setEditText(QString::number(app_.link.currentBaud.load()));
+    baudBox_->setInsertPolicy(QComboBox::NoInsert);   // a typed rate is used, not added to the list
     connect(baudBox_, &QComboBox::activated, this, [this] { command(801); });
     connect(baudBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { command(801); });
     controls_[801] = baudBox_;
@@ -183,6 +210,7 @@ void MainWindow::buildToolbar() {
     openButton_->setObjectName(QStringLiteral("id803"));
     openButton_->setGeometry(x0 + 191, 6, 60, 16);
     openButton_->setTristate(true);
+    fitCheckBoxLabel(openButton_, 60);
     connect(openButton_, &QCheckBox::clicked, this, [this] { command(803); });
     controls_[803] = openButton_;
 
@@ -199,6 +227,7 @@ void MainWindow::buildToolbar() {
     onlineButton_ = new QCheckBox(text("Mphonline"), central_);
     onlineButton_->setObjectName(QStringLiteral("id712"));
     onlineButton_->setGeometry(x0 + 482, 6, 60, 16);
+    fitCheckBoxLabel(onlineButton_, 60);
     connect(onlineButton_, &QCheckBox::clicked, this, [this] { command(712); });
     controls_[712] = onlineButton_;
 
@@ -369,6 +398,24 @@ void MainWindow::buildMenus() {
         addEntry(dbg, 854, QStringLiteral("persil59"), true);
         addEntry(dbg, 855, QStringLiteral("interns"));
     }
+
+    // Alt+letter opens a menu, F10 the first one (as on every desktop).
+    std::vector<std::string> titles;
+    for (QAction* a : bar->actions()) titles.push_back(a->text().toStdString());
+    const std::vector<std::string> marked = menuTitlesWithMnemonics(titles);
+    for (int i = 0; i < static_cast<int>(marked.size()); ++i)
+        bar->actions().at(i)->setText(QString::fromStdString(marked[static_cast<std::size_t>(i)]));
+    auto* f10 = new QAction(this);
+    f10->setObjectName(QStringLiteral("menuKey"));
+    f10->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(f10);
+    connect(f10, &QAction::triggered, this, [bar] {
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->isVisible()) {
+                bar->setActiveAction(a);
+                return;
+            }
+    });
 }
 
 bool MainWindow::hasAction(int id) const {
@@ -417,14 +464,46 @@ void MainWindow::readPortBox() {
     app_.link.baudText = toLatin1(baudBox_->currentText()).substr(0, 20);
     app_.copies.comText = app_.link.comText;
     app_.copies.baudText = app_.link.baudText;
+    // The rate of an open port changes only through portSetBaud (command 801).
     const int baud = settingInt(app_.link.baudText);
-    if (baud > 0) app_.link.currentBaud = baud;
+    if (baud > 0 && !linkIsOpen(app_.link)) app_.link.currentBaud = baud;
 }
 
 void MainWindow::openPortFromBox() {
     readPortBox();
     portOpen(app_.link, false);
     refreshPortControls();
+}
+
+void MainWindow::openPortAtStartup() {
+    readPortBox();
+    startupAttempts_ = 0;
+    if (!startupOpen_) {
+        startupOpen_ = new QTimer(this);
+        startupOpen_->setInterval(100);
+        connect(startupOpen_, &QTimer::timeout, this, [this] { startupOpenStep(); });
+    }
+    startupOpenStep();   // at once; the timer runs only while the port is not free yet
+}
+
+void MainWindow::startupOpenStep() {
+    // The port may still be held by a program that is letting it go (a VornTerm that is closing, a
+    // board re-creating its device): it is tried quietly for two seconds, then opened as the Open
+    // button does, so that the start-up prints one open line, or reports the failure once.
+    constexpr int kQuietAttempts = 20;
+    if (linkIsOpen(app_.link)) {   // opened meanwhile
+        startupOpen_->stop();
+        return;
+    }
+    ++startupAttempts_;
+    const bool quiet = startupAttempts_ < kQuietAttempts && settingInt(app_.link.baudText) > 0 &&
+                       app_.link.comText != "tcp/ip";
+    if (portOpen(app_.link, quiet) == 1 || !quiet) {
+        startupOpen_->stop();
+        refreshPortControls();
+        return;
+    }
+    if (!startupOpen_->isActive()) startupOpen_->start();
 }
 
 void MainWindow::setStatusText(const std::string& s) {
@@ -456,6 +535,8 @@ void MainWindow::showLanguageNotice(char language) {
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(msgText(next, "Mlanguage")),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("languageNotice"));
+    box.button(QMessageBox::Ok)->setText(QString::fromStdString(msgText(next, "Tok")));
+    box.button(QMessageBox::Cancel)->setText(QString::fromStdString(msgText(next, "Tcancel")));
     box.exec();   // the choice is not used: the language applies at the next start
 }
 
@@ -538,7 +619,11 @@ void MainWindow::command(int id, const std::string& payload) {
     case 801: {
         readPortBox();
         const int baud = settingInt(app_.link.baudText);
-        if (baud > 0 && linkIsOpen(app_.link)) portSetBaud(app_.link, baud, true);
+        if (linkIsOpen(app_.link)) {
+            if (baud > 0) portSetBaud(app_.link, baud, true);
+            // The box shows the rate the port runs at (a rate that is no number is not kept).
+            if (linkIsOpen(app_.link)) showBaud(app_.link.currentBaud);
+        }
         refreshPortControls();
         return;
     }

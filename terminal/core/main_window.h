@@ -49,6 +49,9 @@ public:
     void setOuterSize(int width, int height);
     // Open the port the port box names (as the Open button does when the port is closed).
     void openPortFromBox();
+    // The start-up open of the port given on the command line: once, waiting up to two seconds
+    // for a port that another program is still letting go.
+    void openPortAtStartup();
 
     TermViewWidget* terminalView() const { return termWidget_; }
     ValuePopup* valuePopup() const { return popup_; }
@@ -75,6 +78,8 @@ private:
     void openManual(const char* fileName);
     void showLanguageNotice(char language);
     void readPortBox();
+    void showBaud(int baud);   // the baud box shows this rate (no notification)
+    void startupOpenStep();
     QAction* addEntry(QMenu* menu, int id, const QString& text, bool checkable = false);
     ToolbarButton* addImageButton(int id, int x, int image, const QString& tooltip);
     QString text(const char* key) const;
@@ -110,6 +115,8 @@ private:
     QLineEdit* clockField_ = nullptr;    // 773
     QPushButton* stopwatchButton_ = nullptr;   // 774
     QTimer* timer_ = nullptr;
+    QTimer* startupOpen_ = nullptr;      // retries of the start-up open
+    int startupAttempts_ = 0;
     ValuePopup* popup_ = nullptr;
     int x0_ = 98;
     QSize outerSize_;

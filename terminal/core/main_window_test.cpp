@@ -1,9 +1,15 @@
 // The main window offscreen: its controls, a picture of it, and typing to a simulated board.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,6 +20,7 @@
 
 #include "core/gui_test_app.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +30,8 @@
 #include "core/main_window.h"
 #include "core/term_view_widget.h"
 #include "core/vornterm_app.h"
+#include "platform/pty_pair.h"
+#include "platform/serial_port.h"
 
 #ifdef VORN_HAVE_BOARDSIM
 #include "sim_process.h"
@@ -44,6 +53,18 @@ bool waitFor(F done, int timeoutMs = 10000) {
         QTest::qWait(10);
     }
     return true;
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// The rate the open port's device runs at (0 while closed).
+int deviceBaud(Link& link) {
+    std::lock_guard<std::recursive_mutex> lock(link.mutex);
+    return link.port ? readLineState(link.port->fd()).baud : 0;
 }
 
 std::string readFile(const fs::path& p) {
@@ -179,6 +200,202 @@ TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
     EXPECT_NE(ini.find("log=1\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("WindowWidth=700\n"), std::string::npos) << ini;
 }
+
+TEST_F(MainWindowTest, LanguageNoticeButtonsAndToolbarLabelsInEachLanguage) {
+    struct Case { const char* language; int button; const char* ok; const char* cancel; };
+    const Case cases[] = {{"english", 716, "OK", "Cancel"}, {"french", 717, "OK", "Annuler"},
+                          {"german", 718, "OK", "Abbrechen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        std::ofstream(dir / "VornTerm.ini") << "language=" << c.language << "\n";
+        VornTermApp& a = start();
+        // The check buttons' labels fit their 60 pixels: "En ligne" does not run under button 715.
+        for (int id : {803, 712}) {
+            auto* box = find<QCheckBox>(id);
+            EXPECT_LE(box->sizeHint().width(), box->width()) << id << " " << box->text().toStdString();
+        }
+        EXPECT_LE(find<QCheckBox>(712)->geometry().right(), find<QWidget>(715)->x() - 1);
+        // The notice is in the chosen language, its buttons too.
+        QString ok, cancel;
+        QTimer::singleShot(200, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ok = box->button(QMessageBox::Ok)->text();
+                cancel = box->button(QMessageBox::Cancel)->text();
+                box->close();
+            }
+        });
+        a.window().command(c.button);
+        EXPECT_EQ(ok.toStdString(), c.ok);
+        EXPECT_EQ(cancel.toStdString(), c.cancel);
+        app.reset();
+    }
+}
+
+TEST_F(MainWindowTest, KeysTypedIntoTheTerminalReachTheBoardAndAltOpensTheMenus) {
+    auto board = PtyPair::open();
+    ASSERT_TRUE(board);
+    VornTermApp& a = start();
+    MainWindow& w = a.window();
+    find<QComboBox>(800)->setEditText(QString::fromStdString(board->slavePath()));
+    find<QCheckBox>(803)->click();
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TermViewWidget* term = w.terminalView();
+    QApplication::clipboard()->setText(QStringLiteral("clip\nboard"));
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::string sent;    // what reaches the board
+        const char* menu;    // the menu that opens instead, if any
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", nullptr},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "", nullptr},
+        {"Shift+Tab as Tab", Qt::Key_Tab, Qt::ShiftModifier, "", nullptr},
+        {"Alt+T", Qt::Key_T, Qt::AltModifier, "", "Tools"},
+        {"Alt+H", Qt::Key_H, Qt::AltModifier, "", "Help"},
+        {"F10", Qt::Key_F10, Qt::NoModifier, "", "Configuration"},
+        {"Alt+Q, no menu of its own", Qt::Key_Q, Qt::AltModifier, "", nullptr},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "clip\nboard", nullptr},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, "", nullptr},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "\x1a", nullptr},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01", nullptr},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", nullptr},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", nullptr},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", nullptr},
+        {"t", Qt::Key_T, Qt::NoModifier, "t", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        term->setFocus();
+        ASSERT_TRUE(waitFor([&] { return term->hasFocus(); }, 3000));
+        QTest::keyClick(term, c.key, c.modifiers);
+        if (c.menu) {
+            ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 3000));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            EXPECT_EQ(menu->title().remove(QLatin1Char('&')).toStdString(), c.menu);
+            menu->close();
+            ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+            term->setFocus();
+            ASSERT_TRUE(waitFor([&] { return term->hasFocus(); }, 3000));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), term);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        QTest::keyClick(term, Qt::Key_Period);   // a mark: what arrives before it came from the key
+        EXPECT_EQ(board->readUntil(".", 5000), c.sent + ".");
+    }
+}
+
+#ifdef VORN_HAVE_BOARDSIM
+TEST_F(MainWindowTest, BaudBoxChangesTheRateOfTheOpenPort) {
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
+        GTEST_SKIP() << "vornsim is not built";
+    const std::string device = (dir / "board").string();
+    vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
+    ASSERT_TRUE(sim.started());
+    VornTermApp& a = start();
+    MainWindow& w = a.window();
+    find<QComboBox>(800)->setEditText(QString::fromStdString(device));
+    auto* box = find<QComboBox>(801);
+    ASSERT_EQ(box->currentText(), QStringLiteral("115200"));
+    find<QCheckBox>(803)->click();
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+    EXPECT_EQ(deviceBaud(a.link), 115200);
+    auto shown = [&](int baud) {
+        const QString line = QStringLiteral("open %1:%2,n,8,1").arg(QString::fromStdString(device)).arg(baud);
+        return w.terminalView()->toPlainText().count(line);
+    };
+
+    // 9600 chosen from the box's list.
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(box->model()->index(box->findText(QStringLiteral("9600")), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return deviceBaud(a.link) == 9600; })) << deviceBaud(a.link);
+    EXPECT_TRUE(waitFor([&] { return shown(9600) == 1; }));
+    EXPECT_EQ(box->currentText(), QStringLiteral("9600"));
+
+    // 57600 typed into the box's edit field.
+    QLineEdit* edit = box->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "57600");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return deviceBaud(a.link) == 57600; })) << deviceBaud(a.link);
+    EXPECT_TRUE(waitFor([&] { return shown(57600) == 1; }));
+    EXPECT_TRUE(linkIsOpen(a.link));
+
+    // Unplugged and back: the watchdog reopens at the rate the port ran at.
+    sim.sendSignal(SIGUSR1);
+    ASSERT_TRUE(waitFor([&] { return !linkIsOpen(a.link); }));
+    sim.sendSignal(SIGUSR2);
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+    EXPECT_EQ(deviceBaud(a.link), 57600);
+    EXPECT_TRUE(waitFor([&] { return shown(57600) == 2; }));
+    EXPECT_EQ(a.view.text().find("Error"), std::string::npos) << a.view.text();
+}
+
+TEST_F(MainWindowTest, StartupWaitsForAPortThatIsStillHeld) {
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
+        GTEST_SKIP() << "vornsim is not built";
+    const std::string device = (dir / "board").string();
+    vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
+    ASSERT_TRUE(sim.started());
+    // Another program (a VornTerm that is closing, say) lets the port go shortly after the start.
+    int err = 0;
+    std::unique_ptr<SerialPort> holder = SerialPort::open(device, &err);
+    ASSERT_TRUE(holder) << err;
+    QTimer::singleShot(400, [&] { holder.reset(); });
+    VornTermOptions o;
+    o.port = device;
+    VornTermApp& a = start(o);
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(countOf(a.view.text(), "open " + device + ":115200,n,8,1"), 1) << a.view.text();
+    EXPECT_EQ(a.view.text().find("Error"), std::string::npos) << a.view.text();
+    EXPECT_FALSE(find<QWidget>(800)->isVisible());
+
+    // A port that stays held is reported once, after the wait.
+    app.reset();
+    holder = SerialPort::open(device, &err);
+    ASSERT_TRUE(holder) << err;
+    VornTermApp& b = start(o);
+    ASSERT_TRUE(waitFor([&] { return b.view.text().find("Error open") != std::string::npos; }));
+    EXPECT_EQ(countOf(b.view.text(), "open " + device + ":115200,n,8,1"), 2) << b.view.text();   // and "Error open"
+    EXPECT_EQ(countOf(b.view.text(), "Error open"), 1);
+    EXPECT_FALSE(linkIsOpen(b.link));
+}
+
+TEST_F(MainWindowTest, StartupWithPortOpensItOnceEveryTime) {
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
+        GTEST_SKIP() << "vornsim is not built";
+    const std::string device = (dir / "board").string();
+    vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
+    ASSERT_TRUE(sim.started());
+    const std::string openLine = "open " + device + ":115200,n,8,1";
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        VornTermOptions o;
+        o.port = device;
+        VornTermApp& a = start(o);
+        ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
+        // A few ticks later the port is still open and was opened once.
+        int ticks = 0;
+        QTimer counter;
+        QObject::connect(&counter, &QTimer::timeout, [&] { ++ticks; });
+        counter.start(100);
+        waitFor([&] { return ticks >= 5; });
+        EXPECT_TRUE(linkIsOpen(a.link));
+        EXPECT_EQ(countOf(a.view.text(), openLine), 1) << a.view.text();
+        EXPECT_EQ(a.view.text().find("Error"), std::string::npos) << a.view.text();
+        EXPECT_EQ(find<QWidget>(900)->property("text").toString().toStdString(), device);
+        app.reset();
+    }
+}
+#endif
 
 #ifdef VORN_HAVE_BOARDSIM
 TEST_F(MainWindowTest, TypingToSimulatedBoard) {

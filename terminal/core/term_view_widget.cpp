@@ -59,7 +59,11 @@ void TermViewWidget::setWritableLook(bool writable) {
 
 unsigned char terminalCharCode(const QKeyEvent& e) {
     const int key = e.key();
-    const bool ctrl = e.modifiers() & Qt::ControlModifier;
+    const Qt::KeyboardModifiers mods = e.modifiers();
+    // Alt combinations belong to the menus; Shift+Tab types nothing.
+    if (mods & Qt::AltModifier) return 0;
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (mods & Qt::ShiftModifier))) return 0;
+    const bool ctrl = mods & Qt::ControlModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return 13;
     if (key == Qt::Key_Backspace) return 8;
     if (key == Qt::Key_Tab) return 9;
@@ -68,9 +72,30 @@ unsigned char terminalCharCode(const QKeyEvent& e) {
     const QString text = e.text();
     if (text.size() == 1) {
         const char16_t u = text.at(0).unicode();
-        if (u >= 32 && u < 256 && u != 127) return static_cast<unsigned char>(u);
+        if (u >= 1 && u < 256 && u != 127) return static_cast<unsigned char>(u);   // Ctrl+[ gives 27
     }
     return 0;
+}
+
+bool TermViewWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A key that types a character goes to the board, ahead of any shortcut of the window.
+        if (terminalCharCode(*static_cast<QKeyEvent*>(event)) != 0) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // Tab is typed (sent as 9), Shift+Tab types nothing; neither moves the focus.
+            if (!(key->modifiers() & Qt::AltModifier)) {
+                keyPressEvent(key);
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QPlainTextEdit::event(event);
 }
 
 void TermViewWidget::keyPressEvent(QKeyEvent* event) {
@@ -84,6 +109,10 @@ void TermViewWidget::keyPressEvent(QKeyEvent* event) {
     if (c != 0) {
         if (onTypedChar) onTypedChar(c);
         event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->accept();   // Shift+Tab: nothing, and the focus stays
         return;
     }
     QPlainTextEdit::keyPressEvent(event);   // navigation keys

@@ -15,7 +15,8 @@ class TermViewWidget : public QPlainTextEdit {
 public:
     TermViewWidget(TermView& view, QWidget* parent);
 
-    // Called with the character code of each typed key (Enter 13, Ctrl+letter 1..26, Backspace 8).
+    // Called with the character code of each typed key (Enter 13, Tab 9, Ctrl+letter 1..26,
+    // Backspace 8).
     std::function<void(unsigned char c)> onTypedChar;
 
     // Ask for an update from any thread; updates are merged until the GUI thread runs one.
@@ -26,6 +27,7 @@ public:
     void setWritableLook(bool writable);
 
 protected:
+    bool event(QEvent* event) override;   // Tab stays in the view; typed keys beat shortcuts
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -35,5 +37,6 @@ private:
     std::uint64_t shownAppended_ = 0;
 };
 
-// The character code a key press types into a terminal (0 when it types nothing).
+// The character code a key press types into a terminal (0 when it types nothing: Alt combinations,
+// which open the menus, Shift+Tab, navigation and function keys).
 unsigned char terminalCharCode(const QKeyEvent& event);

@@ -145,7 +145,7 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     widget->updateFromView();
 
     receiverStart(rx);
-    if (!options.port.empty()) window_->openPortFromBox();
+    if (!options.port.empty()) window_->openPortAtStartup();
 }
 
 void VornTermApp::shutdown() {
