@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "legendwidget.h"
+#include "periodcontroller.h"
 #include "plotwidget.h"
 #include "stripwidgets.h"
 #include "textwindow.h"
@@ -171,16 +173,14 @@ void ViewerWindow::buildChildren() {
     busy_ = new BusyPicture(panel_);
     busy_->setGeometry(5, 54, 32, 32);
 
-    legend_ = new QWidget(panel_);
-    legend_->setObjectName(QStringLiteral("id400"));
-    legend_->setProperty("windowClass", QStringLiteral("flogC"));
-    legend_->setAutoFillBackground(true);
-    QPalette white = legend_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    legend_->setPalette(white);
+    legend_ = new LegendWidget(panel_);
 
     plot_ = new PlotWidget(&doc_, central_);
     connect(plot_, &PlotWidget::zoomWanted, this, [this] { zoomDelay_.paintWantsZoom(); });
+    period_ = new PeriodController(doc_, plot_, panel_, legend_, this);
+    period_->repaint = [this](int flags) { repaintPlot(flags); };
+    period_->armZoomDelay = [this] { zoomDelay_.arm(); };
+    period_->stopZoomLoad = [this] { worker_->stopZoomLoad(); };
 
     status_ = new StatusStrip(central_);
     status_->setFont(plotFont());
@@ -241,7 +241,10 @@ void ViewerWindow::setInfoText(const QString& text) {
 }
 
 void ViewerWindow::pullSnapshot() {
-    if (mergeSnapshot(doc_, worker_->snapshot()) == MergeNewScan) doc_.view.stepFixed = false;
+    if (mergeSnapshot(doc_, worker_->snapshot()) == MergeNewScan) {
+        doc_.view.stepFixed = false;
+        period_->newScan();
+    }
 }
 
 void ViewerWindow::repaintPlot(int flags) {
@@ -295,9 +298,7 @@ void ViewerWindow::command(int id) {
         layoutChildren();
         break;
     case CmdShowAll:
-        showFullPeriod(doc_);
-        worker_->stopZoomLoad();
-        repaintPlot(15);
+        period_->showAll();
         break;
     case CmdManual:
         openManual();
@@ -316,16 +317,18 @@ void ViewerWindow::command(int id) {
         break;
     case CmdFullLoadDone:
         pullSnapshot();
-        // The legend is rebuilt here once it exists; then as 191.
+        period_->rebuildLegend();
         [[fallthrough]];
     case CmdZoomLoadDone:
         pullSnapshot();
+        period_->showFields();
         updateDateMenu();
         if (formatWarningDue(doc_)) showFormatWarning();
         plot_->update();
         break;
     case CmdDropMarkers:
         pullSnapshot();
+        period_->rebuildLegend();
         plot_->update();
         break;
     default:

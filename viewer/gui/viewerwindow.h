@@ -32,6 +32,8 @@ class PlotWidget;
 class StatusStrip;
 class ReloadButton;
 class BusyPicture;
+class LegendWidget;
+class PeriodController;
 
 // Menu and command ids of the main window.
 enum ViewerCommand {
@@ -66,6 +68,8 @@ public:
     BusyPicture* busyPicture() const { return busy_; }
     QAction* menuAction(int id) const;
     LoadWorker& worker() { return *worker_; }
+    PeriodController* period() const { return period_; }
+    LegendWidget* legend() const { return legend_; }
 
     // The yes/no question of "Effacer données" (a message box unless a test replaces it).
     std::function<bool(const QString& text)> askYesNo;
@@ -107,7 +111,8 @@ private:
     QWidget* panel_ = nullptr;
     QPlainTextEdit* info_ = nullptr;
     BusyPicture* busy_ = nullptr;
-    QWidget* legend_ = nullptr;
+    LegendWidget* legend_ = nullptr;
+    PeriodController* period_ = nullptr;
     PlotWidget* plot_ = nullptr;
     StatusStrip* status_ = nullptr;
     ReloadButton* reload_ = nullptr;
