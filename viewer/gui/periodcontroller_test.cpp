@@ -1,6 +1,7 @@
 #include "periodcontroller.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -49,8 +50,14 @@ int curveDifference(const QImage& a, const QImage& b, const PlotLayout& l) {
 
 class PeriodGuiTest : public ::testing::Test {
 protected:
-    void SetUp() override { testApp(); }
+    void SetUp() override {
+        testApp();
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir_.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
     ScratchDir dir_;
+    QString previous_;
 };
 
 }  // namespace

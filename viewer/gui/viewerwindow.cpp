@@ -52,6 +52,10 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     dataDir_ = QDir::currentPath().toStdString();
     const bool debug = QFileInfo::exists(QDir(QString::fromStdString(dataDir_)).filePath("vorndata.cpp"));
     if (debug) QFile::remove(QDir(QString::fromStdString(dataDir_)).filePath("q.log"));
+    settings_ = std::make_unique<SettingsStore>(startDir_ + "/" + names_.lowerName + ".ini", names_.lowerName, dataDir_);
+    applySettings = [this](const std::string& path, ColumnList& cols, PlotOptions& options) {
+        settings_->apply(path, cols, options);
+    };
 
     LoaderSinks sinks;
     sinks.statusText = [this](const std::string& s) {
@@ -78,7 +82,9 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     };
 
     // 4, 5. Window, menus, children, title.
-    resize(674, 480);
+    int width = 674, height = 480;
+    settings_->loadWindowSize(width, height);
+    resize(width, height);
     buildMenus();
     if (debug) {
         debugMenu_ = menuBar()->addMenu(QStringLiteral("debug"));
@@ -98,6 +104,7 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     }
     buildChildren();
     updateTitle();
+    rebuildRecentFiles();
 
     connect(&timer_, &QTimer::timeout, this, &ViewerWindow::tick);
     timer_.start(10);
@@ -222,7 +229,11 @@ void ViewerWindow::closeEvent(QCloseEvent* e) {
             return;
         }
     }
-    // The per-file settings and the window size are saved here once the settings store exists.
+    saveFileSettings(false);
+    std::string error;
+    if (!settings_->saveWindowSize(noted_.isValid() ? noted_.width() : width(),
+                                   noted_.isValid() ? noted_.height() : height(), error))
+        setInfoText(QString::fromStdString(error));
     e->accept();
 }
 
@@ -261,6 +272,7 @@ void ViewerWindow::startFullLoad() {
 void ViewerWindow::command(int id) {
     switch (id) {
     case CmdOpen: {
+        saveFileSettings(false);
         QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), QString::fromStdString(dataDir_),
                                                     QStringLiteral("*.adc;;*.*"));
         if (file.isEmpty()) break;
@@ -284,8 +296,17 @@ void ViewerWindow::command(int id) {
         eraseData();
         break;
     case CmdEraseIni:
+        saveFileSettings(true);
         startFullLoad();
         break;
+    case CmdSaveDefault:
+    case CmdEraseDefault: {
+        std::string error;
+        if (!settings_->saveDefault(doc_.columns, doc_.options, id == CmdEraseDefault, error))
+            setInfoText(QString::fromStdString(error));
+        rebuildRecentFiles();
+        break;
+    }
     case CmdViewIni:
         openTextWindow(QDir(QString::fromStdString(startDir_)).filePath(QString::fromStdString(names_.lowerName) + ".ini"),
                        QString());
@@ -325,6 +346,16 @@ void ViewerWindow::command(int id) {
         updateDateMenu();
         if (formatWarningDue(doc_)) showFormatWarning();
         plot_->update();
+        break;
+    case CmdRecentFirst:
+    case CmdRecentFirst + 1:
+    case CmdRecentFirst + 2:
+    case CmdRecentFirst + 3:
+    case CmdRecentFirst + 4:
+    case CmdRecentFirst + 5:
+    case CmdRecentFirst + 6:
+    case CmdRecentLast:
+        openRecent(id - CmdRecentFirst);
         break;
     case CmdDropMarkers:
         pullSnapshot();
@@ -431,6 +462,42 @@ void ViewerWindow::openManual() {
         if (QFileInfo::exists(p) && QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath())))
             return;
     }
+}
+
+void ViewerWindow::saveFileSettings(bool erase) {
+    std::string error;
+    if (!settings_->saveFile(path_, doc_.columns, doc_.options, erase, error))
+        setInfoText(QString::fromStdString(error));
+    rebuildRecentFiles();
+}
+
+void ViewerWindow::rebuildRecentFiles() {
+    for (int id = CmdRecentFirst; id <= CmdRecentLast; ++id) {
+        if (QAction* a = menuAction(id)) {
+            fileMenu_->removeAction(a);
+            delete a;
+            actions_.erase(id);
+        }
+    }
+    const std::vector<std::string> recent = settings_->recentFiles();
+    for (int n = 0; n < int(recent.size()); ++n) {
+        const int id = CmdRecentFirst + n;
+        QAction* a = fileMenu_->addAction(QString::fromLocal8Bit(recent[std::size_t(n)].c_str()));
+        a->setObjectName(QStringLiteral("id%1").arg(id));
+        actions_[id] = a;
+        connect(a, &QAction::triggered, this, [this, id] { command(id); });
+    }
+}
+
+void ViewerWindow::openRecent(int n) {
+    const std::vector<std::string> recent = settings_->recentFiles();
+    if (n < 0 || n >= int(recent.size()) || recent[std::size_t(n)].empty()) return;
+    saveFileSettings(false);
+    QDir::setCurrent(QString::fromStdString(dataDir_));
+    path_ = settings_->recentPath(recent[std::size_t(n)]);
+    bareName_ = bareFileName(path_);
+    updateTitle();
+    command(CmdReload);
 }
 
 void ViewerWindow::updateDateMenu() {

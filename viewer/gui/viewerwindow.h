@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "filesettings.h"
 #include "loadworker.h"
 #include "mainlayout.h"
 #include "programnames.h"
@@ -69,6 +70,7 @@ public:
     QAction* menuAction(int id) const;
     LoadWorker& worker() { return *worker_; }
     PeriodController* period() const { return period_; }
+    SettingsStore& settings() { return *settings_; }
     LegendWidget* legend() const { return legend_; }
 
     // The yes/no question of "Effacer données" (a message box unless a test replaces it).
@@ -100,11 +102,15 @@ private:
     void dumpTables();
     void openManual();
     void updateDateMenu();
+    void saveFileSettings(bool erase);
+    void rebuildRecentFiles();
+    void openRecent(int n);
 
     ProgramNames names_;
     std::string startDir_, dataDir_, path_, bareName_, exeDir_;
     bool pageLayout_ = true;
     ViewerDocument doc_;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<LoadWorker> worker_;
 
     QWidget* central_ = nullptr;
