@@ -10,9 +10,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QUrl>
 
+#include "exporter.h"
 #include "legendwidget.h"
 #include "periodcontroller.h"
 #include "plotwidget.h"
@@ -76,6 +79,14 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     };
     worker_ = std::make_unique<LoadWorker>(std::move(sinks));
 
+    printDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, panel_);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    askExportPath = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Exporter"), QString::fromStdString(dataDir_), filter);
+    };
     askYesNo = [this](const QString& text) {
         return QMessageBox::question(this, QString::fromStdString(names_.name), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -145,6 +156,10 @@ void ViewerWindow::buildMenus() {
     add(fileMenu_, CmdViewIni, QStringLiteral("Voir %1.ini").arg(lower));
     add(fileMenu_, CmdSaveDefault, QStringLiteral("Enregistrer comme .ini par defaut"));
     add(fileMenu_, CmdEraseDefault, QStringLiteral("Effacer .ini par defaut"));
+    fileMenu_->addSeparator();
+    add(fileMenu_, CmdExportCsv, QStringLiteral("Exporter CSV"));
+    add(fileMenu_, CmdExportPng, QStringLiteral("Exporter PNG"));
+    add(fileMenu_, CmdExportPdf, QStringLiteral("Exporter PDF"));
     fileMenu_->addSeparator();
     QMenuBar* bar = menuBar();
     add(bar, CmdZoomNow, QStringLiteral("Loupe"));
@@ -320,6 +335,14 @@ void ViewerWindow::command(int id) {
         break;
     case CmdShowAll:
         period_->showAll();
+        break;
+    case CmdPrint:
+        print();
+        break;
+    case CmdExportCsv:
+    case CmdExportPng:
+    case CmdExportPdf:
+        exportShown(id);
         break;
     case CmdManual:
         openManual();
@@ -498,6 +521,50 @@ void ViewerWindow::openRecent(int n) {
     bareName_ = bareFileName(path_);
     updateTitle();
     command(CmdReload);
+}
+
+void ViewerWindow::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(names_.name + " " + std::to_string(kViewerVersion) + " " + bareName_));
+    printer.setCopyCount(1);
+    const QString here = QDir::currentPath();
+    const bool accepted = printDialog && printDialog(printer);
+    QDir::setCurrent(here);
+    if (!accepted) return;
+    busy_->setState(BusyPrinting);
+    PrintRequest r;
+    r.data = &doc_.data;
+    r.columns = &doc_.columns;
+    r.options = doc_.options;
+    r.view = doc_.view;
+    r.bareName = bareName_;
+    std::string error;
+    if (!printPage(printer, r, error)) setInfoText(QString::fromStdString(error));
+    busy_->setState(BusyNone);
+}
+
+void ViewerWindow::exportShown(int id) {
+    const QString filter = id == CmdExportCsv ? QStringLiteral("*.csv") : id == CmdExportPng ? QStringLiteral("*.png")
+                                                                                           : QStringLiteral("*.pdf");
+    const QString out = askExportPath ? askExportPath(filter) : QString();
+    if (out.isEmpty() || path_.empty()) return;
+    std::string error;
+    bool ok = true;
+    const ViewState& v = doc_.view;
+    if (id == CmdExportCsv) {
+        ok = exportCsvFile(out.toStdString(), doc_.data, doc_.columns, v.viewStart, v.viewStart + v.viewSpan, error);
+    } else if (id == CmdExportPng) {
+        ok = exportPngFile(out.toStdString(), plot_->grab(QRect(QPoint(1, 1), plot_->plotSize())).toImage(), error);
+    } else {
+        PrintRequest r;
+        r.data = &doc_.data;
+        r.columns = &doc_.columns;
+        r.options = doc_.options;
+        r.view = v;
+        r.bareName = bareName_;
+        ok = exportPdfFile(out.toStdString(), r, error);
+    }
+    if (!ok) setInfoText(QString::fromStdString(error));
 }
 
 void ViewerWindow::updateDateMenu() {

@@ -22,6 +22,7 @@
 class QPlainTextEdit;
 class QMenu;
 class QAction;
+class QPrinter;
 
 namespace vorn::textview {
 class TextWindow;
@@ -43,6 +44,7 @@ enum ViewerCommand {
     CmdZoomNow = 120, CmdPageLayout = 130, CmdPrint = 140, CmdShowAll = 150, CmdManual = 160,
     CmdWebPage = 161, CmdAbout1 = 162, CmdAbout2 = 163, CmdInvAll = 170, CmdInvX = 171, CmdDump = 172,
     CmdDateYmd = 180, CmdDateDmy = 181, CmdDateMdy = 182, CmdReload = 382,
+    CmdExportCsv = 109, CmdExportPng = 110, CmdExportPdf = 111,
 };
 
 class ViewerWindow : public QMainWindow {
@@ -77,6 +79,10 @@ public:
     std::function<bool(const QString& text)> askYesNo;
     // Applied after each column discovery, on the loading thread (the per-file settings).
     std::function<void(const std::string& path, ColumnList&, PlotOptions&)> applySettings;
+    // The print dialog: false when the user cancels (a test sets the printer up instead).
+    std::function<bool(QPrinter&)> printDialog;
+    // The path of an export (a save dialog unless a test replaces it); empty cancels.
+    std::function<QString(const QString& filter)> askExportPath;
 
 signals:
     void commandDone(int id);
@@ -105,6 +111,8 @@ private:
     void saveFileSettings(bool erase);
     void rebuildRecentFiles();
     void openRecent(int n);
+    void print();
+    void exportShown(int id);
 
     ProgramNames names_;
     std::string startDir_, dataDir_, path_, bareName_, exeDir_;
