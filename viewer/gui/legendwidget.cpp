@@ -90,6 +90,8 @@ void LegendWidget::rebuild(const ColumnList& columns) {
                 paintLineSample(p, r, columns_[std::size_t(k)].lineStyle, toQColor(curveColour(columns_[std::size_t(k)].colour)));
         }, content_);
         sample->setGeometry(x, 15, 120, 10);
+        sample->setToolTip(QStringLiteral("double clic: échelle de la période"));
+        connect(sample, &PaintedButton::doubleClicked, this, [this, k] { emit autoScaleAsked(k); });
 
         for (int i = 0; i < kLegendColours; ++i) {
             auto* b = new PaintedButton(legendId(k, LegendColour0 + i), [i](QPainter& p, const QRect& r) {

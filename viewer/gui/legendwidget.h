@@ -33,6 +33,7 @@ signals:
     void colourChosen(int column, int colour);
     void lineStyleChosen(int column, int style);
     void gridStyleChosen(int column, int style);
+    void autoScaleAsked(int column);
 
 private:
     QWidget* content_;

@@ -20,6 +20,11 @@ void PaintedButton::paintEvent(QPaintEvent*) {
     }
 }
 
+void PaintedButton::mouseDoubleClickEvent(QMouseEvent* e) {
+    emit doubleClicked();
+    QAbstractButton::mouseDoubleClickEvent(e);
+}
+
 SpinBar::SpinBar(int id, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("id%1").arg(id));
     setFocusPolicy(Qt::NoFocus);

@@ -16,8 +16,12 @@ public:
     PaintedButton(int id, PaintFn paint, QWidget* parent);
     int id() const { return id_; }
 
+signals:
+    void doubleClicked();
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
     int id_;

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include "autoscale.h"
 #include "colours.h"
 #include "legendwidget.h"
 #include "periodpanel.h"
@@ -107,6 +108,7 @@ PeriodController::PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidge
             repaint(FlagsSameSpan);
         };
     };
+    connect(legend_, &LegendWidget::autoScaleAsked, this, [this](int k) { autoScale(k); });
     connect(legend_, &LegendWidget::colourChosen, this, property(&ColumnRecord::colour, 15));
     connect(legend_, &LegendWidget::lineStyleChosen, this, property(&ColumnRecord::lineStyle, 9));
     connect(legend_, &LegendWidget::gridStyleChosen, this, property(&ColumnRecord::gridStyle, 5));
@@ -147,6 +149,24 @@ PeriodController::PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidge
     key(QKeySequence(Qt::Key_Down), zoom(-120));
     key(QKeySequence(Qt::Key_Minus), zoom(-120));
     key(QKeySequence(Qt::Key_Home), [this] { showAll(); });
+    key(QKeySequence(Qt::Key_A), [this] { autoScale(-1); });
+}
+
+void PeriodController::autoScale(int column) {
+    const TimeStamp start = doc_.view.viewStart, end = doc_.view.viewStart + doc_.view.viewSpan;
+    bool changed = false;
+    for (int k = 0; k < int(doc_.columns.size()); ++k) {
+        if (column >= 0 && k != column) continue;
+        ColumnRecord& c = doc_.columns[std::size_t(k)];
+        double min = 0, max = 0;
+        if (!periodRange(doc_.data.zoom.get(), doc_.data.overview.get(), k, start, end, min, max)) continue;
+        c.low = min;
+        c.high = max;
+        updateScale(c);
+        legend_->showRange(k, c);
+        changed = true;
+    }
+    if (changed && repaint) repaint(FlagsSameSpan);
 }
 
 PeriodController::~PeriodController() = default;

@@ -46,6 +46,9 @@ public:
     // A new file (or a reload): no history, the full period shown.
     void newScan();
     void showAll();
+    // Low and high of a column (-1: every column) from the values of the period shown (key A,
+    // or a double click on the column's sample in the legend).
+    void autoScale(int column);
     bool goBack();
     bool goForward();
     // Applies `op` to the period; when it reports a change the history notes the old period and

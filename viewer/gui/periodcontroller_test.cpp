@@ -196,4 +196,18 @@ TEST_F(PeriodGuiTest, SpinBarsLegendAndMarkers) {
     EXPECT_GT(doc.columns[0].high, 150.0);
     EXPECT_EQ(w.legend()->edit(legendId(0, LegendHigh))->text(),
               QString::fromStdString(formatFixed(highValue, doc.columns[0].decimals)));
+
+    // Auto-scale: the first 200 lines (0, then 25) give low 0 and high 25.
+    ViewState first200 = doc.view;
+    first200.viewStart = stepLineTime(0);
+    first200.viewSpan = stepLineTime(199) - stepLineTime(0);
+    w.period()->change(ChangeKind::Other, [&](ViewState& v) {
+        v = first200;
+        return true;
+    });
+    w.period()->autoScale(0);
+    w.repaintPlot(13);  // a repaint takes the loader's state again: the range stays
+    EXPECT_EQ(doc.columns[0].low, 0.0);
+    EXPECT_EQ(doc.columns[0].high, 25.0);
+    EXPECT_EQ(w.legend()->edit(legendId(0, LegendLow))->text(), QStringLiteral("0"));
 }
