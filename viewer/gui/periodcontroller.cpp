@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include "legendwidget.h"
 #include "periodpanel.h"
 #include "plotwidget.h"
+#include "readout.h"
 
 namespace vorn::viewer {
 namespace {
@@ -35,6 +37,21 @@ PeriodController::PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidge
     selectionBand_->setPalette(red);
     selectionBand_->setAttribute(Qt::WA_TransparentForMouseEvents);
     selectionBand_->hide();
+    for (QWidget*& line : cursorLines_) {
+        line = new QWidget(plot);
+        line->setAutoFillBackground(true);
+        QPalette grey = line->palette();
+        grey.setColor(QPalette::Window, Qt::darkGray);
+        line->setPalette(grey);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->hide();
+    }
+    readout_ = new QLabel(plot);
+    readout_->setObjectName(QStringLiteral("cursorReadout"));
+    readout_->setAutoFillBackground(true);
+    readout_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    readout_->setFont(plotFont());
+    readout_->hide();
     plot_->installEventFilter(this);
     plot_->setFocusPolicy(Qt::ClickFocus);
 
@@ -229,7 +246,25 @@ void PeriodController::scrollAction(int action) {
     if (action != QAbstractSlider::SliderMove) sb->setSliderPosition(std::clamp(s.position - s.page / 2, 0, sb->maximum()));
 }
 
+void PeriodController::setCursorAt(int plotX) {
+    const PlotLayout& l = plot_->lastPaint().layout;
+    if (l.plotWidth <= 0) return;
+    const ViewState& v = doc_.view;
+    const TimeStamp t = v.viewStart + TimeStamp(double(plotX - l.plotLeft) * double(v.viewSpan) / l.plotWidth);
+    HoverInfo h = hoverAt(doc_.data.zoom.get(), doc_.data.overview.get(), t);
+    if (!h.valid) return;
+    cursors_[nextCursor_] = h;
+    nextCursor_ ^= 1;
+    placeMarkers();
+}
+
+QString PeriodController::readoutText() const {
+    return QString::fromStdString(cursorReadout(cursors_[0], cursors_[1], doc_.columns, doc_.data.hasMilliseconds));
+}
+
 void PeriodController::newScan() {
+    cursors_[0] = cursors_[1] = HoverInfo{};
+    nextCursor_ = 0;
     history_.clear();
     lastSpan_ = doc_.view.viewSpan;
     showFields();
@@ -299,6 +334,18 @@ void PeriodController::placeMarkers() {
     markerPlacePending_ = false;
     if (dragged_) return;
     const PlotPaintResult& r = plot_->lastPaint();
+    // The read-out's cursors follow the period.
+    for (int i = 0; i < 2; ++i) {
+        const int x = timeToX(r.layout, doc_.view, cursors_[i].time);
+        const bool shown = cursors_[i].valid && x >= r.layout.plotLeft && x <= r.layout.plotRight;
+        cursorLines_[i]->setGeometry(x + kBorder, r.layout.plotTop + kBorder, 1, std::max(1, r.layout.plotHeight));
+        cursorLines_[i]->setVisible(shown);
+    }
+    const QString text = readoutText();
+    readout_->setText(text);
+    readout_->adjustSize();
+    readout_->move(r.layout.plotRight - readout_->width() + kBorder, r.layout.axisY - readout_->height());
+    readout_->setVisible(!text.isEmpty());
     const QColor background = toQColor(backgroundColour(doc_.options.background));
     for (MarkerWidget* m : markers_) {
         const int k = m->column();
@@ -372,6 +419,10 @@ bool PeriodController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         const int x = int(e->position().x()) - kBorder, y = int(e->position().y()) - kBorder;
+        if (e->button() == Qt::RightButton && x >= l.plotLeft && y >= l.plotTop && y < l.axisY) {
+            setCursorAt(x);
+            return true;
+        }
         if (e->button() == Qt::LeftButton && x >= l.plotLeft && y >= l.axisY - kSelectionBand &&
             y < l.y1) {
             selecting_ = true;

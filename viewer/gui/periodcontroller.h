@@ -17,6 +17,7 @@
 
 class QMainWindow;
 class QAction;
+class QLabel;
 
 namespace vorn::viewer {
 
@@ -58,6 +59,9 @@ public:
     PeriodPanel* panel() const { return panel_; }
     const ZoomHistory& history() const { return history_; }
     MarkerWidget* marker(int column, bool isMax) const;
+    // The two cursors of the read-out (right button on the plot, in turn) and its text.
+    void setCursorAt(int plotX);
+    QString readoutText() const;
     // The drag of a marker (in plot coordinates); exposed for the markers and tests.
     void markerMoved(MarkerWidget* m, int plotY);
     void markerReleased(MarkerWidget* m);
@@ -76,6 +80,10 @@ private:
     LegendWidget* legend_;
     PeriodPanel* panel_;
     QWidget* selectionBand_;
+    QWidget* cursorLines_[2];
+    QLabel* readout_;
+    HoverInfo cursors_[2];
+    int nextCursor_ = 0;
     std::vector<MarkerWidget*> markers_;  // min, max per column
     ZoomHistory history_;
     QAction* back_ = nullptr;

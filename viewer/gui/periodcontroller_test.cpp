@@ -210,4 +210,14 @@ TEST_F(PeriodGuiTest, SpinBarsLegendAndMarkers) {
     EXPECT_EQ(doc.columns[0].low, 0.0);
     EXPECT_EQ(doc.columns[0].high, 25.0);
     EXPECT_EQ(w.legend()->edit(legendId(0, LegendLow))->text(), QStringLiteral("0"));
+
+    // The two-cursor read-out: 0 on the first line, 25 a hundred seconds on.
+    QApplication::processEvents();
+    const PlotLayout& l2 = w.plot()->lastPaint().layout;
+    const int xa = timeToX(l2, doc.view, stepLineTime(0)), xb = timeToX(l2, doc.view, stepLineTime(100));
+    QTest::mouseClick(w.plot(), Qt::RightButton, Qt::NoModifier, QPoint(xa + 1, l2.plotTop + 40));
+    EXPECT_TRUE(w.period()->readoutText().isEmpty()) << "one cursor shows nothing yet";
+    QTest::mouseClick(w.plot(), Qt::RightButton, Qt::NoModifier, QPoint(xb + 1, l2.plotTop + 40));
+    EXPECT_TRUE(w.period()->readoutText().startsWith(QString::fromUtf8("\xCE\x94t 00:01:40  temp \xCE\x94 25")))
+        << w.period()->readoutText().toStdString();
 }
