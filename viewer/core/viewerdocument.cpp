@@ -16,12 +16,14 @@ int mergeSnapshot(ViewerDocument& doc, DataFileState snap) {
     for (std::size_t i = 0; i < doc.columns.size() && i < snap.columns.size(); ++i) {
         ColumnRecord& mine = doc.columns[i];
         const ColumnRecord& theirs = snap.columns[i];
+        // Only values read since the last copy widen the range; a range the user narrowed stays.
+        const bool grew = theirs.valueCount != mine.valueCount;
         mine.min = theirs.min;
         mine.max = theirs.max;
         mine.sum = theirs.sum;
         mine.mean = theirs.mean;
         mine.valueCount = theirs.valueCount;
-        if (mine.valueCount > 0) {
+        if (grew && mine.valueCount > 0) {
             if (mine.min < mine.low) mine.low = mine.min;
             if (mine.max > mine.high) mine.high = mine.max;
         }

@@ -39,8 +39,10 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
     const PlotOptions& o = in.options;
     const QColor background = toQColor(backgroundColour(o.background));
     p.save();
-    p.fillRect(QRect(QPoint(0, 0), size), background);
-    p.setFont(plotFont());
+    if (!in.print) p.fillRect(QRect(QPoint(0, 0), size), background);  // paper stays white
+    QFont font = plotFont();
+    if (in.fontPixels > 0) font.setPixelSize(in.fontPixels);
+    p.setFont(font);
     const QFontMetrics fm(p.font());
     auto width = [&](const std::string& s) { return fm.horizontalAdvance(QString::fromLatin1(s.data(), int(s.size()))); };
 

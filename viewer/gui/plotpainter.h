@@ -25,6 +25,7 @@ struct PlotPaintInput {
     bool print = false;
     bool markerDragging = false;  // value axes are left out while a marker is dragged
     PlotMargins margins;
+    int fontPixels = 0;           // the plot font's height; 0: the screen's
 };
 
 struct PlotPaintResult {

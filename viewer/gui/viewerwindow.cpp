@@ -10,9 +10,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QUrl>
 
+#include "exporter.h"
+#include "legendwidget.h"
+#include "periodcontroller.h"
 #include "plotwidget.h"
 #include "stripwidgets.h"
 #include "textwindow.h"
@@ -50,6 +55,10 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     dataDir_ = QDir::currentPath().toStdString();
     const bool debug = QFileInfo::exists(QDir(QString::fromStdString(dataDir_)).filePath("vorndata.cpp"));
     if (debug) QFile::remove(QDir(QString::fromStdString(dataDir_)).filePath("q.log"));
+    settings_ = std::make_unique<SettingsStore>(startDir_ + "/" + names_.lowerName + ".ini", names_.lowerName, dataDir_);
+    applySettings = [this](const std::string& path, ColumnList& cols, PlotOptions& options) {
+        settings_->apply(path, cols, options);
+    };
 
     LoaderSinks sinks;
     sinks.statusText = [this](const std::string& s) {
@@ -70,13 +79,23 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     };
     worker_ = std::make_unique<LoadWorker>(std::move(sinks));
 
+    printDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, panel_);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    askExportPath = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Exporter"), QString::fromStdString(dataDir_), filter);
+    };
     askYesNo = [this](const QString& text) {
         return QMessageBox::question(this, QString::fromStdString(names_.name), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
 
     // 4, 5. Window, menus, children, title.
-    resize(674, 480);
+    int width = 674, height = 480;
+    settings_->loadWindowSize(width, height);
+    resize(width, height);
     buildMenus();
     if (debug) {
         debugMenu_ = menuBar()->addMenu(QStringLiteral("debug"));
@@ -96,6 +115,7 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     }
     buildChildren();
     updateTitle();
+    rebuildRecentFiles();
 
     connect(&timer_, &QTimer::timeout, this, &ViewerWindow::tick);
     timer_.start(10);
@@ -137,6 +157,10 @@ void ViewerWindow::buildMenus() {
     add(fileMenu_, CmdSaveDefault, QStringLiteral("Enregistrer comme .ini par defaut"));
     add(fileMenu_, CmdEraseDefault, QStringLiteral("Effacer .ini par defaut"));
     fileMenu_->addSeparator();
+    add(fileMenu_, CmdExportCsv, QStringLiteral("Exporter CSV"));
+    add(fileMenu_, CmdExportPng, QStringLiteral("Exporter PNG"));
+    add(fileMenu_, CmdExportPdf, QStringLiteral("Exporter PDF"));
+    fileMenu_->addSeparator();
     QMenuBar* bar = menuBar();
     add(bar, CmdZoomNow, QStringLiteral("Loupe"));
     add(bar, CmdPageLayout, QStringLiteral("Mise en Page"));
@@ -171,16 +195,14 @@ void ViewerWindow::buildChildren() {
     busy_ = new BusyPicture(panel_);
     busy_->setGeometry(5, 54, 32, 32);
 
-    legend_ = new QWidget(panel_);
-    legend_->setObjectName(QStringLiteral("id400"));
-    legend_->setProperty("windowClass", QStringLiteral("flogC"));
-    legend_->setAutoFillBackground(true);
-    QPalette white = legend_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    legend_->setPalette(white);
+    legend_ = new LegendWidget(panel_);
 
     plot_ = new PlotWidget(&doc_, central_);
     connect(plot_, &PlotWidget::zoomWanted, this, [this] { zoomDelay_.paintWantsZoom(); });
+    period_ = new PeriodController(doc_, plot_, panel_, legend_, this);
+    period_->repaint = [this](int flags) { repaintPlot(flags); };
+    period_->armZoomDelay = [this] { zoomDelay_.arm(); };
+    period_->stopZoomLoad = [this] { worker_->stopZoomLoad(); };
 
     status_ = new StatusStrip(central_);
     status_->setFont(plotFont());
@@ -222,7 +244,11 @@ void ViewerWindow::closeEvent(QCloseEvent* e) {
             return;
         }
     }
-    // The per-file settings and the window size are saved here once the settings store exists.
+    saveFileSettings(false);
+    std::string error;
+    if (!settings_->saveWindowSize(noted_.isValid() ? noted_.width() : width(),
+                                   noted_.isValid() ? noted_.height() : height(), error))
+        setInfoText(QString::fromStdString(error));
     e->accept();
 }
 
@@ -241,7 +267,10 @@ void ViewerWindow::setInfoText(const QString& text) {
 }
 
 void ViewerWindow::pullSnapshot() {
-    if (mergeSnapshot(doc_, worker_->snapshot()) == MergeNewScan) doc_.view.stepFixed = false;
+    if (mergeSnapshot(doc_, worker_->snapshot()) == MergeNewScan) {
+        doc_.view.stepFixed = false;
+        period_->newScan();
+    }
 }
 
 void ViewerWindow::repaintPlot(int flags) {
@@ -258,6 +287,7 @@ void ViewerWindow::startFullLoad() {
 void ViewerWindow::command(int id) {
     switch (id) {
     case CmdOpen: {
+        saveFileSettings(false);
         QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), QString::fromStdString(dataDir_),
                                                     QStringLiteral("*.adc;;*.*"));
         if (file.isEmpty()) break;
@@ -281,8 +311,17 @@ void ViewerWindow::command(int id) {
         eraseData();
         break;
     case CmdEraseIni:
+        saveFileSettings(true);
         startFullLoad();
         break;
+    case CmdSaveDefault:
+    case CmdEraseDefault: {
+        std::string error;
+        if (!settings_->saveDefault(doc_.columns, doc_.options, id == CmdEraseDefault, error))
+            setInfoText(QString::fromStdString(error));
+        rebuildRecentFiles();
+        break;
+    }
     case CmdViewIni:
         openTextWindow(QDir(QString::fromStdString(startDir_)).filePath(QString::fromStdString(names_.lowerName) + ".ini"),
                        QString());
@@ -295,9 +334,15 @@ void ViewerWindow::command(int id) {
         layoutChildren();
         break;
     case CmdShowAll:
-        showFullPeriod(doc_);
-        worker_->stopZoomLoad();
-        repaintPlot(15);
+        period_->showAll();
+        break;
+    case CmdPrint:
+        print();
+        break;
+    case CmdExportCsv:
+    case CmdExportPng:
+    case CmdExportPdf:
+        exportShown(id);
         break;
     case CmdManual:
         openManual();
@@ -316,16 +361,28 @@ void ViewerWindow::command(int id) {
         break;
     case CmdFullLoadDone:
         pullSnapshot();
-        // The legend is rebuilt here once it exists; then as 191.
+        period_->rebuildLegend();
         [[fallthrough]];
     case CmdZoomLoadDone:
         pullSnapshot();
+        period_->showFields();
         updateDateMenu();
         if (formatWarningDue(doc_)) showFormatWarning();
         plot_->update();
         break;
+    case CmdRecentFirst:
+    case CmdRecentFirst + 1:
+    case CmdRecentFirst + 2:
+    case CmdRecentFirst + 3:
+    case CmdRecentFirst + 4:
+    case CmdRecentFirst + 5:
+    case CmdRecentFirst + 6:
+    case CmdRecentLast:
+        openRecent(id - CmdRecentFirst);
+        break;
     case CmdDropMarkers:
         pullSnapshot();
+        period_->rebuildLegend();
         plot_->update();
         break;
     default:
@@ -430,6 +487,86 @@ void ViewerWindow::openManual() {
         if (QFileInfo::exists(p) && QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath())))
             return;
     }
+}
+
+void ViewerWindow::saveFileSettings(bool erase) {
+    std::string error;
+    if (!settings_->saveFile(path_, doc_.columns, doc_.options, erase, error))
+        setInfoText(QString::fromStdString(error));
+    rebuildRecentFiles();
+}
+
+void ViewerWindow::rebuildRecentFiles() {
+    for (int id = CmdRecentFirst; id <= CmdRecentLast; ++id) {
+        if (QAction* a = menuAction(id)) {
+            fileMenu_->removeAction(a);
+            delete a;
+            actions_.erase(id);
+        }
+    }
+    const std::vector<std::string> recent = settings_->recentFiles();
+    for (int n = 0; n < int(recent.size()); ++n) {
+        const int id = CmdRecentFirst + n;
+        QAction* a = fileMenu_->addAction(QString::fromLocal8Bit(recent[std::size_t(n)].c_str()));
+        a->setObjectName(QStringLiteral("id%1").arg(id));
+        actions_[id] = a;
+        connect(a, &QAction::triggered, this, [this, id] { command(id); });
+    }
+}
+
+void ViewerWindow::openRecent(int n) {
+    const std::vector<std::string> recent = settings_->recentFiles();
+    if (n < 0 || n >= int(recent.size()) || recent[std::size_t(n)].empty()) return;
+    saveFileSettings(false);
+    QDir::setCurrent(QString::fromStdString(dataDir_));
+    path_ = settings_->recentPath(recent[std::size_t(n)]);
+    bareName_ = bareFileName(path_);
+    updateTitle();
+    command(CmdReload);
+}
+
+void ViewerWindow::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(names_.name + " " + std::to_string(kViewerVersion) + " " + bareName_));
+    printer.setCopyCount(1);
+    const QString here = QDir::currentPath();
+    const bool accepted = printDialog && printDialog(printer);
+    QDir::setCurrent(here);
+    if (!accepted) return;
+    busy_->setState(BusyPrinting);
+    PrintRequest r;
+    r.data = &doc_.data;
+    r.columns = &doc_.columns;
+    r.options = doc_.options;
+    r.view = doc_.view;
+    r.bareName = bareName_;
+    std::string error;
+    if (!printPage(printer, r, error)) setInfoText(QString::fromStdString(error));
+    busy_->setState(BusyNone);
+}
+
+void ViewerWindow::exportShown(int id) {
+    const QString filter = id == CmdExportCsv ? QStringLiteral("*.csv") : id == CmdExportPng ? QStringLiteral("*.png")
+                                                                                           : QStringLiteral("*.pdf");
+    const QString out = askExportPath ? askExportPath(filter) : QString();
+    if (out.isEmpty() || path_.empty()) return;
+    std::string error;
+    bool ok = true;
+    const ViewState& v = doc_.view;
+    if (id == CmdExportCsv) {
+        ok = exportCsvFile(out.toStdString(), doc_.data, doc_.columns, v.viewStart, v.viewStart + v.viewSpan, error);
+    } else if (id == CmdExportPng) {
+        ok = exportPngFile(out.toStdString(), plot_->grab(QRect(QPoint(1, 1), plot_->plotSize())).toImage(), error);
+    } else {
+        PrintRequest r;
+        r.data = &doc_.data;
+        r.columns = &doc_.columns;
+        r.options = doc_.options;
+        r.view = v;
+        r.bareName = bareName_;
+        ok = exportPdfFile(out.toStdString(), r, error);
+    }
+    if (!ok) setInfoText(QString::fromStdString(error));
 }
 
 void ViewerWindow::updateDateMenu() {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "filesettings.h"
 #include "loadworker.h"
 #include "mainlayout.h"
 #include "programnames.h"
@@ -21,6 +22,7 @@
 class QPlainTextEdit;
 class QMenu;
 class QAction;
+class QPrinter;
 
 namespace vorn::textview {
 class TextWindow;
@@ -32,6 +34,8 @@ class PlotWidget;
 class StatusStrip;
 class ReloadButton;
 class BusyPicture;
+class LegendWidget;
+class PeriodController;
 
 // Menu and command ids of the main window.
 enum ViewerCommand {
@@ -40,6 +44,7 @@ enum ViewerCommand {
     CmdZoomNow = 120, CmdPageLayout = 130, CmdPrint = 140, CmdShowAll = 150, CmdManual = 160,
     CmdWebPage = 161, CmdAbout1 = 162, CmdAbout2 = 163, CmdInvAll = 170, CmdInvX = 171, CmdDump = 172,
     CmdDateYmd = 180, CmdDateDmy = 181, CmdDateMdy = 182, CmdReload = 382,
+    CmdExportCsv = 109, CmdExportPng = 110, CmdExportPdf = 111,
 };
 
 class ViewerWindow : public QMainWindow {
@@ -66,11 +71,18 @@ public:
     BusyPicture* busyPicture() const { return busy_; }
     QAction* menuAction(int id) const;
     LoadWorker& worker() { return *worker_; }
+    PeriodController* period() const { return period_; }
+    SettingsStore& settings() { return *settings_; }
+    LegendWidget* legend() const { return legend_; }
 
     // The yes/no question of "Effacer données" (a message box unless a test replaces it).
     std::function<bool(const QString& text)> askYesNo;
     // Applied after each column discovery, on the loading thread (the per-file settings).
     std::function<void(const std::string& path, ColumnList&, PlotOptions&)> applySettings;
+    // The print dialog: false when the user cancels (a test sets the printer up instead).
+    std::function<bool(QPrinter&)> printDialog;
+    // The path of an export (a save dialog unless a test replaces it); empty cancels.
+    std::function<QString(const QString& filter)> askExportPath;
 
 signals:
     void commandDone(int id);
@@ -96,18 +108,25 @@ private:
     void dumpTables();
     void openManual();
     void updateDateMenu();
+    void saveFileSettings(bool erase);
+    void rebuildRecentFiles();
+    void openRecent(int n);
+    void print();
+    void exportShown(int id);
 
     ProgramNames names_;
     std::string startDir_, dataDir_, path_, bareName_, exeDir_;
     bool pageLayout_ = true;
     ViewerDocument doc_;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<LoadWorker> worker_;
 
     QWidget* central_ = nullptr;
     QWidget* panel_ = nullptr;
     QPlainTextEdit* info_ = nullptr;
     BusyPicture* busy_ = nullptr;
-    QWidget* legend_ = nullptr;
+    LegendWidget* legend_ = nullptr;
+    PeriodController* period_ = nullptr;
     PlotWidget* plot_ = nullptr;
     StatusStrip* status_ = nullptr;
     ReloadButton* reload_ = nullptr;
