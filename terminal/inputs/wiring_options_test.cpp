@@ -176,3 +176,20 @@ TEST(WiringOptions, DescriptionParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file shipped with the program: every model has options in every language.
+TEST(WiringOptions, ShippedFile) {
+    const std::string path = std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt";
+    for (char language : {'e', 'f', 'd'}) {
+        const WiringOptions w = loadWiringOptions(path, language);
+        EXPECT_GE(w.options.size(), 12u) << language;
+        for (char model : {'E', 'F', 'S', '2'}) EXPECT_GE(optionsForChannel(w, 0, model).size(), 4u) << model;
+        EXPECT_EQ(typeForValue(w, "k1*0.01,1<5"), language == 'f' ? "Thermocouple type J"
+                                                  : language == 'd' ? "Thermoelement Typ J" : "Thermocouple type J");
+    }
+    EXPECT_TRUE(loadWiringOptions("/nonexistent/ainputs.txt", 'e').options.empty());
+}
+
+}  // namespace
