@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QTabBar>
 #include <QWidget>
 
 #include "config/config_file.h"
@@ -50,15 +49,7 @@ void notifyModelChange(ConfigFeature& feature) {
 
 // Shows the Configuration tab of the main window, when there is one.
 void selectConfigTab(ConfigFeature& feature) {
-    if (!feature.page) return;
-    QWidget* window = feature.page->window();
-    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabData(i).toInt() == kConfigTab && bar->tabData(i).isValid()) {
-                bar->setCurrentIndex(i);
-                return;
-            }
-    }
+    if (feature.host && feature.host->selectMainTab) feature.host->selectMainTab(kConfigTab);
 }
 
 QString dialogPath(const ConfigFeature& feature) { return QString::fromStdString(feature.lastFilePath); }

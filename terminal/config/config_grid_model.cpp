@@ -10,8 +10,8 @@ std::vector<GridRow> gridRowsFor(const TableSnapshot& snapshot) {
         GridRow row;
         row.recordIndex = i;
         row.id = record.id;
-        row.filledValue = record.value;
-        row.filledDescription = record.description;
+        row.value.fill(record.value);
+        row.description.fill(record.description);
         row.type = record.type;
         rows.push_back(std::move(row));
     }
@@ -31,14 +31,12 @@ void assignGridRows(ParameterTable& table, const std::vector<GridRow>& rows) {
 bool commitGridRow(ParameterTable& table, GridRow& row, const std::string& valueText,
                    const std::string& descriptionText) {
     bool written = false;
-    if (valueText != row.filledValue) {
+    if (row.value.takeEdit(valueText)) {
         setParameterValue(table, row.id, valueText);
-        row.filledValue = valueText;
         written = true;
     }
-    if (descriptionText != row.filledDescription) {
+    if (row.description.takeEdit(descriptionText)) {
         setParameterDescription(table, row.id, descriptionText);
-        row.filledDescription = descriptionText;
         written = true;
     }
     return written;

@@ -2,8 +2,9 @@
 //
 // The grid has one row per present record, in table order: four boxes (id, value, description,
 // type) at 19-pixel pitch, 20 pixels high so neighbouring rows share a border line. Each row
-// remembers the texts its boxes were filled with; an edit is a box text that differs from that,
-// so a value the board sent after the fill is never overwritten by an untouched, stale box.
+// remembers the texts its boxes were filled with (TickFormField, core/tick_form.h); an edit is a
+// box text that differs from that, so a value the board sent after the fill is never overwritten
+// by an untouched, stale box.
 // Scrolling moves by one row (19 pixels) for line and page steps and stops at
 // gridHeight - clientHeight + 19.
 #pragma once
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "config/parameter_table.h"
+#include "core/tick_form.h"
 
 inline constexpr int kGridRowPitch = 19;
 inline constexpr int kGridBoxHeight = 20;
@@ -33,8 +35,8 @@ inline constexpr std::uint32_t gridControlId(int row, int column) {
 struct GridRow {
     int recordIndex = -1;
     std::string id;
-    std::string filledValue;         // what the value box was filled with (or last committed)
-    std::string filledDescription;
+    TickFormField value;             // what the value box was filled with (or last committed)
+    TickFormField description;
     std::string type;
 };
 

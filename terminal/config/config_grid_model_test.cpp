@@ -32,18 +32,18 @@ TEST(ConfigGridModel, OnlyEditedBoxesAreWrittenBack) {
     auto rows = gridRowsFor(tableSnapshot(table));
     // The board changed ad after the grid was filled; the untouched box must not undo it.
     parseConfigurationLine(table, "ad=7");
-    EXPECT_FALSE(commitGridRow(table, rows[0], "1", rows[0].filledDescription));
+    EXPECT_FALSE(commitGridRow(table, rows[0], "1", rows[0].description.filled));
     EXPECT_EQ(parameterValue(table, "ad"), "7");
     // A typed value is stored and stays committed once.
-    EXPECT_TRUE(commitGridRow(table, rows[1], "5s", rows[1].filledDescription));
+    EXPECT_TRUE(commitGridRow(table, rows[1], "5s", rows[1].description.filled));
     EXPECT_EQ(parameterValue(table, "as"), "5s");
-    EXPECT_FALSE(commitGridRow(table, rows[1], "5s", rows[1].filledDescription));
+    EXPECT_FALSE(commitGridRow(table, rows[1], "5s", rows[1].description.filled));
     // A cleared description is stored empty.
     EXPECT_TRUE(commitGridRow(table, rows[1], "5s", ""));
     EXPECT_EQ(tableSnapshot(table).records[17].description, "");
     // A typed value after a reset makes the record present again.
     resetParametersFromTemplate(table);
-    EXPECT_TRUE(commitGridRow(table, rows[0], "9", rows[0].filledDescription));
+    EXPECT_TRUE(commitGridRow(table, rows[0], "9", rows[0].description.filled));
     EXPECT_EQ(tableSnapshot(table).records[16].present, 1u);
 }
 

@@ -107,7 +107,7 @@ void ConfigGridPage::ensureRowWidgets(int count) {
 
 void ConfigGridPage::showRow(RowWidgets& widgets, int k) {
     const GridRow& row = rows_[k];
-    const QString texts[4] = {boardText(row.id), boardText(row.filledValue), boardText(row.filledDescription),
+    const QString texts[4] = {boardText(row.id), boardText(row.value.filled), boardText(row.description.filled),
                               boardText(row.type)};
     for (int c = 0; c < 4; ++c) {
         QLineEdit* box = widgets.boxes[c];
@@ -183,8 +183,8 @@ void ConfigGridPage::refreshRecord(int recordIndex) {
         if (rows_[k].recordIndex != recordIndex) continue;
         const TableSnapshot snapshot = tableSnapshot(table_);
         const auto& record = snapshot.records[recordIndex];
-        rows_[k].filledValue = record.value;
-        rows_[k].filledDescription = record.description;
+        rows_[k].value.fill(record.value);
+        rows_[k].description.fill(record.description);
         rows_[k].type = record.type;
         for (auto& widgets : widgets_)
             if (widgets.row == static_cast<int>(k)) showRow(widgets, static_cast<int>(k));

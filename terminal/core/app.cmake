@@ -14,7 +14,8 @@ add_library(vorn_term_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_char.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/startup_help.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/startup_help.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tick_form.cpp)
 target_include_directories(vorn_term_core PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_core PUBLIC vorn_term_texts vorn_platform Threads::Threads)
 
@@ -24,6 +25,7 @@ vorn_add_test(term_core_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/term_view_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_char_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tick_form_test.cpp
   LIBS vorn_term_core)
 
 # The main window and its widgets (Qt), shared by the program and its window tests.
@@ -62,6 +64,7 @@ add_executable(VornTerm ${CMAKE_CURRENT_LIST_DIR}/vornterm_main.cpp)
 target_link_libraries(VornTerm PRIVATE vorn_term_gui)
 
 vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_host_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value_popup_test.cpp
   LIBS vorn_term_gui Qt6::Test $<TARGET_NAME_IF_EXISTS:vorn_boardsim_process>)
 target_compile_definitions(term_gui_test PRIVATE $<$<TARGET_EXISTS:vorn_boardsim_process>:VORN_HAVE_BOARDSIM>)

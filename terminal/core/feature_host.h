@@ -8,8 +8,15 @@
 // receiver and hooks the tick. The main window enables exactly the menu entries and toolbar buttons
 // whose ids have an action; the others stay disabled.
 // Everything here runs on the GUI thread, except where a comment says otherwise.
+//
+// The 100 ms tick runs, in this order: the clock and stopwatch (main window); factoryTestCountdowns
+// (one returning true ends the tick there); the Open button's state (main window); phoneBookWatch;
+// onlineStep; commitEdits; then, only while the receive thread owns the link (no transfer runs),
+// the port watchdog (main window) and factoryTestPoll. A page the tick commits writes a value back
+// only when the user changed it since the page was filled: see core/tick_form.h.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -31,11 +38,39 @@ struct TermFeatureHost {
     // Terminal view top for a main tab index, when the page decides it (e.g. the grid's height).
     std::map<int, std::function<int()>> terminalTop;
 
-    // Every 100 ms tick, step "commit the edits of the current page", with the current tab index.
+    // --- The steps of the 100 ms tick, in the order it runs them (see the top of this file).
+    // The factory test's countdowns; true: a countdown expired and the tick ends here.
+    std::vector<std::function<bool()>> factoryTestCountdowns;
+    // Notice that the phone book window was closed (reload the phone list).
+    std::vector<std::function<void()>> phoneBookWatch;
+    // The online state machine without a click (modem carrier, hang-up countdown).
+    std::vector<std::function<void()>> onlineStep;
+    // "Commit the edits of the current page", with the current tab index; also run for the page
+    // that is left when the main tab changes.
     std::vector<std::function<void(int currentTab)>> commitEdits;
+    // The factory test's poll; skipped while a transfer owns the link.
+    std::vector<std::function<void()>> factoryTestPoll;
 
     // After the main tab changed (e.g. rebuild the configuration grid).
     std::vector<std::function<void(int newTab)>> tabChanged;
+
+    // --- Selecting pages.
+    // Shows main tab `page` (the index of `pages`; 0 the terminal) as a click on it would: the page
+    // left commits its edits, tabChanged runs, the layout follows. Set by the main window.
+    std::function<void(int page)> selectMainTab;
+    // The main tab shown now. Set by the main window.
+    std::function<int()> currentMainTab;
+    // Selects the page of the Inputs tab control by its page id (a channel number, 9001 the plan,
+    // 9002 the data page) without changing the main tab. Set by the area that builds the Inputs page.
+    std::function<void(int pageId)> selectInputsPage;
+    // An area's inner tab control (Inputs, Macros) changed its page: tabChanged runs for the
+    // current main tab and the layout follows. The area commits the page it leaves before it
+    // switches. Set by the main window.
+    std::function<void()> innerTabChanged;
+
+    // The LF-on-Enter option (debug menu 854): Enter typed into the terminal sends a line feed.
+    // Written by the main window, read from any thread (the receive thread's clock check).
+    std::atomic<bool> lfOnEnter{false};
 
     // Texts the main window shows: the board's target text (status field 771), the product model
     // strings' owner decides them. Empty when unset.
@@ -71,3 +106,9 @@ struct TermFeatureHost {
     // Called once before the program ends (stop workers, save state).
     std::vector<std::function<void()>> shutdown;
 };
+
+// Shows a page of the Inputs tab control on main tab 2 (the data page for the McBar button).
+inline void hostShowInputsPage(TermFeatureHost& host, int pageId) {
+    if (host.selectInputsPage) host.selectInputsPage(pageId);
+    if (host.selectMainTab) host.selectMainTab(2);
+}

@@ -280,6 +280,12 @@ void MainWindow::buildTabs() {
         for (auto& hook : app_.host.tabChanged) hook(page);
         layoutWindow();
     });
+    app_.host.selectMainTab = [this](int page) { selectMainTab(page); };
+    app_.host.currentMainTab = [this] { return currentPage(); };
+    app_.host.innerTabChanged = [this] {
+        for (auto& hook : app_.host.tabChanged) hook(shownPage_);
+        layoutWindow();
+    };
     app_.host.modelChanged.push_back([this] {
         refreshTitle();
         if (app_.host.targetText) targetField_->setText(QString::fromLatin1(app_.host.targetText().c_str()));
@@ -456,7 +462,7 @@ void MainWindow::showLanguageNotice(char language) {
 void MainWindow::typedChar(unsigned char c) {
     std::string clipboard;
     if (c == 22) clipboard = toLatin1(QApplication::clipboard()->text());
-    const TypedCharEffects e = typedCharEffects(c, lfOnEnter_, modemMode_, linkIsOpen(app_.link), clipboard);
+    const TypedCharEffects e = typedCharEffects(c, app_.host.lfOnEnter, modemMode_, linkIsOpen(app_.link), clipboard);
     if (!e.send.empty()) linkWriteText(app_.link, e.send);
     if (!e.echo.empty()) {
         for (char ch : e.echo) app_.view.termPutChar(ch);
@@ -545,8 +551,8 @@ void MainWindow::command(int id, const std::string& payload) {
         runFeature();   // the compile page clears its own output too
         return;
     case 854:
-        lfOnEnter_ = !lfOnEnter_;
-        if (auto* a = action(854)) a->setChecked(lfOnEnter_);
+        app_.host.lfOnEnter = !app_.host.lfOnEnter;
+        if (auto* a = action(854)) a->setChecked(app_.host.lfOnEnter);
         return;
     case 855:
         app_.view.termMessage(app_.view.countersText());
@@ -564,6 +570,15 @@ void MainWindow::command(int id, const std::string& payload) {
     }
 }
 
+void MainWindow::selectMainTab(int page) {
+    for (int i = 0; i < tabBar_->count(); ++i) {
+        if (tabBar_->tabData(i).toInt() != page || !tabBar_->isTabEnabled(i)) continue;
+        if (tabBar_->currentIndex() == i) layoutWindow();
+        else tabBar_->setCurrentIndex(i);   // commits, refreshes and lays out (currentChanged)
+        return;
+    }
+}
+
 void MainWindow::tick() {
     if (inTick_) return;
     inTick_ = true;
@@ -572,6 +587,11 @@ void MainWindow::tick() {
     const std::int64_t tenths = monotonicTenths();
     stopwatch_.tick(tenths);
     stopwatchButton_->setText(QString::fromStdString(stopwatch_.text(tenths)));
+    for (auto& countdown : app_.host.factoryTestCountdowns)
+        if (countdown && countdown()) {
+            inTick_ = false;
+            return;
+        }
     const bool open = linkIsOpen(app_.link);
     openButton_->setCheckState(open ? Qt::Checked : Qt::Unchecked);
     if (open != lastOpen_) refreshPortControls();
@@ -579,6 +599,8 @@ void MainWindow::tick() {
         const QString target = QString::fromLatin1(app_.host.targetText().c_str());
         if (targetField_->text() != target) targetField_->setText(target);
     }
+    for (auto& watch : app_.host.phoneBookWatch) watch();
+    for (auto& step : app_.host.onlineStep) step();
     for (auto& commit : app_.host.commitEdits) commit(currentPage());
     if (!app_.rx.receiveEnable) {
         inTick_ = false;
@@ -586,6 +608,7 @@ void MainWindow::tick() {
     }
     portWatchdog(app_.link);
     if (linkIsOpen(app_.link) != lastOpen_) refreshPortControls();
+    for (auto& poll : app_.host.factoryTestPoll) poll();
     inTick_ = false;
 }
 

@@ -43,6 +43,8 @@ public:
     void setProgressText(const std::string& text);   // field 772
     void layoutWindow();
     void tick();
+    // Show main tab `page` (0 terminal, 1 configuration, ...) as a click on its tab would.
+    void selectMainTab(int page);
     // Size the window so that its outer size (frame included) is width × height once shown.
     void setOuterSize(int width, int height);
     // Open the port the port box names (as the Open button does when the port is closed).
@@ -81,7 +83,6 @@ private:
     bool armMode_ = false;
     bool debug_ = false;
     bool modemMode_ = false;
-    bool lfOnEnter_ = false;
     bool inTick_ = false;
     bool lastOpen_ = false;
     int shownPage_ = 0;

@@ -23,6 +23,7 @@ void completeLine(Receiver& rx)
     offer(rx.consumers.channelValues);
     offer(rx.consumers.dataValues);
     offer(rx.consumers.factoryTest);
+    offer(rx.consumers.modem);
     if (!rx.uploadToFile) {
         offer(rx.consumers.bootBanner);
         offer(rx.consumers.configLine);

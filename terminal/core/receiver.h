@@ -30,6 +30,7 @@ struct LineConsumers {
     LineConsumer channelValues;   // channel page value lines
     LineConsumer dataValues;      // data page value lines
     LineConsumer factoryTest;     // factory test
+    LineConsumer modem;           // modem and network replies (always, like the ones above)
     LineConsumer bootBanner;      // boot-loader banner recognition (not during an upload to a file)
     LineConsumer configLine;      // configuration items, clock answer, board identity (same)
 };

@@ -88,19 +88,20 @@ TEST_F(LineHandling, ConsumersInOrderLogFirstAndUploadToFileSkipsBannerAndConfig
     rx.consumers.channelValues = [&](const std::string& l) { order.push_back("channel " + l); };
     rx.consumers.dataValues = [&](const std::string& l) { order.push_back("data " + l); };
     rx.consumers.factoryTest = [&](const std::string& l) { order.push_back("factory " + l); };
+    rx.consumers.modem = [&](const std::string& l) { order.push_back("modem " + l); };
     rx.consumers.bootBanner = [&](const std::string& l) { order.push_back("banner " + l); };
     rx.consumers.configLine = [&](const std::string& l) {
         EXPECT_EQ(out.log().back(), "<x\n");   // logged before any consumer sees it
         order.push_back("config " + l);
     };
     feed("x\n");
-    EXPECT_EQ(order, (Messages{"upload x", "channel x", "data x", "factory x", "banner x", "config x"}));
+    EXPECT_EQ(order, (Messages{"upload x", "channel x", "data x", "factory x", "modem x", "banner x", "config x"}));
     EXPECT_EQ(out.echoed(), "x\n");
 
     order.clear();
     rx.uploadToFile = true;
     feed(">1,2\n");
-    EXPECT_EQ(order, (Messages{"upload >1,2", "channel >1,2", "data >1,2", "factory >1,2"}));
+    EXPECT_EQ(order, (Messages{"upload >1,2", "channel >1,2", "data >1,2", "factory >1,2", "modem >1,2"}));
     EXPECT_EQ(out.echoed(), "x\n");   // no echo during an upload to a file
     EXPECT_EQ(out.log().back(), "<>1,2\n");
 }
