@@ -74,13 +74,7 @@ std::string printf1(const char* format, double x) {
 
 // --- model constants ---
 
-int fullScaleRaw(char model) {
-    if (isModelS(model)) return 7864320;
-    if (isModelF(model)) return 65536;
-    return 1024;
-}
-
-int mostDecimals(char model) { return isModelS(model) ? 7 : 3; }
+int mostDecimals(char model) { return maxExpressionDecimals(model); }
 
 double millivoltsOf(char model, double raw) {
     if (isModelS(model)) return raw * 1225.0 / 7864320.0;
@@ -353,7 +347,7 @@ std::vector<std::string> proposalEntries(const TemperatureProposal& p, char mode
     std::vector<std::string> entries{" "};
     char format[16];
     std::snprintf(format, sizeof format, "%%.%df", p.temperatureDecimals);
-    const double full = fullScaleRaw(model);
+    const double full = static_cast<double>(fullScaleRaw(model));
     for (int i = 0; i < kProposalEntriesMax; ++i) {
         const double raw = p.firstRaw + i * p.rawStep;
         if (raw > full) break;

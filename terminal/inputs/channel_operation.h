@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/model_rules.h"
+
 struct ChannelOperation {
     std::int32_t multiplierInt = 0;   // models E and 2
     std::int32_t offsetInt = 0;       // models E and F
@@ -19,10 +21,8 @@ inline bool operator==(const ChannelOperation& a, const ChannelOperation& b) {
            a.multiplier == b.multiplier && a.offset == b.offset && a.decimals == b.decimals;
 }
 
-// Full-scale raw value: 1024 (E, 2), 65536 (F), 7864320 (S).
-int fullScaleRaw(char model);
-// Most decimals of an operation: 7 on model S, else 3.
-int mostDecimals(char model);
+// Full-scale raw value and most decimals per model come from the model rules.
+int mostDecimals(char model);   // maxExpressionDecimals
 // Millivolts of a raw value on the model's input stage.
 double millivoltsOf(char model, double raw);
 // The millivolt text shown beside a raw value: "%.1fmV" (E, 2) or "%.2fmV" (F, S).
