@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         page->commitEdits();
         tick.push_back(t.nsecsElapsed() / 1e3);
     }
+    std::printf("editor shows %s, definition %s\n", page->text(700).toStdString().c_str(),
+                page->composedDefinition().c_str());
     std::printf("tick commit with a0..a199, channel a17 shown: median %.1f us, max %.1f us\n", median(tick),
                 *std::max_element(tick.begin(), tick.end()));
 
