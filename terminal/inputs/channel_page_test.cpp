@@ -218,3 +218,24 @@ TEST(InputsPage, CalculatorFindsModelEOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration parser fills an empty channel type from the last matching wiring option.
+TEST(InputsPage, ParserFillsTypeFromLastMatchingOption) {
+    testApplication();
+    InputsFixture f;
+    f.build(nullptr, nullptr,
+            parseWiringOptions("board\tS\ntitle\tFirst\ninput\t0\nmode\tk1\n\n"
+                               "board\tS\ntitle\tSecond\ninput\t1\nmode\tk1*2,1\n\n"
+                               "board\tS\ntitle\tOther\ninput\t0\nmode\tk2\n",
+                               'e'));
+    prepareTable(f.table());
+    parseConfigurationLine(f.table(), "a3=k1*1.5+20,1 a4=k3 a5=k2", &f.config->session.hooks);
+    const TableSnapshot snapshot = tableSnapshot(f.table());
+    EXPECT_EQ(recordOf(snapshot, "a3").type, "Second");
+    EXPECT_EQ(recordOf(snapshot, "a4").type, "");
+    EXPECT_EQ(recordOf(snapshot, "a5").type, "Other");
+}
+
+}  // namespace
