@@ -32,6 +32,7 @@
 #include "inputs/inputs_feature.h"
 #include "resources/input_pictures.h"
 #include "resources/toolbar_strip.h"
+#include "transfer/transfer_thread.h"
 
 namespace {
 
@@ -734,6 +735,10 @@ void InputsPage::solve() {
     const std::string mode = modeCode();
     const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
     const SolveResult result = solveExpression(c, *points, op_);
+    // The search's trace lines with the Verbose option of the debug menu.
+    const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+    if (ctx && ctx->transfer && ctx->transfer->verbose.load())
+        for (const std::string& line : result.trace) message(line);
     if (!result.failureKey.empty()) message(msg(result.failureKey.c_str()));
 }
 

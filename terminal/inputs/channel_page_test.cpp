@@ -18,6 +18,7 @@
 #include "inputs/calibration.h"
 #include "inputs/channel_page.h"
 #include "inputs/inputs_feature.h"
+#include "transfer/transfer_thread.h"
 
 namespace {
 
@@ -212,9 +213,20 @@ TEST(InputsPage, CalculatorFindsModelEOperation) {
     EXPECT_EQ(f.box(750)->text(), "10");
     EXPECT_EQ(f.box(751)->text(), "-115");
     EXPECT_EQ(f.box(752)->text(), "#.###");
+    EXPECT_FALSE(f.out.contains("trying"));   // trace lines only with the Verbose option
     f.tick();
     EXPECT_EQ(parameterValue(f.table(), "a0"), "a0*10-115,3");
     EXPECT_EQ(f.box(823)->text(), "10.115");
+
+    // A search that fails says so, with the trace under the Verbose option.
+    TransferThread transfer;
+    transfer.verbose = true;
+    f.ctx.transfer = &transfer;
+    f.box(822)->setText("99999999");
+    QTest::mouseClick(static_cast<QPushButton*>(f.page->control(885)), Qt::LeftButton);
+    EXPECT_TRUE(f.out.contains("Calculate: no integer operation fits the points"));
+    EXPECT_TRUE(f.out.contains("trying *"));
+    EXPECT_TRUE(f.out.contains("ddn=0 !!!"));
 }
 
 }  // namespace
