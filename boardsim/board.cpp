@@ -307,13 +307,15 @@ void runCommand(Board& b, std::string_view cmd) {
     }
   }
   if (word == "help") return showHelp(b, args);
-  if (word == "a?") return emitLine(b, allChannelValues(b.params, b.options.model));
+  if (word == "a?") return emitLine(b, allChannelValues(b.params, b.options.model, &b.options.pinnedRaw));
   if (runTestCommand(b, word, args)) return;
   if (word == "a" && !args.empty()) return;  // sampling control: runs quietly
   if (word.size() >= 2 && word[0] == 'a') {
     long n = -1;
     if (parseInt(word.substr(1), n)) {
-      std::string line = channelValueLine(b.params, b.options.model, static_cast<int>(n));
+      // Firmware before 603 knows only "a?".
+      if (b.options.firmwareVersion < 603) return emitLine(b, "Error");
+      std::string line = channelValueLine(b.params, b.options.model, static_cast<int>(n), &b.options.pinnedRaw);
       return emitLine(b, line.empty() ? std::string("Error") : line);
     }
   }

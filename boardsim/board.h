@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -42,6 +43,8 @@ struct BoardOptions {
   bool split = false;            // cut every reply line in two bursts 150 ms apart
   long ackStopAfter = -1;        // boot loader: stop acknowledging after this many blocks
   std::uint32_t seed = 1;        // random source of the garbage
+  // --raw aN=V: channels whose raw value is pinned instead of made up.
+  std::map<int, long> pinnedRaw;
 };
 
 // One piece of the board's output.

@@ -53,11 +53,13 @@ double millivoltsOf(Model model, long raw) {
   return r * 1225.0 / 7864320.0;
 }
 
-std::string channelValue(const ParamSet& set, Model model, int channel) {
+std::string channelValue(const ParamSet& set, Model model, int channel, const std::map<int, long>* pinned) {
   const BoardParam* p = findParam(set, "a" + std::to_string(channel));
   if (!p || p->value.empty() || p->value[0] == '-') return {};
   long scale = fullScale(model);
   long raw = (scale / 3 + channel * (scale / 37)) % scale;
+  if (pinned)
+    if (auto it = pinned->find(channel); it != pinned->end()) raw = it->second;
   double millivolts = millivoltsOf(model, raw);
   double multiplier = 1, offset = 0;
   int decimals = 0;
@@ -68,16 +70,16 @@ std::string channelValue(const ParamSet& set, Model model, int channel) {
   return text;
 }
 
-std::string channelValueLine(const ParamSet& set, Model model, int channel) {
-  std::string v = channelValue(set, model, channel);
+std::string channelValueLine(const ParamSet& set, Model model, int channel, const std::map<int, long>* pinned) {
+  std::string v = channelValue(set, model, channel, pinned);
   return v.empty() ? v : " " + v;
 }
 
-std::string allChannelValues(const ParamSet& set, Model model) {
+std::string allChannelValues(const ParamSet& set, Model model, const std::map<int, long>* pinned) {
   std::string line;
   for (const BoardParam& p : set.params) {
     if (!p.channel) continue;
-    std::string v = channelValue(set, model, std::stoi(p.id.substr(1)));
+    std::string v = channelValue(set, model, std::stoi(p.id.substr(1)), pinned);
     if (!v.empty()) line += " " + v;
   }
   return line;

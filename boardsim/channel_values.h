@@ -6,6 +6,7 @@
 #include "board_model.h"
 #include "param_set.h"
 
+#include <map>
 #include <string>
 
 namespace vorn::boardsim {
@@ -16,12 +17,15 @@ double millivoltsOf(Model model, long raw);
 
 // The value text of one channel, "a5: 1234 567.89 =5.67", or empty when the board has no such
 // channel or it is switched off ("-" or no definition).
-std::string channelValue(const ParamSet& set, Model model, int channel);
+// pinned: raw values fixed by --raw, by channel (null or missing: the made-up value).
+std::string channelValue(const ParamSet& set, Model model, int channel,
+                         const std::map<int, long>* pinned = nullptr);
 
 // The line for "a<n>": a blank and the channel's value text; empty when there is none.
-std::string channelValueLine(const ParamSet& set, Model model, int channel);
+std::string channelValueLine(const ParamSet& set, Model model, int channel,
+                             const std::map<int, long>* pinned = nullptr);
 
 // The line for "a?": every channel that is on, each as a blank and its value text.
-std::string allChannelValues(const ParamSet& set, Model model);
+std::string allChannelValues(const ParamSet& set, Model model, const std::map<int, long>* pinned = nullptr);
 
 }  // namespace vorn::boardsim

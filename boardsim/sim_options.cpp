@@ -11,6 +11,17 @@ bool toLong(const std::string& text, long& value) {
   return ec == std::errc() && p == text.data() + text.size() && !text.empty();
 }
 
+// "aN=V": channel N (0..255) shows raw value V.
+bool parsePinnedRaw(const std::string& text, std::map<int, long>& pinned) {
+  const std::size_t eq = text.find('=');
+  if (text.size() < 3 || text[0] != 'a' || eq == std::string::npos) return false;
+  long channel = 0, raw = 0;
+  if (!toLong(text.substr(1, eq - 1), channel) || channel < 0 || channel > 255) return false;
+  if (!toLong(text.substr(eq + 1), raw)) return false;
+  pinned[static_cast<int>(channel)] = raw;
+  return true;
+}
+
 }  // namespace
 
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -46,6 +57,12 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     } else if (a == "--firmware") {
       if (!number(n, 400, 2999)) return false;
       o.board.firmwareVersion = static_cast<int>(n);
+    } else if (a == "--raw") {
+      if (!value(text)) return false;
+      if (!parsePinnedRaw(text, o.board.pinnedRaw)) {
+        error = "bad --raw " + text + " (aN=V, N 0..255)";
+        return false;
+      }
     } else if (a == "--link") {
       if (!value(o.linkPath)) return false;
     } else if (a == "--tcp") {
@@ -125,6 +142,7 @@ line on standard output. With --tcp it listens on 127.0.0.1 and prints "127.0.0.
 Board:
   --model E|F|S|2       board model (default S); identity line e.g. "VornLog S v1404"
   --firmware N          firmware version 400..2999 (default 1404)
+  --raw aN=V            pin channel N's raw value to V in its value lines (repeatable)
   --factory             start with factory values (default: a board in use)
   --strict              answer "Error" to an unknown parameter id (default: "Ok", ignored)
   --echo                echo received characters (a board does not)

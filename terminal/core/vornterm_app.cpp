@@ -23,6 +23,9 @@
 #ifdef VORN_HAVE_TRANSFER_FEATURE
 #include "transfer/transfer_feature.h"
 #endif
+#ifdef VORN_HAVE_INPUTS_FEATURE
+#include "inputs/inputs_feature.h"
+#endif
 
 namespace {
 
@@ -103,6 +106,9 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     texts.language = copies.language;
 #ifdef VORN_HAVE_CONFIG_FEATURE
     configFeatureInstall(host);
+#endif
+#ifdef VORN_HAVE_INPUTS_FEATURE
+    inputsFeatureInstall(host);   // after the configuration: it edits its table
 #endif
 #ifdef VORN_HAVE_TRANSFER_FEATURE
     transferFeatureInstall(host);

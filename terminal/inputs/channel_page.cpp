@@ -1,0 +1,860 @@
+// The Inputs page: inner tabs, channel editor, calibration calculator.
+#include "inputs/channel_page.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <QCoreApplication>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "config/config_feature.h"
+#include "config/config_line.h"
+#include "core/link.h"
+#include "core/settings.h"
+#include "inputs/calibration.h"
+#include "inputs/inputs_feature.h"
+#include "resources/input_pictures.h"
+#include "resources/toolbar_strip.h"
+#include "transfer/transfer_thread.h"
+
+namespace {
+
+std::uint64_t tableSnapshotGeneration(const ParameterTable& table) {
+    std::lock_guard lock(table.mutex);
+    return table.identityGeneration;
+}
+
+// Tick-form fields of the editor.
+constexpr int kFieldValue = 1;
+constexpr int kFieldName = 2;
+
+bool isOperationMode(char m) { return m == 'a' || m == 'c' || m == 'k' || m == 'p' || m == 'v'; }
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string ss(const QString& s) { return s.toStdString(); }
+
+std::int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+}  // namespace
+
+// The owner-drawn picture of the channel page: board and option picture with the option's marks.
+class ChannelPicture : public QWidget {
+public:
+    ChannelPicture(InputsPage& page, QWidget* parent) : QWidget(parent), page_(page) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        if (!page_.selected_) return;
+        const WiringOption& o = page_.feature_.options.options[static_cast<std::size_t>(*page_.selected_)];
+        if (o.picture <= 0) return;
+        const char model = page_.model();
+        p.drawImage(QRect(0, 0, 150, 100), boardPictures(), boardPictureRect(model));
+        p.drawImage(QRect(150, 0, 150, 100), optionPictures(), optionPictureRect(o.picture));
+        QFont font = p.font();
+        font.setPixelSize(9);
+        p.setFont(font);
+        const int ch = page_.channel();
+        OverlayState& state = page_.overlay_;
+        std::vector<OverlayMark> marks;
+        auto add = [&](std::vector<OverlayMark> more) { marks.insert(marks.end(), more.begin(), more.end()); };
+        add(overlayMarks(state, ch, 0, kOverlayClearConflicts, "", 1, 0, model));
+        add(overlayMarks(state, ch, 0, kOverlayClearResistor, "", 1, 0, model));
+        for (const SettingItem& item : parseSettingsList(o.settings))
+            add(overlayMarks(state, ch, item.qualifier, item.code, item.value, 1, 0, model));
+        add(overlayMarks(state, ch, 0, kOverlayClose, "", 1, 0, model));
+        add(overlayMarks(state, ch, 0, kOverlayEnd, "", 1, 0, model));
+        for (const OverlayMark& m : marks) {
+            const QColor color(static_cast<int>(m.color >> 16), static_cast<int>((m.color >> 8) & 255),
+                               static_cast<int>(m.color & 255));
+            if (m.kind == OverlayMark::Label) {
+                p.setPen(color);
+                p.drawText(m.x, m.y + 9, qs(m.text));
+            } else if (m.kind == OverlayMark::Bar) {
+                p.fillRect(m.x, m.y, m.w, m.h, color);
+            } else {
+                p.setPen(color);
+                for (int i = 0; i < m.thickness; ++i) p.drawRect(m.x - i, m.y - i, m.w - 1 + 2 * i, m.h - 1 + 2 * i);
+            }
+        }
+    }
+
+private:
+    InputsPage& page_;
+};
+
+InputsPage::InputsPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), feature_(feature) {
+    setObjectName(QStringLiteral("analog"));
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("inputsTabs"));
+    tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    editor_ = new QWidget(this);
+    editor_->setObjectName(QStringLiteral("channelEditor"));
+    plan_ = new QWidget(this);
+    plan_->setObjectName(QStringLiteral("anaplan"));
+    data_ = new QWidget(this);
+    data_->setObjectName(QStringLiteral("anadata"));
+    buildEditor();
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
+        if (!built_) return;
+        // The channel left keeps its edits; the new one is filled from the table.
+        commitEdits();
+        loadChannelEditor();
+        resizeEvent(nullptr);
+        if (feature_.host && feature_.host->innerTabChanged) feature_.host->innerTabChanged();
+    });
+    pollTimer_ = new QTimer(this);
+    connect(pollTimer_, &QTimer::timeout, this, [this] { listenValue({}, 1); });
+    pollTimer_->start(100);
+    rebuildChannelTabs(true);
+}
+
+const Catalogue& InputsPage::catalogue() const {
+    static const Catalogue english;
+    const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+    return ctx && ctx->texts ? *ctx->texts : english;
+}
+
+std::string InputsPage::msg(const char* key) const { return msgText(catalogue(), key); }
+
+void InputsPage::message(const std::string& text) {
+    const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+    if (ctx && ctx->out) ctx->out->termMessage(text);
+}
+
+BoardIdentity InputsPage::identity() const {
+    return feature_.config ? boardIdentity(feature_.config->session.table) : BoardIdentity{};
+}
+
+char InputsPage::model() const { return identity().modelLetter; }
+
+int InputsPage::channel() const { return loadedChannel_; }
+
+std::string InputsPage::channelId() const { return "a" + std::to_string(loadedChannel_); }
+
+QWidget* InputsPage::control(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QString InputsPage::text(int id) const {
+    QWidget* w = control(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return {};
+}
+
+void InputsPage::place(QWidget* w, int id, int x, int y, int width, int height) {
+    w->setObjectName(QStringLiteral("id%1").arg(id));
+    w->setGeometry(x, y, width, height);
+    controls_[id] = w;
+}
+
+QLineEdit* InputsPage::edit(int id, int x, int y, int w, bool readOnly) {
+    auto* e = new QLineEdit(editor_);
+    e->setReadOnly(readOnly);
+    place(e, id, x, y, w, 18);
+    return e;
+}
+
+void InputsPage::label(int id, int x, int y, int w, const QString& t) {
+    auto* l = new QLabel(t, editor_);
+    place(l, id, x, y, w, 16);
+}
+
+void InputsPage::buildEditor() {
+    auto key = [this](const char* k) { return qs(msg(k)); };
+    label(700, 10, 11, 40, QStringLiteral("a??"));
+    auto* name = edit(701, 60, 10, 200);
+    auto* types = new QComboBox(editor_);
+    place(types, 710, 5, 33, 300, 20);
+    auto* help = new QTextEdit(editor_);
+    help->setReadOnly(true);
+    place(help, 711, 5, 56, 490, 80);
+    picture_ = new ChannelPicture(*this, editor_);
+    place(picture_, 712, 500, 33, 300, 100);
+
+    auto* applyButton = new QPushButton(key("TKappl"), editor_);
+    place(applyButton, 720, 10, 226, 80, 18);
+    edit(722, 95, 226, 250, true);
+    auto* listen = new QCheckBox(key("TKlisten"), editor_);
+    listen->setTristate(false);
+    place(listen, 721, 355, 226, 80, 18);
+
+    auto* alarms = new QButtonGroup(editor_);
+    const char* alarmKeys[] = {"MDalarmn", "MDalarm0", "MDalarm1"};
+    for (int i = 0; i < 3; ++i) {
+        auto* r = new QRadioButton(key(alarmKeys[i]), editor_);
+        place(r, 770 + i, 10 + 100 * i, 181, 100, 16);
+        alarms->addButton(r, i);
+    }
+    label(780, 10, 181, 60, QStringLiteral("Expression"));
+    edit(786, 70, 181, 140);
+
+    auto* diff = new QCheckBox(editor_);
+    place(diff, 890, 470, 143, 20, 16);
+    label(891, 420, 143, 50, key("MOPdiff"));
+    edit(892, 470, 163, 40);
+    label(893, 420, 163, 50, key("MOPpivot"));
+    edit(894, 470, 183, 40)->setText(QStringLiteral("1"));
+    label(895, 420, 183, 50, key("MOPlcdT"));
+    const QStringList store = key("MOPmmax").split(',');
+    label(899, 420, 203, 50, store.value(0));
+    for (int i = 0; i < 3; ++i) {
+        auto* box = new QCheckBox(store.value(i + 1), editor_);
+        place(box, 896 + i, 470 + 40 * i, 203, 40, 16);
+    }
+
+    // Calculator.
+    label(760, 10, 143, 50, key("TAcalc"));
+    label(761, 60, 143, 10, QStringLiteral("*"));
+    edit(750, 70, 143, 80);
+    label(762, 150, 143, 10, QStringLiteral("+"));
+    edit(751, 160, 143, 80);
+    auto* pattern = edit(752, 250, 143, 80, true);
+    pattern->setAlignment(Qt::AlignRight);
+    auto* more = new QPushButton(QStringLiteral("+"), editor_);
+    place(more, 753, 330, 143, 16, 9);
+    auto* less = new QPushButton(QStringLiteral("-"), editor_);
+    place(less, 754, 330, 152, 16, 9);
+    auto* clear = new QPushButton(editor_);
+    clear->setIcon(QIcon(QPixmap::fromImage(toolbarStrip().copy(0, 19, 16, 16))));
+    place(clear, 755, 360, 143, 16, 16);
+    label(850, 60, 163, 80, key("TKraw"));
+    label(851, 220, 163, 80, key("TKval"));
+    label(852, 220, 163, 80, key("TKtemp"));
+    label(830, 10, 181, 50, key("MAmin"));
+    edit(831, 60, 181, 65);
+    edit(834, 130, 181, 85, true);
+    edit(833, 220, 181, 80);
+    label(840, 10, 201, 50, key("MAmax"));
+    edit(841, 60, 201, 65);
+    edit(844, 130, 201, 85, true);
+    edit(843, 220, 201, 80);
+    auto* helpText = new QTextEdit(editor_);
+    helpText->setReadOnly(true);
+    place(helpText, 800, 5, 256, 500, 50);
+    label(860, 10, 331, 70, key("TKraw"));
+    label(864, 10, 331, 70, key("TKabc"));
+    label(861, 170, 331, 100, key("TKcal"));
+    label(863, 170, 331, 100, key("TKtemp"));
+    label(862, 280, 331, 80, key("TKval"));
+    for (int row : {810, 820}) {
+        const int y = row == 810 ? 351 : 371;
+        edit(row + 1, 10, y, 65);
+        edit(row + 4, 80, y, 85, true);
+        edit(row + 3, 170, y, 105, true);
+        edit(row + 2, 280, y, 85);
+        auto* catchButton = new QPushButton(key("TKcatch"), editor_);
+        place(catchButton, row + 5, 370, y, 80, 18);
+        auto* proposals = new QComboBox(editor_);
+        place(proposals, row == 810 ? 880 : 881, 460, y, 120, 18);
+        connect(catchButton, &QPushButton::clicked, this, [this, row] { catchValue(row); });
+        connect(proposals, qOverload<int>(&QComboBox::activated), this, [this, row](int entry) {
+            const auto proposal = selected_ ? parseTemperatureProposal(
+                                                  feature_.options.options[static_cast<std::size_t>(*selected_)].proposal)
+                                            : std::nullopt;
+            if (!proposal || entry < 1) return;
+            static_cast<QLineEdit*>(control(row + 1))->setText(qs(proposalRawText(*proposal, entry)));
+            readPoints();
+            refreshCalculator(0);
+        });
+    }
+    auto* calculate = new QPushButton(key("TKcaca"), editor_);
+    place(calculate, 885, 10, 397, 80, 20);
+    auto* table = new QPushButton(key("TKtable"), editor_);
+    place(table, 886, 100, 397, 80, 20);
+
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
+    connect(listen, &QCheckBox::clicked, this, [this] { listenValue({}, 2); });
+    connect(types, qOverload<int>(&QComboBox::activated), this, [this](int i) { selectOptionByUser(i); });
+    connect(more, &QPushButton::clicked, this, [this] {
+        if (op_.decimals < mostDecimals(model())) ++op_.decimals;
+        refreshCalculator(0);
+    });
+    connect(less, &QPushButton::clicked, this, [this] {
+        if (op_.decimals > 0) --op_.decimals;
+        refreshCalculator(0);
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        op_ = ChannelOperation{};
+        refreshCalculator(0);
+    });
+    for (int id : {750, 751})
+        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textEdited, this, [this, id] { operationEdited(id); });
+    for (int id : {811, 821, 831, 841})
+        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textChanged, this, [this] {
+            if (filling_) return;
+            readPoints();
+            refreshCalculator(0);
+        });
+    connect(static_cast<QLineEdit*>(control(833)), &QLineEdit::textEdited, this, [this] { alarmRealEdited(0); });
+    connect(static_cast<QLineEdit*>(control(843)), &QLineEdit::textEdited, this, [this] { alarmRealEdited(1); });
+    connect(calculate, &QPushButton::clicked, this, [this] {
+        solve();
+        refreshCalculator(0);
+    });
+    connect(table, &QPushButton::clicked, this, [this] { exportTable(); });
+    (void)name;
+}
+
+// --- tabs ---
+
+void InputsPage::rebuildChannelTabs(bool forced) {
+    const BoardIdentity id = identity();
+    if (!forced && built_ && id.targetText == seenTarget_) return;
+    seenTarget_ = id.targetText;
+    const int previous = built_ ? selectedPageId() : -1;
+    commitEdits();   // does nothing when the identity changed
+    built_ = false;
+    filling_ = true;
+    const QString full = QString::number(static_cast<qlonglong>(fullScaleRaw(id.modelLetter)));
+    static_cast<QLineEdit*>(control(811))->setText(QStringLiteral("0"));
+    static_cast<QLineEdit*>(control(812))->setText(QStringLiteral("0"));
+    static_cast<QLineEdit*>(control(821))->setText(full);
+    static_cast<QLineEdit*>(control(822))->setText(full);
+    filling_ = false;
+
+    const ChannelPresence presence = feature_.config ? channelPresence(feature_.config->session.table) : ChannelPresence{};
+    tabs_->setUpdatesEnabled(false);
+    const QSignalBlocker block(tabs_);
+    while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+    pageIds_.clear();
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        if (presence.test(static_cast<std::size_t>(ch))) {
+            tabs_->addTab(QStringLiteral("a%1").arg(ch));
+            pageIds_.push_back(ch);
+        }
+    tabs_->addTab(qs(msg("MtabAnnaPlan")));
+    pageIds_.push_back(kInputsPlanPage);
+    tabs_->addTab(qs(msg("MtabAnnaBar")));
+    pageIds_.push_back(kInputsDataPage);
+    int index = 0;
+    for (std::size_t i = 0; i < pageIds_.size(); ++i)
+        if (pageIds_[i] == previous) index = static_cast<int>(i);
+    tabs_->setCurrentIndex(index);
+    tabs_->setUpdatesEnabled(true);
+    built_ = true;
+    loadedChannel_ = -1;
+    loadChannelEditor();
+    resizeEvent(nullptr);
+    if (feature_.host && feature_.host->innerTabChanged) feature_.host->innerTabChanged();
+}
+
+int InputsPage::selectedPageId() const {
+    const int i = tabs_->currentIndex();
+    return i >= 0 && i < static_cast<int>(pageIds_.size()) ? pageIds_[static_cast<std::size_t>(i)] : -1;
+}
+
+void InputsPage::selectPage(int pageId) {
+    for (std::size_t i = 0; i < pageIds_.size(); ++i)
+        if (pageIds_[i] == pageId) tabs_->setCurrentIndex(static_cast<int>(i));
+}
+
+int InputsPage::terminalTop() const {
+    const int page = selectedPageId();
+    if (page == kInputsPlanPage || page == kInputsDataPage) return 10000;
+    return 25 + tabs_->sizeHint().height() + 430;
+}
+
+void InputsPage::resizeEvent(QResizeEvent*) {
+    const int barH = tabs_->sizeHint().height();
+    tabs_->setGeometry(5, 0, std::max(0, width() - 10), barH);
+    const QRect area(0, barH, width(), std::max(0, height() - barH));
+    const int page = selectedPageId();
+    editor_->setGeometry(area);
+    plan_->setGeometry(area);
+    data_->setGeometry(area);
+    editor_->setVisible(page >= 0 && page < kChannelCount);
+    plan_->setVisible(page == kInputsPlanPage);
+    data_->setVisible(page == kInputsDataPage);
+    const int w = area.width();
+    if (QWidget* help = control(711)) help->setGeometry(5, 58, std::max(200, w - 320), 78);
+    if (picture_) picture_->move(std::max(310, w - 305), 33);
+    if (QWidget* box = control(800)) box->setGeometry(5, 256, std::max(200, w - 10), 50);
+}
+
+void InputsPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (auto* listen = static_cast<QCheckBox*>(control(721))) listen->setChecked(false);
+}
+
+// --- editor ---
+
+void InputsPage::loadChannelEditor() {
+    const int page = selectedPageId();
+    if (page < 0 || page >= kChannelCount || !feature_.config) {
+        loadedChannel_ = -1;
+        form_.forget();
+        return;
+    }
+    ParameterTable& table = feature_.config->session.table;
+    const std::string id = "a" + std::to_string(page);
+    if (!findParameter(table, id)) setParameterValue(table, id, "-");
+    const TableSnapshot snapshot = tableSnapshot(table);
+    const ParameterRecord* record = nullptr;
+    for (const auto& r : snapshot.records)
+        if (r.id == id) record = &r;
+    if (!record) return;
+
+    filling_ = true;
+    loadedChannel_ = page;
+    loadedValue_ = record->value;
+    loadedGeneration_ = snapshot.identityGeneration;
+    static_cast<QLabel*>(control(700))->setText(qs(id));
+    const ChannelDefinition d = parseChannelDefinition(record->value);
+    loadedMode_ = d.modeCode;
+    static_cast<QLineEdit*>(control(701))->setText(qs(d.name ? *d.name : record->description));
+    op_ = d.op;
+    static_cast<QLineEdit*>(control(831))->setText(QString::number(d.lowAlarm));
+    static_cast<QLineEdit*>(control(841))->setText(QString::number(d.highAlarm));
+    static_cast<QCheckBox*>(control(890))->setChecked(d.diff);
+    static_cast<QLineEdit*>(control(892))->setText(QString::number(d.reference));
+    static_cast<QLineEdit*>(control(894))->setText(QString::number(d.lcd));
+    static_cast<QCheckBox*>(control(896))->setChecked(d.storage & kStorageAverage);
+    static_cast<QCheckBox*>(control(897))->setChecked(d.storage & kStorageMinimum);
+    static_cast<QCheckBox*>(control(898))->setChecked(d.storage & kStorageMaximum);
+    static_cast<QLineEdit*>(control(786))->setText(qs(d.expression));
+    const int radio = d.digitalAlarm == DigitalAlarm::WhenZero ? 771 : d.digitalAlarm == DigitalAlarm::WhenOne ? 772 : 770;
+    static_cast<QRadioButton*>(control(radio))->setChecked(true);
+
+    listed_ = optionsForChannel(feature_.options, page, snapshot.identity.modelLetter);
+    selected_ = selectByChannel(feature_.options, listed_, record->value, record->type);
+    refillOptionList();
+    readPoints();
+    refreshCalculator(0);
+    refreshVisibility();
+    refreshHelp();
+    refreshProposals();
+    showDescription();
+    filling_ = false;
+
+    // What the boxes say now counts as filled: only the user's changes are written back.
+    form_.forget();
+    form_.fill(kFieldValue, composedDefinition());
+    form_.fill(kFieldName, ss(text(701)));
+}
+
+std::string InputsPage::modeCode() const {
+    if (selected_) return feature_.options.options[static_cast<std::size_t>(*selected_)].mode;
+    return loadedMode_;   // no option selected: the value keeps its own mode code
+}
+
+ChannelDefinition InputsPage::editorDefinition() const {
+    ChannelDefinition d;
+    d.modeCode = modeCode();
+    d.op = op_;
+    d.lowAlarm = text(831).toInt();
+    d.highAlarm = text(841).toInt();
+    if (static_cast<QRadioButton*>(control(771))->isChecked()) d.digitalAlarm = DigitalAlarm::WhenZero;
+    else if (static_cast<QRadioButton*>(control(772))->isChecked()) d.digitalAlarm = DigitalAlarm::WhenOne;
+    d.name = ss(text(701));
+    d.diff = static_cast<QCheckBox*>(control(890))->isChecked() && loadedChannel_ % 2 == 0;
+    d.reference = text(892).toInt();
+    d.lcd = text(894).toInt();
+    d.storage = (static_cast<QCheckBox*>(control(896))->isChecked() ? kStorageAverage : 0) |
+                (static_cast<QCheckBox*>(control(897))->isChecked() ? kStorageMinimum : 0) |
+                (static_cast<QCheckBox*>(control(898))->isChecked() ? kStorageMaximum : 0);
+    d.expression = ss(text(786));
+    return d;
+}
+
+std::string InputsPage::composedDefinition() const {
+    const BoardIdentity id = identity();
+    return composeChannelDefinition(editorDefinition(), {id.modelLetter, id.firmwareVersion});
+}
+
+void InputsPage::commitEdits() {
+    if (loadedChannel_ < 0 || !feature_.config || !built_) return;
+    ParameterTable& table = feature_.config->session.table;
+    const std::string id = channelId();
+    const auto current = parameterValue(table, id);
+    if (!current) return;
+    // A new identity reset the table: the boxes belong to records that are gone.
+    if (tableSnapshotGeneration(table) != loadedGeneration_) {
+        loadChannelEditor();
+        return;
+    }
+    const std::string composed = composedDefinition();
+    const std::string name = ss(text(701));
+    const std::string* filled = form_.filledText(kFieldValue);
+    const bool untouched = filled && *filled == composed && form_.filledText(kFieldName) &&
+                           *form_.filledText(kFieldName) == name;
+    // The board (or a file) changed the definition of an untouched page: show the new one.
+    if (untouched && *current != loadedValue_) {
+        loadChannelEditor();
+        return;
+    }
+    const ChannelDefinition d = editorDefinition();
+    const bool safe = !unsafeNameCharacter(name) && (modeCode().substr(0, 1) != "v" || !unsafeExpressionCharacter(d.expression));
+    if (!safe || composed.size() > kDefinitionMax) return;   // Apply says why; nothing unsafe is stored
+    bool changed = false;
+    form_.commit(kFieldName, name, [&](const std::string& typed) {
+        setParameterDescription(table, id, cutText(typed));
+        changed = true;
+    });
+    form_.commit(kFieldValue, composed, [&](const std::string& typed) {
+        setParameterValue(table, id, typed);
+        const std::string type = selected_ ? feature_.options.options[static_cast<std::size_t>(*selected_)].title : "";
+        parseConfigurationLine(table, id + ".type=" + type);
+        loadedValue_ = typed;
+        changed = true;
+    });
+    if (changed && feature_.config->session.ctx && feature_.config->session.ctx->commands)
+        configRequestRebuild(feature_.config->session);
+}
+
+void InputsPage::apply() {
+    commitEdits();
+    if (loadedChannel_ < 0 || !feature_.config) return;
+    const std::string name = ss(text(701));
+    if (const auto bad = unsafeNameCharacter(name)) {
+        message(msgFormat(catalogue(), "MinpBadName", describeCharacter(*bad).c_str()));
+        return;
+    }
+    const ChannelDefinition d = editorDefinition();
+    if (modeCode().substr(0, 1) == "v")
+        if (const auto bad = unsafeExpressionCharacter(d.expression)) {
+            message(msgFormat(catalogue(), "MinpBadExpr", describeCharacter(*bad).c_str()));
+            return;
+        }
+    const std::string composed = composedDefinition();
+    if (composed.size() > kDefinitionMax) {
+        message(msgFormat(catalogue(), "MinpTooLong", static_cast<int>(composed.size()),
+                          static_cast<int>(kDefinitionMax)));
+        return;
+    }
+    const std::string id = channelId();
+    const auto value = parameterValue(feature_.config->session.table, id);
+    if (!value) return;
+    configSendLine(feature_.config->session, id + "=" + (value->empty() ? std::string("-") : *value));
+}
+
+// --- options, help, visibility ---
+
+void InputsPage::refillOptionList() {
+    auto* list = static_cast<QComboBox*>(control(710));
+    const QSignalBlocker block(list);
+    list->clear();
+    int index = -1;
+    for (std::size_t i = 0; i < listed_.size(); ++i) {
+        list->addItem(qs(feature_.options.options[static_cast<std::size_t>(listed_[i])].title));
+        if (selected_ && listed_[i] == *selected_) index = static_cast<int>(i);
+    }
+    list->setCurrentIndex(index);
+}
+
+void InputsPage::selectOptionByUser(int listIndex) {
+    if (listIndex < 0 || listIndex >= static_cast<int>(listed_.size())) return;
+    selected_ = listed_[static_cast<std::size_t>(listIndex)];
+    const WiringOption& o = feature_.options.options[static_cast<std::size_t>(*selected_)];
+    static_cast<QCheckBox*>(control(890))->setChecked(false);
+    const OptionProposal proposal = optionProposal(o.mode);
+    if (proposal.operation) op_ = *proposal.operation;
+    if (proposal.diff) static_cast<QCheckBox*>(control(890))->setChecked(*proposal.diff);
+    showDescription();
+    refreshCalculator(0);
+    refreshVisibility();
+    refreshHelp();
+    refreshProposals();
+    picture_->update();
+}
+
+void InputsPage::showDescription() {
+    auto* box = static_cast<QTextEdit*>(control(711));
+    box->clear();
+    if (!selected_) return;
+    const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+    const bool debug = ctx && ctx->settings && debugFlag(*ctx->settings);
+    QString html;
+    for (const DescriptionPart& part : optionDescription(feature_.options.options[static_cast<std::size_t>(*selected_)],
+                                                         debug, msg("MinpWarn"), msg("MinpWarn2"))) {
+        const char* color = part.role == DescriptionPart::Hidden ? "#800000"
+                            : part.role == DescriptionPart::Warning ? "#ff0000" : "#000000";
+        QString t = qs(part.text).toHtmlEscaped();
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+        html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QLatin1String(color), t);
+    }
+    box->setHtml(html);
+    picture_->update();
+}
+
+void InputsPage::refreshVisibility() {
+    const std::string mode = modeCode();
+    const char m = mode.empty() ? '-' : mode[0];
+    const BoardIdentity id = identity();
+    const bool fs603 = (id.modelLetter == 'F' || id.modelLetter == 'S') && id.firmwareVersion >= 603;
+    const bool s = id.modelLetter == 'S';
+    const bool on = m != '-' && m != 'z';
+    for (auto& [cid, w] : controls_) {
+        if (cid < 750 || cid > 899) continue;
+        bool shown = false;
+        if (cid == 890 || cid == 891) shown = s && on && loadedChannel_ % 2 == 0;
+        else if (cid >= 892 && cid <= 899) shown = s && on;
+        else if (cid >= 770 && cid <= 772) shown = m == 'd' && fs603;
+        else if (cid == 780 || cid == 786) shown = m == 'v';
+        else if (cid >= 830 && cid <= 858) {
+            shown = (m == 'a' || m == 'c' || m == 'k' || m == 'p') && fs603;
+            if ((m == 'k' || m == 'p') && (cid == 834 || cid == 844 || cid == 850 || cid == 851)) shown = false;
+            if ((m == 'a' || m == 'c') && cid == 852) shown = false;
+        } else {
+            shown = isOperationMode(m);
+            if ((m == 'a' || m == 'c') && (cid == 863 || cid == 864)) shown = false;
+            if ((m == 'k' || m == 'p') && (cid == 861 || cid == 864)) shown = false;
+            if (m == 'v' && (cid == 860 || cid == 863 || cid == 814 || cid == 824)) shown = false;
+        }
+        w->setVisible(shown);
+    }
+}
+
+void InputsPage::refreshHelp() {
+    const std::string mode = modeCode();
+    const char m = mode.empty() ? '-' : mode[0];
+    std::string t;
+    if (m == 'k') t = msg("TKtxT1") + "\r\n" + msg("TKtxT2") + "\r\n" + msg("TKtxT3");
+    else if (m == 'p') t = msg("TKtxP1") + "\r\n" + msg("TKtxP2") + "\r\n" + msg("TKtxP3");
+    else if (m == 'v') t = msg("TKtxV1") + msg("TKtxt2") + "\r\n" + msg("TKtxt4") + msg("TKtxt5");
+    else t = msg("TKtxt1") + msg("TKtxt2") + "\r\n" + msg("TKtxt4") + msg("TKtxt5");
+    QString q = qs(t);
+    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    static_cast<QTextEdit*>(control(800))->setPlainText(q);
+}
+
+void InputsPage::refreshProposals() {
+    const auto proposal = selected_ ? parseTemperatureProposal(
+                                          feature_.options.options[static_cast<std::size_t>(*selected_)].proposal)
+                                    : std::nullopt;
+    for (int id : {880, 881}) {
+        auto* list = static_cast<QComboBox*>(control(id));
+        const QSignalBlocker block(list);
+        list->clear();
+        if (proposal)
+            for (const std::string& entry : proposalEntries(*proposal, model())) list->addItem(qs(entry));
+        list->setVisible(proposal.has_value() && control(810 + (id - 880) * 10 + 1)->isVisible());
+    }
+}
+
+// --- calculator ---
+
+void InputsPage::setTextIfDifferent(int id, const QString& t) {
+    auto* e = static_cast<QLineEdit*>(control(id));
+    if (e->text() != t) e->setText(t);
+}
+
+void InputsPage::refreshCalculator(int source) {
+    const char m = model();
+    char buffer[64];
+    QString multiplier, offset;
+    if (m == 'S') {
+        multiplier = qs(shortNumber(op_.multiplier));
+        offset = op_.offset == 0 ? QString() : qs(shortNumber(op_.offset));
+    } else if (m == 'F') {
+        std::snprintf(buffer, sizeof buffer, op_.multiplier > -1 && op_.multiplier < 1 ? "%.8f" : "%f",
+                      static_cast<double>(op_.multiplier));
+        multiplier = buffer;
+        offset = QString::number(op_.offsetInt);
+    } else {
+        multiplier = QString::number(op_.multiplierInt);
+        offset = QString::number(op_.offsetInt);
+    }
+    const bool wasFilling = filling_;
+    filling_ = true;
+    if (source != 750) setTextIfDifferent(750, multiplier);
+    if (source != 751) setTextIfDifferent(751, offset);
+    op_.decimals = static_cast<std::uint8_t>(std::min<int>(op_.decimals, mostDecimals(m)));
+    setTextIfDifferent(752, op_.decimals == 0 ? QStringLiteral("#") : QStringLiteral("#.") + QString(op_.decimals, '#'));
+    const std::string mode = modeCode();
+    const CalibrationContext c{m, mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
+    for (int row : {810, 820, 830, 840}) {
+        const bool alarm = row >= 830;
+        const auto raw = typedNumber(ss(text(row + 1)));
+        QString mv, calculated;
+        if (raw && !(alarm && static_cast<long long>(*raw) == 0)) {
+            const double r = static_cast<double>(static_cast<long long>(*raw));
+            mv = qs(millivoltText(m, r));
+            calculated = qs(formatCalculated(c, op_, r, alarm));
+        }
+        setTextIfDifferent(row + 4, mv);
+        if (!alarm) {
+            setTextIfDifferent(row + 3, calculated);
+        } else {
+            const int which = row == 830 ? 0 : 1;
+            if (nowMs() - alarmEditedMs_[which] >= 100) {
+                setTextIfDifferent(row + 3, calculated);
+                alarmWritten_[which] = ss(calculated);
+            }
+        }
+    }
+    filling_ = wasFilling;
+}
+
+void InputsPage::operationEdited(int id) {
+    const std::string t = ss(text(id));
+    const auto number = typedNumber(t);
+    const double v = number.value_or(0);
+    const auto asInt = static_cast<std::int32_t>(std::max(-2147483648.0, std::min(2147483647.0, std::trunc(v))));
+    if (id == 750) {
+        if (asInt == op_.multiplierInt && static_cast<float>(v) == op_.multiplier) return;
+        op_.multiplierInt = asInt;
+        op_.multiplier = static_cast<float>(v);
+    } else {
+        if (asInt == op_.offsetInt && static_cast<float>(v) == op_.offset) return;
+        op_.offsetInt = asInt;
+        op_.offset = static_cast<float>(v);
+    }
+    refreshCalculator(id);
+}
+
+void InputsPage::readPoints() {
+    // The points are read when Calculate runs; a refresh only needs the raw boxes.
+}
+
+void InputsPage::solve() {
+    const auto points = readCalibrationPoints(model(), ss(text(811)), ss(text(812)), ss(text(821)), ss(text(822)));
+    if (!points) return;
+    const std::string mode = modeCode();
+    const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
+    const SolveResult result = solveExpression(c, *points, op_);
+    // The search's trace lines with the Verbose option of the debug menu.
+    const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+    if (ctx && ctx->transfer && ctx->transfer->verbose.load())
+        for (const std::string& line : result.trace) message(line);
+    if (!result.failureKey.empty()) message(msg(result.failureKey.c_str()));
+}
+
+void InputsPage::alarmRealEdited(int which) {
+    const int realBox = which == 0 ? 833 : 843;
+    const std::string t = ss(text(realBox)).substr(0, 200);
+    if (t == alarmWritten_[which]) return;
+    const auto value = typedNumber(t);
+    if (!value) return;
+    const auto raw = alarmRealToRaw(op_, *value);
+    if (!raw) return;
+    alarmEditedMs_[which] = nowMs();
+    static_cast<QLineEdit*>(control(which == 0 ? 831 : 841))->setText(QString::number(*raw));
+}
+
+void InputsPage::exportTable() {
+    ConfigFeature* config = feature_.config;
+    const QString chosen = QFileDialog::getSaveFileName(this, qs(msg("TKtable")),
+                                                        config ? qs(config->lastFilePath) : QString(),
+                                                        QStringLiteral("*.txt"));
+    if (chosen.isEmpty()) return;
+    const std::string path = calibrationTablePath(ss(chosen));
+    const std::string mode = modeCode();
+    const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
+    const ChannelOperation op = op_;
+    const std::string header = msg("Mcaline");
+    const std::string failure = msg("MerOp") + " " + path;
+    QPointer<InputsPage> self = this;
+    // The table is made and written off the GUI thread; the result comes back to it.
+    std::thread([self, path, c, op, header, failure] {
+        const bool ok = exportCalibrationTable(path, c, op, header);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ok, path, failure] {
+            if (!self) return;
+            if (!ok) self->message(failure);
+            else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        }, Qt::QueuedConnection);
+    }).detach();
+}
+
+// --- live values ---
+
+void InputsPage::listenValue(const std::string& line, int mode) {
+    const int page = selectedPageId();
+    const int n = page >= 0 && page < kChannelCount ? page : -1;
+    auto* valueBox = static_cast<QLineEdit*>(control(722));
+    auto* listen = static_cast<QCheckBox*>(control(721));
+    if (n != listenChannel_) {
+        listenChannel_ = n;
+        valueBox->clear();
+        fresh_ = false;
+    }
+    if (!isVisible()) listen->setChecked(false);
+    const bool polling = pendingCatch_ != 0 || listen->isChecked();
+    const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+    if (mode == 0) {
+        tickCount_ = 0;
+        if (n < 0) return;
+        char key[16];
+        std::snprintf(key, sizeof key, " a%d:", n);
+        auto at = line.find(key);
+        if (at == std::string::npos) {
+            std::snprintf(key, sizeof key, " a%02d:", n);
+            at = line.find(key);
+        }
+        if (at == std::string::npos) return;
+        std::string value = line.substr(at + 1);
+        if (const auto next = value.find(" a"); next != std::string::npos) value.resize(next);
+        valueBox->setText(qs(value));
+        fresh_ = true;
+        catchValue(0);
+    } else if (mode == 1) {
+        ++tickCount_;
+        if (polling && tickCount_ > 10 && n >= 0 && ctx && ctx->link && linkIsOpen(*ctx->link)) {
+            const std::string command = identity().firmwareVersion >= 603 ? "a" + std::to_string(n) : "a?";
+            if (ctx->out) ctx->out->termMessage(command);
+            linkWrite(*ctx->link, (command + "\n").c_str(), command.size() + 1);
+            tickCount_ = 0;
+        }
+    } else if (mode == 2) {
+        // The box has already toggled itself; the program decides from the state before the click.
+        const bool before = pendingCatch_ != 0 || !listen->isChecked();
+        listen->setChecked(!before);
+    }
+}
+
+void InputsPage::catchValue(int point) {
+    const int p = point ? point : pendingCatch_;
+    if (p == 0) return;
+    if (!fresh_) {
+        pendingCatch_ = p;
+        return;
+    }
+    const std::string value = ss(text(722));
+    fresh_ = false;
+    pendingCatch_ = 0;
+    std::string raw, mv, calculated;
+    if (const auto colon = value.find(':'); colon != std::string::npos) {
+        std::size_t i = colon + 1;
+        while (i < value.size() && value[i] == ' ') ++i;
+        std::size_t j = i;
+        if (j < value.size() && (value[j] == '-' || value[j] == '+')) ++j;
+        while (j < value.size() && std::isdigit(static_cast<unsigned char>(value[j]))) ++j;
+        raw = value.substr(i, j - i);
+        auto word = [&](std::size_t& k) {
+            while (k < value.size() && value[k] == ' ') ++k;
+            const std::size_t start = k;
+            while (k < value.size() && value[k] != ' ') ++k;
+            return value.substr(start, k - start);
+        };
+        mv = word(j);
+        const std::string third = word(j);
+        if (!third.empty() && third[0] == '=') calculated = third.substr(1);
+    }
+    filling_ = true;
+    static_cast<QLineEdit*>(control(p + 4))->setText(qs(mv));
+    static_cast<QLineEdit*>(control(p + 3))->setText(qs(calculated));
+    filling_ = false;
+    static_cast<QLineEdit*>(control(p + 1))->setText(qs(raw));   // recomputes the row
+}

@@ -1,0 +1,130 @@
+// The Inputs page: the inner tab control (channels a<n>, Plan, Data) and the channel editor with
+// the calibration calculator in its lower half.
+//
+// The editor takes the selected channel's definition apart (channel_definition.h) into its boxes;
+// the 100 ms tick composes the definition from the boxes and writes it into the table only when the
+// user changed something since the boxes were filled (core/tick_form.h), so looking at a channel
+// never changes it. Apply sends the definition to the board after refusing names and expressions
+// that would break the board's command line and definitions longer than a record holds. All
+// arithmetic is in calibration.h; the page reads boxes into it and shows what comes back.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/board_identity.h"
+#include "core/tick_form.h"
+#include "inputs/channel_definition.h"
+#include "inputs/wiring_overlay.h"
+
+class QTabBar;
+class QTimer;
+class QLineEdit;
+class QCheckBox;
+class QComboBox;
+class QTextEdit;
+struct InputsFeature;
+struct BoardIdentity;
+struct Catalogue;
+
+class InputsPage : public QWidget {
+    Q_OBJECT
+public:
+    InputsPage(InputsFeature& feature, QWidget* parent);
+
+    // Rebuilds the inner tabs when forced or when the board's identity changed.
+    void rebuildChannelTabs(bool forced);
+    // Fills the editor from the selected channel's record.
+    void loadChannelEditor();
+    // The tick: writes the user's changes of the shown channel into the table.
+    void commitEdits();
+    // Value lines (mode 0), the page's own 100 ms tick (1), the Listen box clicked (2).
+    void listenValue(const std::string& line, int mode);
+    // Catch for calibration point 810 or 820; 0 when a fresh value has just arrived.
+    void catchValue(int point);
+    // Apply: commit, check, send the definition to the board.
+    void apply();
+
+    void selectPage(int pageId);
+    int selectedPageId() const;
+    QTabBar* tabs() const { return tabs_; }
+    QWidget* control(int id) const;
+    QString text(int id) const;
+    // The definition the editor's boxes make now.
+    std::string composedDefinition() const;
+    // The terminal view's top on this page.
+    int terminalTop() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildEditor();
+    QLineEdit* edit(int id, int x, int y, int w, bool readOnly = false);
+    void label(int id, int x, int y, int w, const QString& text);
+    void place(QWidget* w, int id, int x, int y, int width, int height);
+
+    BoardIdentity identity() const;
+    char model() const;
+    int channel() const;   // channel of the loaded editor, -1 when none
+    std::string channelId() const;
+    std::string modeCode() const;   // the selected option's mode, else the definition's own
+    ChannelDefinition editorDefinition() const;
+
+    void refillOptionList();
+    void selectOptionByUser(int listIndex);
+    void showDescription();
+    void refreshVisibility();
+    void refreshHelp();
+    void refreshProposals();
+    void refreshCalculator(int source);
+    void readPoints();
+    void solve();
+    void exportTable();
+    void alarmRealEdited(int which);
+    void operationEdited(int id);
+    void setTextIfDifferent(int id, const QString& text);
+    void message(const std::string& text);
+    std::string msg(const char* key) const;
+    const Catalogue& catalogue() const;
+
+    InputsFeature& feature_;
+    QTabBar* tabs_ = nullptr;
+    std::vector<int> pageIds_;
+    QWidget* editor_ = nullptr;
+    QWidget* plan_ = nullptr;
+    QWidget* data_ = nullptr;
+    QWidget* picture_ = nullptr;
+    QTimer* pollTimer_ = nullptr;
+    std::map<int, QWidget*> controls_;
+
+    std::string seenTarget_;
+    bool built_ = false;
+    int loadedChannel_ = -1;
+    std::string loadedValue_;     // the record's value when the editor was filled
+    std::string loadedMode_;      // its own mode code
+    std::uint64_t loadedGeneration_ = 0;   // the table identity the boxes were filled from
+    std::vector<int> listed_;     // option indices of list 710
+    std::optional<int> selected_; // selected option index
+    ChannelOperation op_;
+    TickForm form_;
+    bool filling_ = false;
+
+    // Live values.
+    int listenChannel_ = -1;
+    bool fresh_ = false;
+    int pendingCatch_ = 0;
+    int tickCount_ = 0;
+
+    // Calculator.
+    std::string alarmWritten_[2];
+    std::int64_t alarmEditedMs_[2] = {0, 0};
+    OverlayState overlay_;
+
+    friend class ChannelPicture;
+};

@@ -1,0 +1,80 @@
+// The analogue inputs' place in the main window.
+#include "inputs/inputs_feature.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "config/config_feature.h"
+#include "inputs/channel_page.h"
+
+namespace {
+
+std::unique_ptr<InputsFeature>& installed() {
+    static std::unique_ptr<InputsFeature> feature;
+    return feature;
+}
+
+void registerOn(TermFeatureHost& host, InputsFeature* f) {
+    // The parser fills a channel's empty type from the options (read-only: any thread may ask).
+    f->config->session.hooks.typeForMode = [f](std::string_view value) { return typeForValue(f->options, value); };
+    host.pages[kInputsTab] = [f](QWidget* parent) -> QWidget* {
+        f->page = new InputsPage(*f, parent);
+        return f->page;
+    };
+    host.terminalTop[kInputsTab] = [f] { return f->page ? f->page->terminalTop() : 486; };
+    host.commitEdits.push_back([f](int tab) {
+        if (tab == kInputsTab && f->page) f->page->commitEdits();
+    });
+    host.tabChanged.push_back([f](int tab) {
+        if (tab == kInputsTab && f->page) {
+            f->page->rebuildChannelTabs(false);
+            f->page->loadChannelEditor();
+        }
+    });
+    host.modelChanged.push_back([f] {
+        if (f->page) f->page->rebuildChannelTabs(false);
+    });
+    host.selectInputsPage = [f](int pageId) {
+        if (f->page) f->page->selectPage(pageId);
+    };
+    TermContext* ctx = host.ctx;
+    if (ctx && ctx->rx) {
+        // Receive thread: value lines and new channels go to the page on the GUI thread.
+        ctx->rx->consumers.channelValues = [f](const std::string& line) {
+            QPointer<InputsPage> page = f->page;
+            if (!page) return;
+            QMetaObject::invokeMethod(page.data(), [page, line] { if (page) page->listenValue(line, 0); },
+                                      Qt::QueuedConnection);
+        };
+        ctx->rx->rebuildInputs = [f] {
+            QPointer<InputsPage> page = f->page;
+            if (!page) return;
+            QMetaObject::invokeMethod(page.data(), [page] { if (page) page->rebuildChannelTabs(true); },
+                                      Qt::QueuedConnection);
+        };
+    }
+}
+
+}  // namespace
+
+std::string wiringOptionsPath() {
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QStringLiteral(".");
+    return (dir + QStringLiteral("/ainputs.txt")).toStdString();
+}
+
+std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config, WiringOptions options) {
+    auto f = std::make_unique<InputsFeature>();
+    f->host = &host;
+    f->config = &config;
+    f->options = std::move(options);
+    registerOn(host, f.get());
+    return f;
+}
+
+void inputsFeatureInstall(TermFeatureHost& host) {
+    ConfigFeature* config = configFeature();
+    if (!config) return;
+    const char language = host.ctx && host.ctx->texts ? host.ctx->texts->language : 'e';
+    installed() = inputsFeatureCreate(host, *config, loadWiringOptions(wiringOptionsPath(), language));
+}
