@@ -205,6 +205,8 @@ void uploadTakeHostName(UploadState& s, const std::string& field) {
     std::lock_guard lock(s.mutex);
     std::string name = field.substr(0, 500);
     if (name == s.hostName) return;
+    // A name leaving the upload folder is not taken: Start then sees a new name and refuses it.
+    if (!isFolderRelativeName(name)) return;
     s.hostName = name;
     s.hostPath = joinPath(s.folder, name);
     ++s.revision;
