@@ -41,9 +41,11 @@ struct Sandbox {
         FUZZ_CHECK(!ec);
         writeWholeFile(folder + "/vornlog.adc", "2008:03:05 14:07:09;1\n2008:03:05 14:07:10;2\n");
     }
+    // The path lies in the upload folder or below it; the folder itself counts (a host name "."
+    // names no file: its upload is kept in the ".part" file, and that lies inside too).
     bool inside(const std::string& path) const {
         const std::string normal = fs::path(path).lexically_normal().string();
-        return normal.size() > folder.size() + 1 && normal.compare(0, folder.size() + 1, folder + "/") == 0;
+        return normal.compare(0, folder.size() + 1, folder + "/") == 0;
     }
     // Every file in the sandbox lies inside the upload folder.
     void checkNothingOutside() const {
