@@ -101,7 +101,7 @@ put("data_upload", "typed_names.bin",
 # Found by the fuzzer: a typed Host File climbing out of the folder, then Start with that name.
 put("data_upload", "host_name_leaves_folder.bin", "\x00../../y.adc\n" + "\x01\x11\n" + "y.adc\n")
 # Found by the fuzzer: Host File "./" names the folder itself (the records stay in its ".part" file).
-put("data_upload", "host_name_is_folder.bin", b"./\x00yc\x01" + b"\x00" * 7 + b"tc\n\x14./")
+put("data_upload", "host_name_is_folder.bin", b"./\x00yc\x01" + b"\x00" * 6 + b"tc\n\x14./")
 put("data_upload", "binary.bin", "\x01\x05\n" + "log.bin\n" + "\x07>0a0B0c\n" + "\x07>zz\n" + "\x07done\n")
 
 # --- sealbin (mode, check value, memory words; then the image)
