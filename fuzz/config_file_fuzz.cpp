@@ -60,14 +60,20 @@ void checkSameRecords(const TableSnapshot& saved, const TableSnapshot& readBack)
     for (int i = 0; i < kParameterCount; ++i) {
         const ParameterRecord& record = saved.records[i];
         if (!isChannelId(record.id)) continue;
+        // A channel's name is saved where it differs from the template, its type on models that
+        // keep types; a record holding neither (and no value) has nothing to read back.
+        const bool named = record.description != templateRecord(saved.language, i).description;
+        const bool typed = typeLines && !record.type.empty();
+        if (!named && !typed && !record.present) continue;
         const ParameterRecord* other = nullptr;
         for (const auto& candidate : readBack.records)
             if (candidate.id == record.id) { other = &candidate; break; }
+        if (!other) std::fprintf(stderr, "channel %s did not read back\n", record.id.c_str());
         FUZZ_CHECK(other != nullptr);
-        if (other->description != record.description)
+        if (named && other->description != record.description)
             std::fprintf(stderr, "%s.name: saved \"%s\", read back \"%s\"\n", record.id.c_str(),
                          record.description.c_str(), other->description.c_str());
-        FUZZ_CHECK(other->description == record.description);
+        FUZZ_CHECK(!named || other->description == record.description);
         if (typeLines) FUZZ_CHECK(other->type == record.type);
     }
 }
