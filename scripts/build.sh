@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into build/ (Ninja, RelWithDebInfo).
+# Configures and builds the whole tree (Ninja, RelWithDebInfo).
+#   bash scripts/build.sh                      into build/
+#   bash scripts/build.sh DIR [CMAKE ARGS...]  into DIR with extra configure arguments
+# ccache is the compiler launcher when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+dir=${1:-build}
+(($# > 0)) && shift
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the tree, so another clone of it (a CI checkout) finds the same cache entries.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)"

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_display.h"
 #include "config/config_download.h"
 #include "config/config_grid_page.h"
 #include "config/config_line.h"
@@ -108,6 +109,7 @@ void gridFigures() {
     int argc = 1;
     char name[] = "bench_config";
     char* argv[] = {name, nullptr};
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     for (int fill : {0, 1}) {
         ParameterTable table;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_display.h"
 #include "config/config_feature.h"
 #include "inputs/calibration.h"
 #include "inputs/channel_page.h"
@@ -25,6 +26,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     Catalogue texts;
     TermContext ctx;

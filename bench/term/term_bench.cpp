@@ -19,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench_display.h"
 #include "core/main_window.h"
 #include "core/receiver.h"
 #include "core/vornterm_app.h"
@@ -173,7 +174,7 @@ RunResult stream(int bytesPerSecond, double seconds, bool direct) {
 
 int main(int argc, char** argv) {
     const auto processStart = Clock::now();
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
 

@@ -2,6 +2,8 @@
 // period that follows; then printing the full period at 600 dpi to PDF against a full load of the
 // same file.   bench_viewer_period PATH [OUT.pdf]
 #include <QApplication>
+
+#include "bench_display.h"
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_viewer_period FILE [OUT.pdf]\n");
         return 1;
     }
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const std::string pdf = argc > 2 ? argv[2] : "/tmp/bench_viewer_period.pdf";
     Loader loader{LoaderSinks{}};

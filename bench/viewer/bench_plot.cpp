@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bench_display.h"
 #include "loader.h"
 #include "plotpainter.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_viewer_plot FILE\n");
         return 1;
     }
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     Loader loader{LoaderSinks{}};
     if (!loader.fullLoad(argv[1])) return 1;

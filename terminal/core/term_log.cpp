@@ -114,8 +114,9 @@ void TermLog::write(char marker, std::string_view text) {
         std::fputc(marker, file_);
         lastMarker_ = marker;
     }
+    if (text.empty()) return;   // an empty view may hold no pointer at all
     std::fwrite(text.data(), 1, text.size(), file_);
-    if (!text.empty()) lineEnded_ = text.back() == '\n';
+    lineEnded_ = text.back() == '\n';
 }
 
 void TermLog::flush() {
