@@ -33,6 +33,26 @@ QFont plotFont() {
     return f;
 }
 
+PlotLayout plotLayout(const QFontMetrics& fm, QSize size, const PlotPaintInput& in) {
+    static const ColumnList kNoColumns;
+    const ColumnList& cols = in.columns ? *in.columns : kNoColumns;
+    const PlotOptions& o = in.options;
+    // Value axes are at least "9999" wide, wider when a label needs it (a sign, decimals), so no
+    // label runs into its neighbour or off the left edge.
+    int labelWidth = fm.horizontalAdvance(QStringLiteral("9999"));
+    const int axisCount = visibleAxisCount(cols, o);
+    PlotLayout l = computeLayout(size.width(), size.height(), labelWidth, axisCount, in.margins, in.print);
+    int widest = 0;
+    for (const ColumnRecord& c : cols) {
+        if (!columnVisible(c, o)) continue;
+        for (const ValueLabel& v : valueAxisLabels(l, c, o.y1y ? cols[0] : c, in.print))
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(v.text.c_str()) + QLatin1Char(' ')));
+        if (o.y1y) break;
+    }
+    if (widest <= labelWidth) return l;
+    return computeLayout(size.width(), size.height(), widest, axisCount, in.margins, in.print);
+}
+
 void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& view, PlotPaintResult& out) {
     static const ColumnList kNoColumns;
     const ColumnList& cols = in.columns ? *in.columns : kNoColumns;
@@ -43,13 +63,12 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
     QFont font = plotFont();
     if (in.fontPixels > 0) font.setPixelSize(in.fontPixels);
     p.setFont(font);
-    const QFontMetrics fm(p.font());
+    const QFontMetrics fm(p.font(), p.device());  // the device's own metrics, as the print pass
     auto width = [&](const std::string& s) { return fm.horizontalAdvance(QString::fromLatin1(s.data(), int(s.size()))); };
 
     // 1. Layout.
-    const int labelWidth = fm.horizontalAdvance(QStringLiteral("9999"));
-    PlotLayout l = computeLayout(size.width(), size.height(), labelWidth, visibleAxisCount(cols, o), in.margins,
-                                 in.print);
+    PlotLayout l = plotLayout(fm, size, in);
+    const int labelWidth = l.labelWidth;
     out.layout = l;
     out.axisX.assign(cols.size(), -1);
     out.markerY.assign(cols.size(), {0, 0});

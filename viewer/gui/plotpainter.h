@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSize>
 
@@ -35,6 +36,10 @@ struct PlotPaintResult {
     std::vector<std::pair<int, int>> markerY;     // per column: min and max marker
     bool zoomWanted = false;
 };
+
+// The plot's layout for the font and size: value axes as wide as their widest label, at least
+// "9999". The print pass reads its pixel columns for this same layout.
+PlotLayout plotLayout(const QFontMetrics& fm, QSize size, const PlotPaintInput& in);
 
 // Paints the whole plot into the rectangle (0, 0, size); the step in `view` is chosen again
 // unless the user fixed it.

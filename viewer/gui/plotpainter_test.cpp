@@ -115,3 +115,32 @@ TEST_F(PlotPaint, ZoomRequestAndEmptyFile) {
     EXPECT_FALSE(result_.zoomWanted);
     EXPECT_EQ(img.pixelColor(result_.layout.plotLeft, result_.layout.axisY - 5), QColor(Qt::black));
 }
+
+// Labels with a sign and decimals ("-100.00") are wider than "9999": each value axis takes the
+// width of its widest label, so no label is cut at the window's edge or runs into the next axis.
+TEST_F(PlotPaint, ValueAxesAreAsWideAsTheirWidestLabel) {
+    for (ColumnRecord& c : columns_) {
+        c.low = c.min = -109.8;
+        c.high = c.max = -50.2;
+        c.decimals = 2;
+        updateScale(c);
+    }
+    QImage img(664, 340, QImage::Format_ARGB32);
+    QPainter p(&img);
+    p.setFont(plotFont());
+    const QFontMetrics fm(p.font(), p.device());
+    PlotPaintInput in;
+    in.data = &data_;
+    in.columns = &columns_;
+    paintPlot(p, img.size(), in, view_, result_);
+    const PlotLayout& l = result_.layout;
+    EXPECT_EQ(plotLayout(fm, img.size(), in).plotLeft, l.plotLeft);  // the print pass's layout
+    int widest = 0;
+    for (const ValueLabel& v : valueAxisLabels(l, columns_[0], columns_[0], false)) {
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(v.text.c_str())));
+        EXPECT_EQ(v.text[0], '-') << v.text;
+    }
+    EXPECT_GT(widest, fm.horizontalAdvance(QStringLiteral("9999")));
+    EXPECT_GE(l.labelWidth, widest);
+    EXPECT_GE(result_.axisX[0] - l.labelWidth, l.x0);  // the first axis' labels start inside the plot
+}

@@ -55,8 +55,7 @@ bool printPage(QPrinter& printer, const PrintRequest& r, std::string& error) {
         // The layout first (a paint without curves), then the file pass for its pixel columns.
         QFont font = plotFont();
         font.setPixelSize(in.fontPixels);
-        const int labelWidth = QFontMetrics(font, &printer).horizontalAdvance(QStringLiteral("9999"));
-        const PlotLayout l = computeLayout(W, H, labelWidth, visibleAxisCount(*r.columns, in.options), in.margins, true);
+        const PlotLayout l = plotLayout(QFontMetrics(font, &printer), QSize(W, H), in);
         data.overview = r.data->overview;
         data.zoom = readPixelTable(*r.data, *r.columns, l, view, error);
         ok = data.zoom != nullptr;
