@@ -67,8 +67,15 @@ void BoardConnection::startReceiving() {
 }
 
 void BoardConnection::keepLine(const std::string& line) {
+    std::uint64_t number;
+    {
+        // The receive thread counts the line after its consumers ran: this one is the next.
+        std::lock_guard lock(rx.replyMutex);
+        number = rx.completedLines + 1;
+    }
     {
         std::lock_guard lock(linesMutex_);
+        lastKeptNumber_ = number;
         lines_.push_back(line);
         if (lines_.size() > kKeep) lines_.pop_front();
         ++lineCount_;
@@ -92,7 +99,12 @@ std::optional<std::string> BoardConnection::waitForLine(std::uint64_t mark,
         if (next < first) next = first;
         for (; next < lineCount_; ++next) {
             const std::string& line = lines_[static_cast<std::size_t>(next - first)];
-            if (match(line)) return line;
+            if (match(line)) {
+                const std::string found = line;
+                lock.unlock();
+                syncWithReceiver();
+                return found;
+            }
         }
         if (linesChanged_.wait_until(lock, deadline) == std::cv_status::timeout && next == lineCount_)
             return std::nullopt;
@@ -112,11 +124,24 @@ std::vector<std::string> BoardConnection::collectLines(std::uint64_t mark, int f
             deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(quietMs);
         }
     }
+    lock.unlock();
+    syncWithReceiver();
+    lock.lock();
     std::vector<std::string> result;
     const std::uint64_t first = lineCount_ - lines_.size();
     for (std::uint64_t i = std::max(mark, first); i < lineCount_; ++i)
         result.push_back(lines_[static_cast<std::size_t>(i - first)]);
     return result;
+}
+
+void BoardConnection::syncWithReceiver() {
+    std::uint64_t number;
+    {
+        std::lock_guard lock(linesMutex_);
+        number = lastKeptNumber_;
+    }
+    std::unique_lock lock(rx.replyMutex);
+    rx.replyCv.wait_for(lock, std::chrono::seconds(1), [&] { return rx.completedLines >= number; });
 }
 
 std::optional<BoardIdentity> BoardConnection::queryIdentity() {

@@ -56,6 +56,9 @@ public:
 
 private:
     void keepLine(const std::string& line);
+    // Waits until the receive thread has counted the lines kept so far, so that a reply wait armed
+    // next (replyArm) looks only at lines still to come.
+    void syncWithReceiver();
 
     const GlobalOptions& options_;
     ConsoleOutput& console_;
@@ -63,6 +66,7 @@ private:
     std::condition_variable linesChanged_;
     std::deque<std::string> lines_;        // the latest lines (at most kKeep)
     std::uint64_t lineCount_ = 0;          // lines ever kept
+    std::uint64_t lastKeptNumber_ = 0;     // the receive thread's number of the last kept line
     static constexpr std::size_t kKeep = 20000;
 };
 
