@@ -267,6 +267,7 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
         {"resumed", {"--resume"}, half, 0, content},
         {"resumed, fast", {"--resume", "--fast"}, half, 0, content},
         {"missing file", {}, "", 1, ""},
+        {"missing file over an older file", {}, "old\n", 1, "old\n"},   // the board's refusal replaces nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +278,7 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun run = onBoard(args);
         EXPECT_EQ(run.status, c.status) << run.err;
-        if (c.status == 0) EXPECT_EQ(readAll(host), c.hostAfter);
+        if (!c.hostAfter.empty()) EXPECT_EQ(readAll(host), c.hostAfter);
     }
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
 }
