@@ -283,6 +283,33 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
 }
 
+TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
+    startBoard({"--model", "E", "--no-reply"});
+    const std::string file = (dir / "board.txt").string();
+    std::ofstream(file) << "# Configuration VornLog E v1404 01Jan2024 00:00:00\nad=10s\n";
+    const fs::path image = dir / "app_e.hex";
+    std::ofstream(image, std::ios::binary) << writeIntelHex(sealedHexImage(31744, kCheckModelE));
+    const std::vector<std::string> commands[] = {
+        {"info"},
+        {"config", "get"},
+        {"config", "diff", file},
+        {"config", "put", file},
+        {"config", "set", "ad=1s"},
+        {"flash", image.string()},
+        {"upload", "data.adc", "-o", (dir / "host.adc").string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front() + " " + command.back());
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), command.begin(), command.end());
+        const ProgramRun run = onBoard(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("rror"), std::string::npos) << run.err;   // even with --quiet
+        EXPECT_EQ(run.out.find("model:"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / "host.adc"));
+}
+
 TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
     if (::access(vornctlPath().c_str(), X_OK) != 0) GTEST_SKIP() << "vornctl is not built";
     const struct {
@@ -309,6 +336,7 @@ TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
         {{"--port", "/dev/x", "upload"}, 2, "give the name"},
         {{"--port", "/dev/x", "upload", "a/../b"}, 2, "plain file name"},
         {{"--help"}, 0, "commands:"},
+        {{"ports"}, 0, ""},
         {{"--version"}, 0, "vornctl 1.404"},
         {{"config", "--help"}, 0, "config diff FILE"},
         {{"upload", "--help"}, 0, "--resume"},
