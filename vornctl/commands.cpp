@@ -21,8 +21,9 @@ const std::vector<CommandSpec>& commandTable() {
         {"config", "config get|put|diff|set ...   the board's configuration",
          "usage: vornctl [--port PATH | --tcp HOST:PORT] config SUBCOMMAND ...\n"
          "  config get [-o FILE] [--factory]  the configuration as a configuration file (stdout by\n"
-         "                                    default); --factory first resets the board to its\n"
-         "                                    factory values (\"z;conf\")\n"
+         "                                    default; \".txt\" is added to a FILE without extension);\n"
+         "                                    --factory first resets the board to its factory\n"
+         "                                    values (\"z;conf\")\n"
          "  config put FILE [--dry-run]       download a configuration file; --dry-run prints the\n"
          "                                    lines it would send and sends nothing\n"
          "  config diff FILE                  compare board and file: one line per difference,\n"
