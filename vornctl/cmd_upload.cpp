@@ -89,7 +89,16 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
     const std::size_t messagesBefore = console.messages().size();
     if (uploadStart(upload, request) != 1) return kExitFailed;
 
-    ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal(), 0, "lines");
+    // The board does not tell the file's size: the bar shows the bytes stored and their rate.
+    ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal(), 0, "B");
+    std::string partPath;
+    {
+        std::lock_guard lock(upload.mutex);
+        partPath = upload.partPath;
+    }
+    std::error_code ec;
+    const auto startSize = std::filesystem::file_size(partPath, ec);
+    const std::int64_t already = ec ? 0 : static_cast<std::int64_t>(startSize);
     using namespace std::chrono;
     int lastCount = -1;
     auto lastChange = steady_clock::now();
@@ -97,7 +106,8 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
         std::this_thread::sleep_for(milliseconds(50));
         uploadCheckLink(upload);
         const int count = uploadView(upload).lineCount;
-        bar.update(count);
+        const auto size = std::filesystem::file_size(partPath, ec);
+        if (!ec) bar.update(static_cast<std::int64_t>(size) - already);
         if (count != lastCount) {
             lastCount = count;
             lastChange = steady_clock::now();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "vornctl/progress_bar.h"
+
 void ConsoleOutput::termMessage(std::string_view line) {
     std::lock_guard lock(mutex_);
     all_.emplace_back(line);
@@ -13,6 +15,7 @@ void ConsoleOutput::termMessage(std::string_view line) {
         heldBack_.emplace_back(line);
         return;
     }
+    if (ProgressBar::lineShown()) std::fputs("\r\033[K", stderr);   // the bar is drawn again after it
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
 }
@@ -20,6 +23,7 @@ void ConsoleOutput::termMessage(std::string_view line) {
 void ConsoleOutput::error(std::string_view line) {
     std::lock_guard lock(mutex_);
     all_.emplace_back(line);
+    if (ProgressBar::lineShown()) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
 }

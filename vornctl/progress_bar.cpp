@@ -1,7 +1,14 @@
 #include "vornctl/progress_bar.h"
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+std::atomic<bool> shown{false};
+}  // namespace
+
+bool ProgressBar::lineShown() { return shown.load(); }
 
 std::string progressText(std::int64_t done, std::int64_t total, std::int64_t elapsedMs, const char* unit) {
     char buffer[160];
@@ -46,6 +53,7 @@ void ProgressBar::update(std::int64_t done) {
     if (drawn_ && now - lastDraw_ < std::chrono::milliseconds(100) && done < total_) return;
     lastDraw_ = now;
     drawn_ = true;
+    shown = true;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
     std::fprintf(stderr, "\r%s\033[K", progressText(done, total_, elapsed, unit_).c_str());
     std::fflush(stderr);
@@ -54,6 +62,7 @@ void ProgressBar::update(std::int64_t done) {
 void ProgressBar::finish() {
     if (!drawn_) return;
     drawn_ = false;
+    shown = false;
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

@@ -21,6 +21,8 @@ public:
     // Clears the line (the command's last message follows on a clean line).
     void finish();
     static bool stderrIsTerminal();
+    // True while a bar is on the screen: a message printed meanwhile clears its line first.
+    static bool lineShown();
 
 private:
     bool enabled_;
