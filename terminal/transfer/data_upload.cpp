@@ -1,6 +1,7 @@
 #include "transfer/data_upload.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +141,15 @@ void abandonLocked(UploadState& s, const char* reasonKey) {
 
 // The board ended its output: the ".part" file becomes the host file it was made for, in append
 // mode only while that file is still what was copied (else the ".part" is kept and reported).
+// A board line that refuses the upload instead of ending it ("Error no card", "Error bad file name").
+bool isBoardError(const std::string& line) {
+    static constexpr std::string_view kError = "error";
+    if (line.size() < kError.size()) return false;
+    for (std::size_t i = 0; i < kError.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != kError[i]) return false;
+    return true;
+}
+
 void completeLocked(UploadState& s, const std::string& endLine) {
     std::FILE* f = s.file;
     s.file = nullptr;
@@ -147,6 +157,9 @@ void completeLocked(UploadState& s, const std::string& endLine) {
     s.out->termMessage(endLine);
     if (std::fclose(f) != 0) {
         reportKeptLocked(s, "MupWriteErr");
+    } else if (isBoardError(endLine)) {
+        // The board refused the upload ("Error file not found ..."): the host file stays as it was.
+        reportNotReplacedLocked(s, endLine);
     } else if (s.partIsCopy && stampOf(s.fileHostPath) != s.hostStamp) {
         reportNotReplacedLocked(s, msgText(*s.texts, "MupChanged"));
     } else {

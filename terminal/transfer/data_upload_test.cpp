@@ -199,6 +199,20 @@ TEST_F(DataUploadTest, AnUploadThatDoesNotCompleteKeepsThePartFile) {
     EXPECT_TRUE(out.has("5 lines kept in")) << out.all();
 }
 
+TEST_F(DataUploadTest, ABoardErrorInPlaceOfTheFileLeavesTheHostFileAsItWas) {
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "create");
+        std::ofstream(host()) << "old\n";
+        out.lines.clear();
+        ASSERT_EQ(uploadStart(s, request(append)), 1);
+        uploadLine(s, "Error file not found vornlog.adc");
+        EXPECT_FALSE(uploadActive(s));
+        EXPECT_EQ(readAll(host()), "old\n");
+        EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
+        EXPECT_TRUE(out.has("was not replaced (Error file not found vornlog.adc)")) << out.all();
+    }
+}
+
 TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
     // Create mode: the second upload starts the file anew.
     ASSERT_EQ(uploadStart(s, request(false)), 1);

@@ -1,0 +1,165 @@
+#include "vornctl/board_connection.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/tcp_socket.h"
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kReplyTimeoutMs = 3000;
+
+}  // namespace
+
+BoardConnection::BoardConnection(const GlobalOptions& options, ConsoleOutput& console)
+    : options_(options), console_(console) {
+    link.out = &console;
+    link.texts = &texts;
+    link.comText = options.port;
+    link.baudText = std::to_string(options.baud > 0 ? options.baud : 115200);
+    rx.link = &link;
+    rx.out = &console;
+    rx.texts = &texts;
+    rx.quiet = true;
+}
+
+BoardConnection::~BoardConnection() {
+    receiverStop(rx);
+    netClose(link);
+    if (linkIsOpen(link)) portClose(link);
+}
+
+bool BoardConnection::open() {
+    if (!options_.tcpHost.empty()) {
+        int error = 0;
+        std::shared_ptr<TcpSocket> socket = TcpSocket::connect(options_.tcpHost, options_.tcpPort, kConnectTimeoutMs, &error);
+        if (!socket) {
+            const char* reason = error > 0 ? std::strerror(error) : "host name not found";
+            console_.error(strFormat("%s %s:%d: %s", msgText(texts, "MerOp").c_str(), options_.tcpHost.c_str(),
+                                     options_.tcpPort, reason));
+            return false;
+        }
+        link.comText = "tcp/ip";
+        linkAttachSocket(link, std::move(socket));
+        return true;
+    }
+    if (portOpen(link, false) == 1) return true;
+    // The core's message names the port; say what usually helps.
+    if (::access(options_.port.c_str(), F_OK) != 0)
+        console_.error(strFormat("%s: no such device (vornctl ports lists the serial devices)", options_.port.c_str()));
+    else if (::access(options_.port.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+        console_.error(strFormat("%s: permission denied; add the user to the dialout group "
+                                 "(sudo usermod -aG dialout $USER) and log in again",
+                                 options_.port.c_str()));
+    return false;
+}
+
+void BoardConnection::startReceiving() {
+    LineConsumer previous = rx.consumers.configLine;
+    rx.consumers.configLine = [this, previous](const std::string& line) {
+        if (previous) previous(line);
+        keepLine(line);
+    };
+    receiverStart(rx);
+}
+
+void BoardConnection::keepLine(const std::string& line) {
+    std::uint64_t number;
+    {
+        // The receive thread counts the line after its consumers ran: this one is the next.
+        std::lock_guard lock(rx.replyMutex);
+        number = rx.completedLines + 1;
+    }
+    {
+        std::lock_guard lock(linesMutex_);
+        lastKeptNumber_ = number;
+        lines_.push_back(line);
+        if (lines_.size() > kKeep) lines_.pop_front();
+        ++lineCount_;
+    }
+    linesChanged_.notify_all();
+}
+
+std::uint64_t BoardConnection::lineMark() {
+    std::lock_guard lock(linesMutex_);
+    return lineCount_;
+}
+
+std::optional<std::string> BoardConnection::waitForLine(std::uint64_t mark,
+                                                        const std::function<bool(const std::string&)>& match,
+                                                        int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(linesMutex_);
+    std::uint64_t next = mark;
+    for (;;) {
+        const std::uint64_t first = lineCount_ - lines_.size();
+        if (next < first) next = first;
+        for (; next < lineCount_; ++next) {
+            const std::string& line = lines_[static_cast<std::size_t>(next - first)];
+            if (match(line)) {
+                const std::string found = line;
+                lock.unlock();
+                syncWithReceiver();
+                return found;
+            }
+        }
+        if (linesChanged_.wait_until(lock, deadline) == std::cv_status::timeout && next == lineCount_)
+            return std::nullopt;
+    }
+}
+
+std::vector<std::string> BoardConnection::collectLines(std::uint64_t mark, int firstWaitMs, int quietMs) {
+    std::unique_lock lock(linesMutex_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstWaitMs);
+    std::uint64_t seen = lineCount_;
+    for (;;) {
+        if (linesChanged_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            if (lineCount_ == seen) break;
+        }
+        if (lineCount_ != seen) {
+            seen = lineCount_;
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(quietMs);
+        }
+    }
+    lock.unlock();
+    syncWithReceiver();
+    lock.lock();
+    std::vector<std::string> result;
+    const std::uint64_t first = lineCount_ - lines_.size();
+    for (std::uint64_t i = std::max(mark, first); i < lineCount_; ++i)
+        result.push_back(lines_[static_cast<std::size_t>(i - first)]);
+    return result;
+}
+
+void BoardConnection::syncWithReceiver() {
+    std::uint64_t number;
+    {
+        std::lock_guard lock(linesMutex_);
+        number = lastKeptNumber_;
+    }
+    std::unique_lock lock(rx.replyMutex);
+    rx.replyCv.wait_for(lock, std::chrono::seconds(1), [&] { return rx.completedLines >= number; });
+}
+
+std::optional<BoardIdentity> BoardConnection::queryIdentity() {
+    const std::uint64_t mark = lineMark();
+    if (linkWriteText(link, "ver\n") != 1) return std::nullopt;
+    const auto line = waitForLine(
+        mark, [](const std::string& l) { return parseBoardIdentity(l).has_value(); }, kReplyTimeoutMs);
+    if (!line) {
+        console_.error("Error no reply: the board did not answer \"ver\" with its identity");
+        return std::nullopt;
+    }
+    return parseBoardIdentity(*line);
+}
+
+int openBoard(const GlobalOptions& options, BoardConnection& board, ConsoleOutput& console) {
+    if (options.port.empty() && options.tcpHost.empty()) {
+        console.error("vornctl: this command needs --port PATH or --tcp HOST:PORT");
+        return kExitUsage;
+    }
+    return board.open() ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,75 @@
+// The link to the board for one vornctl command: the serial port (--port) or a TCP connection
+// (--tcp) opened through the core's Link, and the core's receive thread cutting the board's output
+// into lines.
+//
+// A command sets the receive thread's consumers it needs (rx.consumers) before startReceiving();
+// every line for the command line consumers also lands in a list that waitForLine and
+// collectLines read, so a command can wait for an answer without sleeping blindly. The link is
+// closed and the thread stopped when the connection ends.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "config/board_identity.h"
+#include "core/catalogue.h"
+#include "core/link.h"
+#include "core/receiver.h"
+#include "vornctl/cli.h"
+#include "vornctl/console_output.h"
+
+class BoardConnection {
+public:
+    BoardConnection(const GlobalOptions& options, ConsoleOutput& console);
+    ~BoardConnection();
+    BoardConnection(const BoardConnection&) = delete;
+    BoardConnection& operator=(const BoardConnection&) = delete;
+
+    // Opens the port or connects; false with the reason printed (a usage problem such as no port
+    // given is reported by the caller through needsPort()).
+    bool open();
+    // Starts the receive thread with the consumers set so far; lines seen by the configuration
+    // consumer are also kept for waitForLine.
+    void startReceiving();
+
+    // The number of lines received so far; pass it to waitForLine to see only later lines.
+    std::uint64_t lineMark();
+    // Waits until a line after mark satisfies match (at most timeoutMs); the line or nothing.
+    std::optional<std::string> waitForLine(std::uint64_t mark, const std::function<bool(const std::string&)>& match,
+                                           int timeoutMs);
+    // The lines after mark, waiting until firstWaitMs passed without any, or until quietMs passed
+    // after the last one.
+    std::vector<std::string> collectLines(std::uint64_t mark, int firstWaitMs, int quietMs);
+
+    // Asks the board "ver" and waits for its identity line (3 s).
+    std::optional<BoardIdentity> queryIdentity();
+
+    Catalogue texts;
+    Link link;
+    Receiver rx;
+
+private:
+    void keepLine(const std::string& line);
+    // Waits until the receive thread has counted the lines kept so far, so that a reply wait armed
+    // next (replyArm) looks only at lines still to come.
+    void syncWithReceiver();
+
+    const GlobalOptions& options_;
+    ConsoleOutput& console_;
+    std::mutex linesMutex_;
+    std::condition_variable linesChanged_;
+    std::deque<std::string> lines_;        // the latest lines (at most kKeep)
+    std::uint64_t lineCount_ = 0;          // lines ever kept
+    std::uint64_t lastKeptNumber_ = 0;     // the receive thread's number of the last kept line
+    static constexpr std::size_t kKeep = 20000;
+};
+
+// The opened link for a command that needs one: prints a usage note and returns kExitUsage when
+// neither --port nor --tcp was given, kExitFailed when the link did not open, else kExitOk.
+int openBoard(const GlobalOptions& options, BoardConnection& board, ConsoleOutput& console);

@@ -1,0 +1,25 @@
+// vornctl info: the board's identity (model, firmware version, identity line).
+#include "vornctl/board_connection.h"
+#include "vornctl/json_text.h"
+
+int runInfo(const GlobalOptions& options, ConsoleOutput& console) {
+    if (!options.args.empty()) {
+        console.error("vornctl info: takes no arguments");
+        return kExitUsage;
+    }
+    BoardConnection board(options, console);
+    if (const int status = openBoard(options, board, console); status != kExitOk) return status;
+    board.startReceiving();
+    const auto identity = board.queryIdentity();
+    if (!identity) return kExitFailed;
+    const std::string model(1, identity->modelLetter);
+    if (options.json) {
+        console.result("{\"model\": " + jsonString(model) + ", \"firmware\": " +
+                       std::to_string(identity->firmwareVersion) + ", \"target\": " +
+                       jsonString(identity->targetText) + "}\n");
+    } else {
+        console.result("model: " + model + "\nfirmware: " + std::to_string(identity->firmwareVersion) +
+                       "\ntarget: " + identity->targetText + "\n");
+    }
+    return kExitOk;
+}

@@ -1,0 +1,47 @@
+// vornctl: the board from the command line. Parses the global options and runs one command.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "vornctl/cli.h"
+#include "vornctl/console_output.h"
+
+#ifndef VORNCTL_VERSION
+#define VORNCTL_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    GlobalOptions options;
+    std::string error;
+    if (!parseGlobalOptions(args, options, error)) {
+        std::fprintf(stderr, "vornctl: %s\n%s", error.c_str(), programHelp().c_str());
+        return kExitUsage;
+    }
+    if (options.version) {
+        std::printf("vornctl %s\n", VORNCTL_VERSION);
+        return kExitOk;
+    }
+    if (options.help) {
+        std::fputs(programHelp().c_str(), stdout);
+        return kExitOk;
+    }
+    if (options.command.empty()) {
+        std::fprintf(stderr, "vornctl: no command given\n%s", programHelp().c_str());
+        return kExitUsage;
+    }
+    const CommandSpec* spec = findCommand(options.command);
+    if (!spec) {
+        std::fprintf(stderr, "vornctl: unknown command \"%s\"\n%s", options.command.c_str(), programHelp().c_str());
+        return kExitUsage;
+    }
+    if (wantsHelp(options.args)) {
+        std::fputs(spec->help, stdout);
+        return kExitOk;
+    }
+    ConsoleOutput console(options.quiet);
+    const int status = spec->run(options, console);
+    if (status == kExitUsage) std::fputs(spec->help, stderr);
+    if (status == kExitFailed) console.showHeldBack();
+    return status;
+}

@@ -1,0 +1,357 @@
+// vornctl end to end: the program run as a child process against the board simulator vornsim
+// (skipped when the build has no vornsim). One table of cases per command family.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "check_values.h"
+#include "config/config_file.h"
+#include "config/parameter_table.h"
+#include "core/recording_output.h"
+#include "core/sim_child.h"
+#include "platform/child_process.h"
+#include "transfer/firmware_image.h"
+#include "transfer/test_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vorn::check;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string vornctlPath() {
+    const char* dir = std::getenv("VORN_BUILD_DIR");
+    return std::string(dir ? dir : ".") + "/vornctl/vornctl";
+}
+
+// Runs a program to its end (at most two minutes) and collects its output.
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& input = {}, bool pipeInput = false) {
+    ProgramRun run;
+    ChildProcess::Options options;
+    options.argv = argv;
+    options.stdinPipe = pipeInput;
+    int error = 0;
+    auto child = ChildProcess::start(options, &error);
+    if (!child) return run;
+    if (pipeInput) {
+        child->writeStdin(input);
+        child->closeStdin();
+    }
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        if (outOpen && child->readStdout(run.out, 50) < 0) outOpen = false;
+        if (errOpen && child->readStderr(run.err, 50) < 0) errOpen = false;
+    }
+    child->wait(120000);
+    run.status = child->exitStatus();
+    return run;
+}
+
+ProgramRun vornctl(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {vornctlPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
+}
+
+// A field of a JSON object read by Python's json module ("" when the text does not parse).
+std::string jsonField(const std::string& text, const std::string& expression) {
+    const ProgramRun run = runProgram({"python3", "-c", "import json,sys; d=json.load(sys.stdin); print(" + expression + ")"},
+                               text, true);
+    if (run.status != 0) return "";
+    std::string value = run.out;
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string afterFirstLine(const std::string& text) {
+    const auto at = text.find('\n');
+    return at == std::string::npos ? std::string() : text.substr(at + 1);
+}
+
+class VornctlOnSimulator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
+        ASSERT_EQ(::access(vornctlPath().c_str(), X_OK), 0) << vornctlPath();
+        dir = fs::temp_directory_path() / ("vornctl_sim_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "card");
+    }
+    void TearDown() override {
+        sim.stop();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    void startBoard(std::vector<std::string> args) {
+        args.insert(args.end(), {"--trace-file", (dir / "trace.txt").string()});
+        ASSERT_TRUE(sim.start(args)) << SimChild::programPath();
+    }
+    ProgramRun onBoard(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--port", sim.device()});
+        return vornctl(args);
+    }
+    // What the board received so far (the simulator's trace).
+    std::string received() {
+        std::string text;
+        std::istringstream in(readAll(dir / "trace.txt"));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" rx: ") != std::string::npos) text += line.substr(line.find(" rx: ") + 5) + "\n";
+        return text;
+    }
+
+    fs::path dir;
+    SimChild sim;
+};
+
+TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
+    const struct {
+        const char* model;
+        const char* identity;
+    } cases[] = {{"E", "VornLog E v1404"}, {"F", "VornLog F v1404"}, {"S", "VornLog S v1404"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        sim.stop();
+        startBoard({"--model", c.model});
+        const ProgramRun text = onBoard({"info"});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out, std::string("model: ") + c.model + "\nfirmware: 1404\ntarget: " + c.identity + "\n");
+        const ProgramRun json = onBoard({"--json", "info"});
+        EXPECT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(jsonField(json.out, "d['model'], d['firmware'], d['target']"),
+                  std::string(c.model) + " 1404 " + c.identity);
+    }
+}
+
+TEST_F(VornctlOnSimulator, InfoAndSendThroughATcpGateway) {
+    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0"}));
+    const std::string hostPort = sim.device().substr(0, sim.device().find(' ')) + ":" +
+                                 sim.device().substr(sim.device().find(' ') + 1);
+    const ProgramRun info = vornctl({"--tcp", hostPort, "info"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("model: F"), std::string::npos) << info.out;
+    const ProgramRun send = vornctl({"--tcp", hostPort, "send", "ver", "ec hello"});
+    EXPECT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.out, "VornLog F v1404\nhello\n");
+}
+
+TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
+    for (const char* model : {"S", "E"}) {
+        SCOPED_TRACE(model);
+        sim.stop();
+        startBoard({"--model", model});
+        const std::string file = (dir / (std::string("board_") + model + ".txt")).string();
+
+        // get: a file that VornTerm's loader reads back to the same configuration.
+        ProgramRun get = onBoard({"config", "get", "-o", file});
+        ASSERT_EQ(get.status, 0) << get.err;
+        RecordingOutput out;
+        Catalogue texts;
+        auto table = std::make_unique<ParameterTable>();
+        resetParametersFromTemplate(*table);
+        ASSERT_TRUE(applyBoardIdentity(*table, std::string("VornLog ") + model + " v1404"));   // as "Load from board" left it
+        ASSERT_EQ(loadConfigurationFile(*table, file, out, texts), 1);
+        std::tm anyTime{};
+        EXPECT_EQ(afterFirstLine(configFileText(tableSnapshot(*table), 'e', anyTime)), afterFirstLine(readAll(file)));
+        const ProgramRun toStdout = onBoard({"config", "get"});
+        EXPECT_EQ(afterFirstLine(toStdout.out), afterFirstLine(readAll(file)));
+
+        struct Step {
+            std::vector<std::string> args;
+            int status;
+            std::string out;   // a text the standard output holds ("" for none)
+        };
+        const Step steps[] = {
+            {{"config", "diff", file}, 0, ""},
+            {{"config", "set", "ad=250ms"}, 0, ""},
+            {{"config", "diff", file}, 1, "ad=250ms"},
+            {{"config", "put", "--dry-run", file}, 0, "ad=10s"},
+            {{"config", "diff", file}, 1, "ad=250ms"},   // the dry run sent nothing
+            {{"config", "put", file}, 0, ""},
+            {{"config", "diff", file}, 0, ""},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.args[1] + " " + step.args.back());
+            const ProgramRun run = onBoard(step.args);
+            EXPECT_EQ(run.status, step.status) << run.err;
+            if (!step.out.empty()) EXPECT_NE(run.out.find(step.out), std::string::npos) << run.out;
+            if (step.status == 0 && step.args[1] == "diff") EXPECT_EQ(run.out, "");
+        }
+        // One difference line per difference; --json gives one object.
+        ASSERT_EQ(onBoard({"config", "set", "ad=250ms"}).status, 0);
+        const ProgramRun diff = onBoard({"config", "diff", file});
+        EXPECT_EQ(diff.status, 1);
+        EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 1) << diff.out;
+        const ProgramRun json = onBoard({"--json", "config", "diff", file});
+        EXPECT_EQ(json.status, 1);
+        EXPECT_EQ(jsonField(json.out, "d['equal'], d['count'], len(d['differences']), 'ad=250ms' in d['differences'][0]"),
+                  "False 1 1 True")
+            << json.out;
+    }
+}
+
+TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
+    startBoard({"--model", "E"});
+    ASSERT_EQ(onBoard({"info"}).status, 0);
+    const std::string before = received();
+    const struct {
+        std::vector<std::string> items;
+    } cases[] = {{{"a0=x;z"}}, {{"ad=1s", "a0=x;z"}}, {{"ad=1s\nz"}}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"config", "set"};
+        args.insert(args.end(), c.items.begin(), c.items.end());
+        const ProgramRun run = onBoard(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("nothing sent"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(received(), before);   // not even the harmless item went out
+}
+
+TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) {
+    const fs::path flash = dir / "flash.bin";
+    startBoard({"--model", "E", "--flash-out", flash.string()});
+    const auto image = sealedHexImage(31744, kCheckModelE);
+    const fs::path good = dir / "app_e.hex";
+    std::ofstream(good, std::ios::binary) << writeIntelHex(image);
+    const fs::path wrong = dir / "app_f.hex";
+    std::ofstream(wrong, std::ios::binary) << writeIntelHex(sealedHexImage(63488, kCheckModelF));
+
+    const ProgramRun refused = onBoard({"flash", wrong.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("File is not for this board"), std::string::npos) << refused.err;
+    EXPECT_EQ(received().find("dl"), std::string::npos) << received();
+    EXPECT_FALSE(fs::exists(flash));
+
+    const ProgramRun run = onBoard({"flash", good.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (int i = 0; i < 500 && !fs::exists(flash); ++i) ::usleep(20000);
+    EXPECT_EQ(readAll(flash), asText(image));
+    EXPECT_EQ(onBoard({"info"}).status, 0);   // the board runs its application again
+}
+
+TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
+    startBoard({"--model", "S", "--card", (dir / "card").string()});
+    std::string content;
+    for (int i = 0; i < 300; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "2024:03:01 10:%02d:%02d\t%d.5\t%d\n", i / 60, i % 60, i, 2 * i);
+        content += line;
+    }
+    std::ofstream(dir / "card" / "data.adc", std::ios::binary) << content;
+    const std::string half = content.substr(0, content.find('\n', content.size() / 2) + 1);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string hostBefore;   // the host file before ("" for none)
+        int status;
+        std::string hostAfter;
+    } cases[] = {
+        {"whole", {}, "", 0, content},
+        {"over an older file", {}, "old\n", 0, content},
+        {"binary", {"--binary"}, "", 0, content},
+        {"resumed", {"--resume"}, half, 0, content},
+        {"resumed, fast", {"--resume", "--fast"}, half, 0, content},
+        {"missing file", {}, "", 1, ""},
+        {"missing file over an older file", {}, "old\n", 1, "old\n"},   // the board's refusal replaces nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path host = dir / "host.adc";
+        fs::remove(host);
+        if (!c.hostBefore.empty()) std::ofstream(host, std::ios::binary) << c.hostBefore;
+        std::vector<std::string> args = {"upload", c.status == 0 ? "data.adc" : "none.adc", "-o", host.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = onBoard(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (!c.hostAfter.empty()) EXPECT_EQ(readAll(host), c.hostAfter);
+    }
+    EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
+}
+
+TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
+    startBoard({"--model", "E", "--no-reply"});
+    const std::string file = (dir / "board.txt").string();
+    std::ofstream(file) << "# Configuration VornLog E v1404 01Jan2024 00:00:00\nad=10s\n";
+    const fs::path image = dir / "app_e.hex";
+    std::ofstream(image, std::ios::binary) << writeIntelHex(sealedHexImage(31744, kCheckModelE));
+    const std::vector<std::string> commands[] = {
+        {"info"},
+        {"config", "get"},
+        {"config", "diff", file},
+        {"config", "put", file},
+        {"config", "set", "ad=1s"},
+        {"flash", image.string()},
+        {"upload", "data.adc", "-o", (dir / "host.adc").string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front() + " " + command.back());
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), command.begin(), command.end());
+        const ProgramRun run = onBoard(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("rror"), std::string::npos) << run.err;   // even with --quiet
+        EXPECT_EQ(run.out.find("model:"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / "host.adc"));
+}
+
+TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
+    if (::access(vornctlPath().c_str(), X_OK) != 0) GTEST_SKIP() << "vornctl is not built";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* text;   // in the standard output (0) or error (other)
+    } cases[] = {
+        {{}, 2, "usage:"},
+        {{"--bogus", "info"}, 2, "unknown option --bogus"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"--baud", "12", "info"}, 2, "--baud"},
+        {{"--baud"}, 2, "needs a value"},
+        {{"--tcp", "nohost", "info"}, 2, "HOST:PORT"},
+        {{"--port", "/dev/x", "--tcp", "h:1", "info"}, 2, "not both"},
+        {{"info"}, 2, "needs --port"},
+        {{"info", "extra"}, 2, "no arguments"},
+        {{"--port", "/dev/x", "send"}, 2, "no text"},
+        {{"--port", "/dev/x", "config"}, 2, "get, put, diff or set"},
+        {{"--port", "/dev/x", "config", "frob"}, 2, "unknown subcommand"},
+        {{"--port", "/dev/x", "config", "set", "noequals"}, 2, "not ID=VALUE"},
+        {{"--port", "/dev/x", "config", "diff"}, 2, "one file"},
+        {{"--port", "/dev/x", "config", "get", "--bogus"}, 2, "unexpected"},
+        {{"--port", "/dev/x", "flash"}, 2, "one image"},
+        {{"--port", "/dev/x", "upload"}, 2, "give the name"},
+        {{"--port", "/dev/x", "upload", "a/../b"}, 2, "plain file name"},
+        {{"--help"}, 0, "commands:"},
+        {{"ports"}, 0, ""},
+        {{"--version"}, 0, "vornctl 1.404"},
+        {{"config", "--help"}, 0, "config diff FILE"},
+        {{"upload", "--help"}, 0, "--resume"},
+        {{"--port", "/nonexistent/tty", "info"}, 1, "no such device"},
+        {{"--tcp", "127.0.0.1:1", "info"}, 1, "Error open"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const ProgramRun run = vornctl(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::string& where = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(where.find(c.text), std::string::npos) << where;
+    }
+}
+
+}  // namespace
