@@ -70,6 +70,8 @@ std::string portSettingsText(const std::string& device, int baud)
 
 int linkWrite(Link& link, const char* data, std::size_t length)
 {
+    if (link.holdWrites)
+        return 0;   // a modem hang-up's quiet time: nothing may reach the line
     if (length == 0) {
         length = std::strlen(data);
         link.out->logWrite('>', std::string_view(data, length));
