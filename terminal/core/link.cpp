@@ -102,6 +102,8 @@ int linkWriteText(Link& link, std::string_view text)
 {
     if (text.empty())
         return linkWrite(link, "", 0);
+    if (link.holdWrites)
+        return 0;   // not sent, so not logged either
     link.out->logWrite('>', text);
     return linkWrite(link, text.data(), text.size());
 }

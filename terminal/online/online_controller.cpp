@@ -36,7 +36,7 @@ std::string netErrorText(const char* label, int error)
     return strFormat("Error: %s %d %s", label, error, reason);
 }
 
-OnlineController::OnlineController(TermContext& ctx) : ctx_(ctx), dialer_(*ctx.texts) {}
+OnlineController::OnlineController(TermContext& ctx) : ctx_(ctx) {}
 
 bool OnlineController::isTcp() const { return ctx_.link->comText == "tcp/ip"; }
 
@@ -57,6 +57,7 @@ void OnlineController::setStatus(const std::string& text)
 void OnlineController::install()
 {
     Link& link = *ctx_.link;
+    dialer_ = std::make_unique<ModemDialer>(*ctx_.texts);
     link.requestConnect = [this] { requestConnect(); };
     link.onNetClosed = [this] {
         state_ = 0;
@@ -156,10 +157,10 @@ void OnlineController::apply(const DialerOutput& out)
         for (const auto& w : out.writes)
             linkWriteText(link, w);
     }
-    link.holdWrites = dialer_.holdingLink();
+    link.holdWrites = dialer_->holdingLink();
     if (!out.status.empty())
         setStatus(out.status);
-    state_ = dialer_.state();
+    state_ = dialer_->state();
 }
 
 void OnlineController::step(bool click, std::int64_t nowMs)
@@ -177,11 +178,11 @@ void OnlineController::step(bool click, std::int64_t nowMs)
         return;
     }
     if (click) {
-        if (dialer_.state() == 0) {
+        if (dialer_->state() == 0) {
             lineCarrier_ = false;   // a new call: forget the last one's result lines
             callEnded_ = false;
         }
-        apply(dialer_.click(phoneText ? phoneText() : std::string(), nowMs, [&link] {
+        apply(dialer_->click(phoneText ? phoneText() : std::string(), nowMs, [&link] {
             if (!linkIsOpen(link))
                 portOpen(link, false);
             return linkIsOpen(link);
@@ -189,7 +190,7 @@ void OnlineController::step(bool click, std::int64_t nowMs)
     }
     const int fromLines = portCarrier(link);
     const bool carrier = fromLines < 0 ? lineCarrier_.load() : fromLines == 1;
-    apply(dialer_.tick(carrier, callEnded_.exchange(false), nowMs));
+    apply(dialer_->tick(carrier, callEnded_.exchange(false), nowMs));
 }
 
 void OnlineController::shutdown()

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -50,7 +51,7 @@ private:
     void setStatus(const std::string& text);
 
     TermContext& ctx_;
-    ModemDialer dialer_;
+    std::unique_ptr<ModemDialer> dialer_;   // made by install (the context is filled by then)
     std::atomic<int> state_{0};
     std::atomic<bool> lineCarrier_{false};
     std::atomic<bool> callEnded_{false};

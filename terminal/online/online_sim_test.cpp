@@ -2,8 +2,11 @@
 // and the Hayes modem front end (vornsim --modem).
 #include "online/online_controller.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -286,6 +289,130 @@ TEST_F(Online, AConnectThatHangsIsCancelledByClickOpenAndClose)
         EXPECT_EQ(out.count("Error: Connect"), 0);
         EXPECT_EQ(statusList().back(), "Offline");
     }
+}
+
+struct OnlineModem : Online {
+    void startSim(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--modem", "--modem-connect-ms", "200"});
+        ASSERT_TRUE(sim.start(args)) << SimChild::programPath();
+        link.comText = sim.device();
+        setPhone("0123456789 office");
+        receiverStart(rx);
+    }
+    int written(const std::string& text)
+    {
+        int n = 0;
+        for (const auto& l : out.log())
+            n += l == ">" + text;
+        return n;
+    }
+    // Dial and wait for the carrier.
+    void dialOnline()
+    {
+        click();
+        EXPECT_EQ(written("atd0123456789\r"), 1);
+        EXPECT_EQ(online.buttonState(), 2);
+        ASSERT_TRUE(tickUntil([&] { return online.state() == 2; }));
+        EXPECT_EQ(online.buttonState(), 1);
+        EXPECT_EQ(statusList().back(), "Online 0123456789 office");
+    }
+};
+
+TEST_F(OnlineModem, DialsAnswersAndHangsUpWithTheGuardTime)
+{
+    const std::string trace = ::testing::TempDir() + "online_modem_trace_" + std::to_string(::getpid());
+    startSim({"--model", "S", "--trace-file", trace});
+    dialOnline();
+    sendCommand(rx, "conf");
+    ASSERT_TRUE(tickUntil([&] { return receivedLine("VornLog S v1404"); }));
+
+    // The modem takes "+++" only after a second of silence.
+    const auto quietFrom = Clock::now();
+    tickUntil([&] { return Clock::now() - quietFrom > std::chrono::milliseconds(1200); });
+    click();
+    const auto escaped = Clock::now();
+    EXPECT_EQ(written("+++"), 1);
+    EXPECT_EQ(online.state(), 3);
+    EXPECT_EQ(statusList().back(), "Disconnect");
+    // While the guard time runs, the program's own writes (a poll, a typed key) go nowhere.
+    EXPECT_EQ(linkWriteText(link, "a?\n"), 0);
+    EXPECT_EQ(linkPutChar(link, 'x'), 0);
+    ASSERT_TRUE(tickUntil([&] { return written("ATH\r") == 1; }));
+    EXPECT_GE(Clock::now() - escaped, std::chrono::milliseconds(1100));
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
+    EXPECT_TRUE(receivedLine("NO CARRIER"));
+    EXPECT_EQ(online.buttonState(), 0);
+    EXPECT_EQ(statusList().back(), "Offline");
+    std::vector<std::string> log;
+    for (const auto& l : out.log())
+        if (l[0] == '>')
+            log.push_back(l);
+    auto plus = std::find(log.begin(), log.end(), ">+++");
+    ASSERT_NE(plus, log.end());
+    EXPECT_EQ(*(plus + 1), ">ATH\r");   // nothing between the escape and ATH
+    EXPECT_EQ(written("a?\n"), 0);
+    EXPECT_EQ(written("x"), 0);
+    // The link works again after the hang-up (the modem's command state).
+    EXPECT_EQ(linkWriteText(link, "AT\r"), 1);
+    // What the modem received: the escape, then ATH with nothing between.
+    sim.stop();
+    std::ifstream in(trace);
+    std::vector<std::string> received;
+    for (std::string l; std::getline(in, l);)
+        if (auto at = l.find(" rx: "); at != std::string::npos)
+            received.push_back(l.substr(at + 5));
+    std::remove(trace.c_str());
+    auto escape = std::find(received.begin(), received.end(), "+++");
+    ASSERT_NE(escape, received.end());
+    ASSERT_NE(escape + 1, received.end());
+    EXPECT_EQ(*(escape + 1), "ATH\\r");
+}
+
+TEST_F(OnlineModem, RemoteHangUpGoesOffline)
+{
+    startSim({"--modem-drop-after", "30"});
+    dialOnline();
+    sendCommand(rx, "conf");
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
+    EXPECT_EQ(online.buttonState(), 0);
+    EXPECT_EQ(statusList().back(), "Offline");
+    EXPECT_EQ(written("+++"), 0);
+}
+
+TEST_F(OnlineModem, BusyGoesOfflineAndANewDialWorks)
+{
+    startSim({"--modem-busy"});
+    click();
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
+    EXPECT_TRUE(receivedLine("BUSY"));
+    EXPECT_EQ(statusList().back(), "Offline");
+    click();
+    EXPECT_EQ(written("atd0123456789\r"), 2);
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
+}
+
+TEST_F(OnlineModem, AnotherNumberGetsNoAnswerThenTheRightOneConnects)
+{
+    startSim({"--modem-number", "5555"});
+    click();
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
+    EXPECT_TRUE(receivedLine("NO ANSWER"));
+    setPhone("tel 5555 lab");
+    click();
+    EXPECT_EQ(written("atd5555\r"), 1);
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 2; }));
+    EXPECT_EQ(sendLineAwaitOk(rx, "rn=1"), 1);
+}
+
+TEST_F(OnlineModem, NoNumberDialsNothing)
+{
+    startSim({});
+    setPhone("office");
+    click();
+    EXPECT_EQ(online.state(), 0);
+    EXPECT_FALSE(linkIsOpen(link));
+    EXPECT_EQ(out.log().size(), 0u);
 }
 
 }  // namespace
