@@ -580,14 +580,17 @@ void MainWindow::hookPhoneControls() {
     QPointer<QComboBox> box = phoneBox_;
     QPointer<QCheckBox> button = onlineButton_;
     app_.host.phoneText = [box] { return box ? box->currentText().left(100).toStdString() : std::string(); };
-    app_.host.setPhoneList = [box](const std::vector<std::string>& entries, int selected) {
+    app_.host.setPhoneList = [this, box](const std::vector<std::string>& entries, int selected) {
         if (!box) return;
         const QString typed = box->currentText();
-        const QSignalBlocker block(box);
-        box->clear();
-        for (const auto& e : entries) box->addItem(QString::fromLatin1(e.c_str()));
-        if (selected >= 0) box->setCurrentIndex(selected);
-        else box->setEditText(typed);
+        {
+            const QSignalBlocker block(box);
+            box->clear();
+            for (const auto& e : entries) box->addItem(QString::fromLatin1(e.c_str()));
+            if (selected >= 0) box->setCurrentIndex(selected);
+            else box->setEditText(typed);
+        }
+        command(711);   // the phone setting follows the selection
     };
     app_.host.setOnlineButton = [button](int state) {
         if (!button) return;

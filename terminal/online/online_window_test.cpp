@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
@@ -94,6 +97,59 @@ TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
         ASSERT_TRUE(waitFor([&] { return online->checkState() == Qt::Unchecked; }));
         app.shutdown();
     }
+    fs::remove_all(dir);
+}
+
+TEST(OnlineWindow, ClosingTheWindowClosesTheSocketAndCancelsAConnect)
+{
+    if (!SimChild::available())
+        GTEST_SKIP() << "vornsim is not built";
+    guiTestApp();
+    const fs::path dir = fs::temp_directory_path() / ("online_window_close_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--tcp", "0"}));
+    // A listener whose backlog is full: a connect to it hangs.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(s);
+    }
+    for (const std::string phone : {sim.device(), "127.0.0.1 " + std::to_string(ntohs(a.sin_port))}) {
+        SCOPED_TRACE(phone);
+        VornTermOptions options;
+        options.workDir = dir.string();
+        VornTermApp app(options);
+        MainWindow& w = app.window();
+        w.show();
+        w.findChild<QComboBox*>(QStringLiteral("id800"))->setEditText(QStringLiteral("tcp/ip"));
+        w.findChild<QComboBox*>(QStringLiteral("id711"))->setEditText(QString::fromStdString(phone));
+        auto* online = w.findChild<QCheckBox*>(QStringLiteral("id712"));
+        online->click();
+        if (phone == sim.device())
+            ASSERT_TRUE(waitFor([&] { return linkIsOpen(app.link); }));
+        else
+            ASSERT_TRUE(waitFor([&] { return app.link.netConnecting.load(); }));
+        QElapsedTimer t;
+        t.start();
+        w.close();
+        EXPECT_FALSE(linkIsOpen(app.link));
+        app.shutdown();   // joins the receive thread: it must not sit in the connect
+        EXPECT_LT(t.elapsed(), 8000);
+    }
+    for (int s : fillers)
+        ::close(s);
+    ::close(listener);
     fs::remove_all(dir);
 }
 
