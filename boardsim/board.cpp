@@ -54,6 +54,7 @@ void emitLine(Board& b, std::string_view text, bool reply = true) {
     }
   }
   line.append(text);
+  if (reply && b.options.zeroInReplies && !line.empty()) line.insert(line.size() / 2 + 1, 1, '\0');
   line.append(eol(b));
   if (reply && b.options.split && line.size() > 1) {
     std::size_t half = line.size() / 2;

@@ -41,6 +41,7 @@ struct BoardOptions {
   std::optional<std::string> replyText;  // answer this line instead of "Ok"
   bool garbage = false;          // put random bytes in front of every reply line
   bool split = false;            // cut every reply line in two bursts 150 ms apart
+  bool zeroInReplies = false;    // a zero byte in the middle of every reply line
   long ackStopAfter = -1;        // boot loader: stop acknowledging after this many blocks
   std::uint32_t seed = 1;        // random source of the garbage
   // --raw aN=V: channels whose raw value is pinned instead of made up.

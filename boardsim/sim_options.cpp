@@ -94,6 +94,22 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.board.garbage = true;
     } else if (a == "--split") {
       o.board.split = true;
+    } else if (a == "--zero-in-replies") {
+      o.board.zeroInReplies = true;
+    } else if (a == "--modem") {
+      o.modem.enabled = true;
+    } else if (a == "--modem-connect-ms") {
+      if (!number(n, 0, 600000)) return false;
+      o.modem.connectMs = static_cast<int>(n);
+    } else if (a == "--modem-busy") {
+      o.modem.busy = true;
+    } else if (a == "--modem-number") {
+      if (!value(o.modem.number)) return false;
+    } else if (a == "--modem-drop-after") {
+      if (!number(o.modem.dropAfter, 0, 0x7fffffffL)) return false;
+    } else if (a == "--modem-guard-ms") {
+      if (!number(n, 0, 10000)) return false;
+      o.modem.guardMs = static_cast<int>(n);
     } else if (a == "--seed") {
       if (!number(n, 0, 0x7fffffff)) return false;
       o.board.seed = static_cast<std::uint32_t>(n);
@@ -170,9 +186,21 @@ Faults:
   --reply TEXT          answer TEXT instead of "Ok"
   --garbage             random bytes in front of every reply line (--seed N for another mix)
   --split               every reply line cut in two bursts 150 ms apart
+  --zero-in-replies     a zero byte in the middle of every reply line
   --hangup-after N      hang up after sending N bytes
   --hangup-after-received N   hang up after receiving N bytes
   --ack-stop N          the boot loader stops acknowledging after N blocks
+
+Modem (a Hayes modem between the PC and the board):
+  --modem               start in the modem's command state: "AT..." answers OK, other lines
+                        ERROR; "ATD<digits>" answers "CONNECT 9600" and joins the board; "+++"
+                        with a second of silence before and after returns to commands (OK);
+                        "ATH" answers OK, then NO CARRIER when a call was up
+  --modem-connect-ms N  time from the dial to CONNECT (default 500)
+  --modem-busy          every dial answers BUSY
+  --modem-number N      only N answers; other numbers get NO ANSWER
+  --modem-drop-after N  the remote end hangs up (NO CARRIER) after N bytes of the board
+  --modem-guard-ms N    the escape's guard time (default 1000)
 
 Signals:
   SIGUSR1               the device vanishes: the pseudo-terminal closes and the link goes

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board.h"
+#include "hayes_modem.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct SimOptions {
   bool dieWithParent = false;
   bool trace = false;         // --trace: every byte received and sent, escaped, on stderr
   std::string traceFile;      // --trace-file FILE: the same lines in FILE, each after its time
+  ModemOptions modem;         // --modem and its --modem-* options
   bool help = false;
 };
 

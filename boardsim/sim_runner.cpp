@@ -3,6 +3,7 @@
 #include "board.h"
 #include "card_folder.h"
 #include "file_write.h"
+#include "hayes_modem.h"
 #include "pacer.h"
 #include "pty_endpoint.h"
 #include "tcp_endpoint.h"
@@ -80,6 +81,7 @@ class Runner {
       traceFile_ = std::fopen(o.traceFile.c_str(), "w");
       if (!traceFile_) std::fprintf(stderr, "vornsim: %s: %s\n", o.traceFile.c_str(), std::strerror(errno));
     }
+    if (o.modem.enabled) modem_ = std::make_unique<HayesModem>(o.modem);
     if (o.tcp) endpoint_ = std::make_unique<TcpEndpoint>(o.tcpPort);
     else endpoint_ = std::make_unique<PtyEndpoint>(o.linkPath, board_.baud);
   }
@@ -114,6 +116,7 @@ class Runner {
   Pacer pacer_;
   Pacer inPacer_;              // --pace-input: when what the PC sent has arrived on the line
   std::unique_ptr<Endpoint> endpoint_;
+  std::unique_ptr<HayesModem> modem_;  // --modem: a Hayes modem between the PC and the board
   std::string carry_;          // output taken from the board, not yet written
   bool writeBlocked_ = false;  // the PC does not read: wait until the descriptor takes more
   long long sentTotal_ = 0;
@@ -204,7 +207,12 @@ void Runner::readInput() {
   std::int64_t arrived = 0;
   if (o_.paced && o_.paceInput) arrived = pacerBook(inPacer_, nowNs(), static_cast<std::size_t>(n));
   board_.hostTimeMs = localWallMs();
-  boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  if (modem_) {
+    std::string data = modem_->fromPc(std::string_view(buf, static_cast<std::size_t>(n)), nowNs() / 1'000'000);
+    if (!data.empty()) boardReceive(board_, data);
+  } else {
+    boardReceive(board_, std::string_view(buf, static_cast<std::size_t>(n)));
+  }
   if (arrived > 0 && quiet) pacerHoldUntil(pacer_, arrived);
   if (!hungUp_ && o_.hangupAfterReceived >= 0 && receivedTotal_ >= o_.hangupAfterReceived)
     hangUp();
@@ -240,7 +248,7 @@ void Runner::writeOutput(std::int64_t now) {
   while (carry_.size() < allowed && boardHasOutput(board_) && boardPendingData(board_) > 0) {
     OutChunk c;
     if (!boardNextChunk(board_, allowed - carry_.size(), c)) break;
-    carry_ += c.data;
+    carry_ += modem_ ? modem_->fromBoard(c.data) : c.data;
   }
   std::size_t n = std::min(allowed, carry_.size());
   if (n == 0) return;
@@ -274,6 +282,10 @@ int Runner::run() {
   bool running = true;
   while (running) {
     if (hangUpPending_ && (endpoint_->unreadByPeer() == 0 || nowNs() > hangUpDeadline_)) hangUp();
+    if (modem_) {
+      modem_->poll(nowNs() / 1'000'000);
+      if (endpoint_->dataFd() >= 0) carry_ += modem_->takeReplies();
+    }
     handleEvents();
     std::int64_t now = nowNs();
     if (endpoint_->dataFd() >= 0 && !writeBlocked_) writeOutput(now);
@@ -297,6 +309,14 @@ int Runner::run() {
       timeoutPtr = &timeout;
     }
 
+    if (modem_ && modem_->nextWakeMs() >= 0) {
+      std::int64_t delta = std::max<std::int64_t>(0, modem_->nextWakeMs() * 1'000'000 - nowNs()) + 1'000'000;
+      if (!timeoutPtr || delta < timeout.tv_sec * 1'000'000'000LL + timeout.tv_nsec) {
+        timeout.tv_sec = delta / 1'000'000'000;
+        timeout.tv_nsec = delta % 1'000'000'000;
+        timeoutPtr = &timeout;
+      }
+    }
     pollfd fds[3];
     nfds_t count = 0;
     fds[count++] = {sfd, POLLIN, 0};

@@ -205,6 +205,14 @@ int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs)
     return 1;
 }
 
+int SerialPort::carrier() const
+{
+    int bits = 0;
+    if (::ioctl(fd_, TIOCMGET, &bits) != 0)
+        return -1;   // a pseudo-terminal has no modem lines (ENOTTY)
+    return (bits & TIOCM_CAR) ? 1 : 0;
+}
+
 void SerialPort::setRts(bool on)
 {
     int bits = TIOCM_RTS;

@@ -40,6 +40,8 @@ public:
 
     // Raise or lower RTS; ignored where the device has no modem lines (a pseudo-terminal).
     void setRts(bool on);
+    // The carrier (receive-line-signal-detect): 1 on, 0 off, -1 the device has no modem lines.
+    int carrier() const;
 
     // 0 while the port is usable; otherwise the error that tells it is gone: EIO after a hang-up
     // or I/O error, ENOENT when the device node vanished, ENODEV when the node now names another

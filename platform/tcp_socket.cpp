@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <netdb.h>
@@ -27,8 +28,15 @@ int waitFd(int fd, short events, int timeoutMs)
 
 }  // namespace
 
-std::unique_ptr<TcpSocket> TcpSocket::connect(const std::string& host, int port, int timeoutMs, int* error)
+std::unique_ptr<TcpSocket> TcpSocket::connect(const std::string& host, int port, int timeoutMs, int* error,
+                                              const std::atomic<bool>* cancel)
 {
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
+    if (cancelled()) {
+        if (error)
+            *error = ECANCELED;
+        return nullptr;
+    }
     auto setError = [&](int e) {
         if (error)
             *error = e;
@@ -61,10 +69,21 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const std::string& host, int port,
             ::close(s);
             continue;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || waitFd(s, POLLOUT, static_cast<int>(left)) <= 0) {
-            lastErr = ETIMEDOUT;
+        // Wait in short slices so that a cancel is seen quickly.
+        int ready = 0;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || cancelled())
+                break;
+            ready = waitFd(s, POLLOUT, static_cast<int>(std::min<long long>(left, 50)));
+            if (ready != 0)
+                break;
+        }
+        if (ready <= 0) {
+            lastErr = cancelled() ? ECANCELED : ETIMEDOUT;
             ::close(s);
+            if (cancelled())
+                break;
             continue;
         }
         int soErr = 0;

@@ -13,7 +13,9 @@ class TcpSocket {
 public:
     // Connect to host:port within timeoutMs. nullptr on failure, with errno in *error
     // (ETIMEDOUT, ECONNREFUSED, EHOSTUNREACH, or an EAI_ code negated for a name that did not resolve).
-    static std::unique_ptr<TcpSocket> connect(const std::string& host, int port, int timeoutMs, int* error);
+    // When cancel is given and becomes true, the wait ends within about 50 ms with ECANCELED.
+    static std::unique_ptr<TcpSocket> connect(const std::string& host, int port, int timeoutMs, int* error,
+                                              const std::atomic<bool>* cancel = nullptr);
     ~TcpSocket();
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;

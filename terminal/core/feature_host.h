@@ -103,6 +103,14 @@ struct TermFeatureHost {
     std::function<void(std::function<double(QWidget* window, int channel, int x)> source)> setValueSource;
     std::function<void(int channel)> refreshValue;
 
+    // The phone field (711) and the Online button (712), set by the main window (GUI thread).
+    // phoneText: the field's text, at most 100 characters. setPhoneList: the list's entries and the
+    // one to select (-1 none; the typed text stays when nothing is selected). setOnlineButton:
+    // 0 unchecked, 1 checked, 2 indeterminate.
+    std::function<std::string()> phoneText;
+    std::function<void(const std::vector<std::string>& entries, int selected)> setPhoneList;
+    std::function<void(int checkState)> setOnlineButton;
+
     // Called once before the program ends (stop workers, save state).
     std::vector<std::function<void()>> shutdown;
 };

@@ -70,6 +70,8 @@ std::string portSettingsText(const std::string& device, int baud)
 
 int linkWrite(Link& link, const char* data, std::size_t length)
 {
+    if (link.holdWrites)
+        return 0;   // a modem hang-up's quiet time: nothing may reach the line
     if (length == 0) {
         length = std::strlen(data);
         link.out->logWrite('>', std::string_view(data, length));
@@ -100,6 +102,8 @@ int linkWriteText(Link& link, std::string_view text)
 {
     if (text.empty())
         return linkWrite(link, "", 0);
+    if (link.holdWrites)
+        return 0;   // not sent, so not logged either
     link.out->logWrite('>', text);
     return linkWrite(link, text.data(), text.size());
 }

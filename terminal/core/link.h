@@ -39,6 +39,14 @@ struct Link {
     std::function<void(int baud)> onBaudChanged;
     // portOpen with the COM text "tcp/ip" asks for a TCP connection through this. Optional.
     std::function<void()> requestConnect;
+    // A TCP connect is requested or running; netClose then cancels it (sets netCancel) and
+    // returns 1. The connecting side clears netConnecting when it is done.
+    std::atomic<bool> netConnecting{false};
+    std::atomic<bool> netCancel{false};
+    // Called (any thread) after netClose closed a connected socket. Optional.
+    std::function<void()> onNetClosed;
+    // While set, linkWrite sends nothing and returns 0 (a modem hang-up keeps its guard time).
+    std::atomic<bool> holdWrites{false};
 
     // --- internal state, guarded by mutex ---
     mutable std::recursive_mutex mutex;

@@ -39,10 +39,16 @@ int netClose(Link& link)
         socket = std::move(link.socket);
         link.socket.reset();
     }
-    if (!socket)
-        return 0;
+    if (!socket) {
+        if (!link.netConnecting)
+            return 0;
+        link.netCancel = true;   // the connecting thread gives up and reports
+        return 1;
+    }
     releaseSocket(std::move(socket));
     link.out->setLinkOpen(false);
+    if (link.onNetClosed)
+        link.onNetClosed();
     return 1;
 }
 

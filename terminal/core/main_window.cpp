@@ -102,6 +102,7 @@ MainWindow::MainWindow(VornTermApp& app) : app_(app) {
     buildMenus();
     refreshPortControls();
     refreshEnabled();
+    hookPhoneControls();
 
     timer_ = new QTimer(this);
     timer_->setInterval(100);
@@ -227,6 +228,7 @@ void MainWindow::buildToolbar() {
     onlineButton_ = new QCheckBox(text("Mphonline"), central_);
     onlineButton_->setObjectName(QStringLiteral("id712"));
     onlineButton_->setGeometry(x0 + 482, 6, 60, 16);
+    onlineButton_->setTristate(true);
     fitCheckBoxLabel(onlineButton_, 60);
     connect(onlineButton_, &QCheckBox::clicked, this, [this] { command(712); });
     controls_[712] = onlineButton_;
@@ -562,6 +564,10 @@ void MainWindow::command(int id, const std::string& payload) {
         if (it != app_.host.commands.end() && it->second) it->second(payload);
     };
     switch (id) {
+    case 711:
+        app_.copies.phoneText = phoneBox_->currentText().left(100).toStdString();
+        runFeature();
+        return;
     case 911:
         if (!payload.empty()) typedChar(static_cast<unsigned char>(payload[0]));
         return;
@@ -653,6 +659,29 @@ void MainWindow::command(int id, const std::string& payload) {
         runFeature();
         return;
     }
+}
+
+void MainWindow::hookPhoneControls() {
+    QPointer<QComboBox> box = phoneBox_;
+    QPointer<QCheckBox> button = onlineButton_;
+    app_.host.phoneText = [box] { return box ? box->currentText().left(100).toStdString() : std::string(); };
+    app_.host.setPhoneList = [this, box](const std::vector<std::string>& entries, int selected) {
+        if (!box) return;
+        const QString typed = box->currentText();
+        {
+            const QSignalBlocker block(box);
+            box->clear();
+            for (const auto& e : entries) box->addItem(QString::fromLatin1(e.c_str()));
+            if (selected >= 0) box->setCurrentIndex(selected);
+            else box->setEditText(typed);
+        }
+        command(711);   // the phone setting follows the selection
+    };
+    app_.host.setOnlineButton = [button](int state) {
+        if (!button) return;
+        const auto s = state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+        if (button->checkState() != s) button->setCheckState(s);
+    };
 }
 
 void MainWindow::selectMainTab(int page) {
@@ -770,5 +799,6 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     timer_->stop();
     portClose(app_.link);
+    netClose(app_.link);   // also cancels a connect in progress
     event->accept();
 }

@@ -39,7 +39,9 @@ public:
     // Whether an id has an action (the window's own or a feature's).
     bool hasAction(int id) const;
 
-    void setStatusText(const std::string& text);     // field 770, also a message line
+    void setStatusText(const std::string& text);
+    // Gives the feature host the phone field and the Online button (TermFeatureHost::phoneText...).
+    void hookPhoneControls();     // field 770, also a message line
     void setProgressText(const std::string& text);   // field 772
     void layoutWindow();
     void tick();

@@ -26,6 +26,9 @@
 #ifdef VORN_HAVE_INPUTS_FEATURE
 #include "inputs/inputs_feature.h"
 #endif
+#ifdef VORN_HAVE_ONLINE_FEATURE
+#include "online/online_feature.h"
+#endif
 
 namespace {
 
@@ -112,6 +115,9 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
 #endif
 #ifdef VORN_HAVE_TRANSFER_FEATURE
     transferFeatureInstall(host);
+#endif
+#ifdef VORN_HAVE_ONLINE_FEATURE
+    onlineFeatureInstall(host);
 #endif
     if (host.offerTarget && !copies.targetText.empty()) host.offerTarget(copies.targetText);
     const char model = host.modelLetter ? host.modelLetter() : 'S';

@@ -1,0 +1,140 @@
+// The online area in a window: the phone book window and the phone list it fills.
+#include "online/online_feature.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/feature_host.h"
+#include "core/gui_test_app.h"
+#include "core/recording_output.h"
+#include "online/online_controller.h"
+#include "textwindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PhoneBookWindow : ::testing::Test {
+    void SetUp() override
+    {
+        guiTestApp();
+        box = std::make_unique<QComboBox>();
+        root = fs::temp_directory_path() / ("online_gui_test_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        link.out = &out;
+        link.texts = &texts;
+        rx.link = &link;
+        rx.out = &out;
+        rx.texts = &texts;
+        ctx.out = &out;
+        ctx.texts = &texts;
+        ctx.link = &link;
+        ctx.rx = &rx;
+        host.ctx = &ctx;
+        host.phoneText = [this] { return box->currentText().toStdString(); };
+        host.setPhoneList = [this](const std::vector<std::string>& entries, int selected) {
+            box->clear();
+            for (const auto& e : entries)
+                box->addItem(QString::fromStdString(e));
+            if (selected >= 0)
+                box->setCurrentIndex(selected);
+        };
+        box->setEditable(true);
+        controller = onlineFeatureInstall(host, {(root / "bin").string(), (root / "config" / "VornLog").string()});
+    }
+    void TearDown() override
+    {
+        for (auto& hook : host.shutdown)
+            hook();
+        fs::remove_all(root);
+    }
+    void tick()
+    {
+        for (auto& watch : host.phoneBookWatch)
+            watch();
+        for (auto& step : host.onlineStep)
+            step();
+    }
+    vorn::textview::TextWindow* openWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<vorn::textview::TextWindow*>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
+    QStringList entries()
+    {
+        QStringList list;
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+        return list;
+    }
+
+    fs::path root;
+    RecordingOutput out;
+    Catalogue texts;
+    Link link;
+    Receiver rx;
+    TermContext ctx;
+    TermFeatureHost host;
+    std::unique_ptr<QComboBox> box;   // made once the application exists
+    std::shared_ptr<OnlineController> controller;
+};
+
+TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry)
+{
+    std::ofstream(root / "bin" / "phonebook.txt") << "# list\n0123\tlab # x\n";
+    tick();
+    EXPECT_EQ(entries(), QStringList{"0123 lab "});
+
+    host.commands.at(714)("");
+    auto* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), (root / "bin" / "phonebook.txt").string());
+    window->editor()->appendPlainText("127.0.0.1 1470 gateway");
+    ASSERT_TRUE(window->save());
+    host.commands.at(713)("");   // already open: no second window
+    tick();
+    EXPECT_EQ(entries(), QStringList{"0123 lab "});   // not reloaded while it is open
+    window->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tick();
+    EXPECT_EQ(entries(), (QStringList{"0123 lab ", "127.0.0.1 1470 gateway"}));
+    EXPECT_EQ(openWindow(), nullptr);
+}
+
+TEST_F(PhoneBookWindow, MissingFileIsCreatedWithItsCommentLines)
+{
+    host.commands.at(714)("");
+    auto* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text().toStdString(), "# phonenumber comment\n# ip-number port comment\n");
+    EXPECT_TRUE(fs::exists(root / "bin" / "phonebook.txt"));
+    window->close();
+}
+
+TEST_F(PhoneBookWindow, ACreateThatFailsEverywhereSaysWhereAndOpensNothing)
+{
+    // Program folder missing, configuration folder below a plain file: no place to create it.
+    std::ofstream(root / "plain") << "x";
+    host.commands.clear();
+    host.phoneBookWatch.clear();
+    host.onlineStep.clear();
+    host.shutdown.clear();
+    controller = onlineFeatureInstall(host, {(root / "missing").string(), (root / "plain" / "VornLog").string()});
+    host.commands.at(714)("");
+    EXPECT_EQ(openWindow(), nullptr);
+    ASSERT_EQ(out.count("Error open "), 1);
+    const std::string message = out.messages().back();
+    EXPECT_NE(message.find((root / "missing" / "phonebook.txt").string()), std::string::npos) << message;
+    EXPECT_NE(message.find((root / "plain" / "VornLog" / "phonebook.txt").string()), std::string::npos) << message;
+}
+
+}  // namespace
