@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "transfer/banner_recognition.h"
 #include "transfer/board_link_adapter.h"
+#include "transfer/card_feature.h"
 #include "transfer/data_upload.h"
 #include "transfer/firmware_download.h"
 #include "transfer/recent_images.h"
@@ -242,4 +243,7 @@ void transferFeatureInstall(TermFeatureHost& host) {
     host.shutdown.push_back([&f] {
         if (uploadActive(f.upload)) uploadAbandon(f.upload, "MupExit");
     });
+
+    // The memory-card file download (Tools 702, job 702).
+    cardFeatureInstall(host);
 }
