@@ -5,7 +5,9 @@
 // waits for the end and reads the exit status. The status is decoded so that a failure is never
 // mistaken for success: death by a signal gives 128 + the signal number (a POSIX exit code has
 // 8 bits, so a code of 256 or more cannot arrive as 0 from the child itself).
-// Destroying a ChildProcess that still runs kills it (SIGKILL) and reaps it.
+// Destroying a ChildProcess that still runs kills it (SIGKILL; its whole group when it leads one)
+// and reaps it. The pipes are non-blocking: a read with a time-out of 0 takes what is waiting and
+// never blocks, so a GUI timer may poll them.
 #pragma once
 
 #include <memory>
@@ -20,6 +22,8 @@ public:
         std::vector<std::string> argv;          // argv[0] is the program (searched in PATH without a '/')
         std::string workDir;                    // empty: the current directory
         std::vector<std::string> extraEnv;      // "NAME=value" entries added to (or replacing in) the environment
+        bool wholeEnvironment = false;          // the environment is extraEnv alone, nothing inherited
+        bool newProcessGroup = false;           // the child leads a new process group (killGroup ends it all)
         bool mergeStderr = false;               // standard error into the standard output pipe
         bool stdinPipe = false;                 // a pipe on standard input (else /dev/null)
     };
@@ -49,6 +53,8 @@ public:
     int exitStatus() const { return exitStatus_; }
     bool killedBySignal() const { return signal_ != 0; }
     void kill(int signal);
+    // Send the signal to the child's process group (started with newProcessGroup), else to the child.
+    void killGroup(int signal);
     pid_t pid() const { return pid_; }
 
 private:
@@ -63,6 +69,7 @@ private:
     int exitStatus_ = -1;
     int signal_ = 0;
     bool ended_ = false;
+    bool groupLeader_ = false;
     std::string lineBuffer_;
 };
 
