@@ -19,7 +19,11 @@ add_library(vorn_transfers STATIC
   ${_tr}/data_upload.cpp
   ${_tr}/viewer_launch.cpp
   ${_tr}/board_link_adapter.cpp
-  ${_tr}/card_download.cpp)
+  ${_tr}/card_download.cpp
+  ${_tr}/recover_sequence.cpp
+  ${_tr}/compile_settings.cpp
+  ${_tr}/compile_output.cpp
+  ${_tr}/compile_run.cpp)
 target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_transfers PUBLIC vorn_term_link vorn_term_texts Threads::Threads)
 # The check values are shared with sealbin (buildtools/sealbin/check_values.h).
@@ -34,6 +38,7 @@ vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_download_test.cpp
   ${_tr}/data_upload_test.cpp
   LIBS vorn_transfers)
+vorn_add_test(compile_test SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
 
 include(${_tr}/transfers_gui.cmake OPTIONAL)
 

@@ -4,7 +4,9 @@ add_library(vorn_transfers_gui STATIC
   ${_tr}/upload_page.cpp
   ${_tr}/transfer_feature.cpp
   ${_tr}/card_download_dialog.cpp
-  ${_tr}/card_feature.cpp)
+  ${_tr}/card_feature.cpp
+  ${_tr}/compile_page.cpp
+  ${_tr}/compile_feature.cpp)
 target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfers Qt6::Widgets)
 if(TARGET vorn_transfer_thread)
   target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfer_thread)
@@ -17,6 +19,7 @@ vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/upload_page_test.cpp
   ${_tr}/transfer_feature_test.cpp
   ${_tr}/card_feature_test.cpp
+  ${_tr}/compile_page_test.cpp
   LIBS vorn_transfers_gui Qt6::Test)
 
 # The Upload tab end to end against the board simulator (skipped when the build has no vornsim).
