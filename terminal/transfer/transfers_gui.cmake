@@ -33,3 +33,21 @@ if(TARGET vorn_term_test_support)
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_transfers_gui_need_vornsim)
 endif()
+
+# The compile tab end to end: make, chipmake and sealbin build an image that is downloaded into
+# vornsim (skipped when the build has no vornsim, chipmake or sealbin).
+if(TARGET vorn_term_test_support)
+  vorn_add_test(compile_sim_test SOURCES ${_tr}/compile_sim_test.cpp
+    LIBS vorn_transfers_gui vorn_term_test_support Qt6::Test)
+  function(vorn_compile_sim_test_tools)
+    if(TARGET vornsim)
+      add_dependencies(compile_sim_test vornsim)
+    endif()
+    if(TARGET chipmake AND TARGET sealbin)
+      target_compile_definitions(compile_sim_test PRIVATE
+        CHIPMAKE_PATH="$<TARGET_FILE:chipmake>" SEALBIN_PATH="$<TARGET_FILE:sealbin>")
+      add_dependencies(compile_sim_test chipmake sealbin)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_compile_sim_test_tools)
+endif()
