@@ -148,7 +148,7 @@ ChildProcess::~ChildProcess()
     closeFd(in_);
 }
 
-int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs)
+int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs, std::size_t maxBytes)
 {
     if (fd < 0)
         return -1;
@@ -160,11 +160,13 @@ int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs)
     if (n <= 0)
         return 0;
     bool got = false;
-    for (;;) {
+    std::size_t taken = 0;
+    while (taken < maxBytes) {
         char buf[4096];
         ssize_t r = ::read(fd, buf, sizeof buf);
         if (r > 0) {
             out.append(buf, static_cast<std::size_t>(r));
+            taken += static_cast<std::size_t>(r);
             got = true;
             continue;
         }
@@ -176,21 +178,22 @@ int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs)
         }
         return got ? 1 : 0;
     }
+    return 1;
 }
 
-int ChildProcess::readStdout(std::string& out, int timeoutMs)
+int ChildProcess::readStdout(std::string& out, int timeoutMs, std::size_t maxBytes)
 {
     if (!lineBuffer_.empty()) {
         out += lineBuffer_;
         lineBuffer_.clear();
         return 1;
     }
-    return readPipe(out_, out, timeoutMs);
+    return readPipe(out_, out, timeoutMs, maxBytes);
 }
 
-int ChildProcess::readStderr(std::string& out, int timeoutMs)
+int ChildProcess::readStderr(std::string& out, int timeoutMs, std::size_t maxBytes)
 {
-    return readPipe(err_, out, timeoutMs);
+    return readPipe(err_, out, timeoutMs, maxBytes);
 }
 
 bool ChildProcess::readLine(std::string& line, int timeoutMs)

@@ -10,6 +10,7 @@
 // never blocks, so a GUI timer may poll them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,10 +35,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Append what the pipe holds, waiting at most timeoutMs for the first bytes.
+    // Append what the pipe holds (stopping once about maxBytes were taken, so that a child that
+    // writes without pause cannot hold the reader), waiting at most timeoutMs for the first bytes.
     // 1 read something, 0 nothing in time, -1 the pipe is at its end.
-    int readStdout(std::string& out, int timeoutMs);
-    int readStderr(std::string& out, int timeoutMs);
+    int readStdout(std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
+    int readStderr(std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
     // One line of standard output without its line end; false when none came within timeoutMs
     // (the bytes read so far are kept for the next call).
     bool readLine(std::string& line, int timeoutMs);
@@ -59,7 +61,7 @@ public:
 
 private:
     ChildProcess() = default;
-    int readPipe(int& fd, std::string& out, int timeoutMs);
+    int readPipe(int& fd, std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
     void reaped(int status);
 
     pid_t pid_ = -1;

@@ -137,6 +137,19 @@ TEST(ChildProcess, ReadWithoutTimeOutNeverBlocks)
     child->wait(10000);
 }
 
+// A child that writes without pause does not hold the reader: a read stops near its limit.
+TEST(ChildProcess, ReadStopsNearItsLimit)
+{
+    auto child = run({"/usr/bin/yes"});
+    ASSERT_TRUE(child);
+    std::string out;
+    ASSERT_EQ(child->readStdout(out, 10000, 8192), 1);
+    EXPECT_GE(out.size(), 1u);
+    EXPECT_LT(out.size(), 8192u + 4096u);
+    child->kill(SIGKILL);
+    child->wait(10000);
+}
+
 // A zombie counts as ended (its new parent may be slow to reap it).
 bool ended(pid_t pid)
 {

@@ -18,15 +18,9 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <regex>
+#include <cctype>
 
 namespace {
-
-// "path:line:" at the start of a line; the path holds no blank (make's and the compilers' form).
-const std::regex& referencePattern() {
-    static const std::regex pattern(R"(^([^\s:]+):([0-9]+):)");
-    return pattern;
-}
 
 class ReferenceHighlighter : public QSyntaxHighlighter {
 public:
@@ -47,12 +41,21 @@ protected:
 
 }  // namespace
 
+// "path:line:" at the start of a line; the path holds no blank (make's and the compilers' form).
+// Read by hand: it runs for every line of the pane on each change.
 bool findSourceReference(const std::string& outputLine, SourceReference& ref) {
-    std::smatch m;
-    if (!std::regex_search(outputLine, m, referencePattern())) return false;
-    ref.path = m[1].str();
-    ref.line = std::atoi(m[2].str().c_str());
-    return ref.line > 0;
+    const std::size_t colon = outputLine.find(':');
+    if (colon == 0 || colon == std::string::npos) return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (std::isspace(static_cast<unsigned char>(outputLine[i]))) return false;
+    std::size_t at = colon + 1;
+    long line = 0;
+    while (at < outputLine.size() && std::isdigit(static_cast<unsigned char>(outputLine[at])) && line < 100000000)
+        line = line * 10 + (outputLine[at++] - '0');
+    if (at == colon + 1 || at >= outputLine.size() || outputLine[at] != ':' || line <= 0) return false;
+    ref.path = outputLine.substr(0, colon);
+    ref.line = static_cast<int>(line);
+    return true;
 }
 
 std::string CompilePage::text(const char* key) const { return msgText(*sv_.texts, key); }

@@ -54,6 +54,7 @@ public:
     void clearOutput();      // the main window's Clear
     void tick();             // the 100 ms timer's work (public for tests)
     bool building() const { return run_.running(); }
+    std::size_t outputLineBreaks() const { return out_.lineBreaks(); }   // since the last Run
     void chooseMakeFilePath(const std::string& path);   // as the "ch." button does after its dialog
 
     QLineEdit* dirEdit() const { return dirEdit_; }

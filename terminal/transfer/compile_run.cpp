@@ -27,9 +27,9 @@ bool CompileRun::start(const std::string& command, const std::string& workDir,
 
 void CompileRun::readPipes() {
     std::string bytes;
-    if (child_->readStdout(bytes, 0) > 0) stdout_.add(bytes);
+    if (child_->readStdout(bytes, 0, kPollBytes) > 0) stdout_.add(bytes);
     bytes.clear();
-    if (child_->readStderr(bytes, 0) > 0) stderr_.add(bytes);
+    if (child_->readStderr(bytes, 0, kPollBytes) > 0) stderr_.add(bytes);
 }
 
 bool CompileRun::poll(CompileOutput& out) {

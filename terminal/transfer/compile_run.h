@@ -21,6 +21,9 @@ class CompileRun {
 public:
     static constexpr const char* kShell = "/bin/sh";
     static constexpr int kKillAfterMs = 3000;
+    // At most this much of each pipe is read in one poll: a build that prints without pause is
+    // slowed by its full pipe instead of holding the GUI.
+    static constexpr std::size_t kPollBytes = 64 * 1024;
 
     ~CompileRun();
     // Start the command; false (with errno in *error) when it could not be started.
