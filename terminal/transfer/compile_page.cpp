@@ -108,6 +108,7 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     grid->addWidget(new QLabel(q("MCpath"), this), 4, 0, Qt::AlignTop);
     envEdit_ = new QPlainTextEdit(this);
     envEdit_->setFixedHeight(56);
+    envEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);   // one definition per line, as stored
     grid->addWidget(envEdit_, 4, 1);
     auto* side = new QVBoxLayout;
     autoBox_ = new QCheckBox(q("MCdauto"), this);
