@@ -163,3 +163,69 @@ TEST(CompileSourceReference, Lines) {
 }
 
 }  // namespace
+
+#include "core/settings.h"
+#include "core/term_context.h"
+#include "transfer/compile_feature.h"
+#include "transfer/fake_transfer_link.h"
+#include "transfer/transfer_thread.h"
+
+#include <condition_variable>
+
+namespace {
+
+// "recover" never writes into a running transfer: it is a transfer job of its own and says so
+// when another one holds the thread.
+TEST(CompileFeature, RecoverWaitsForARunningTransfer) {
+    testQtApp();
+    MessageRecorder out;
+    Catalogue texts;
+    Link link;
+    link.out = &out;
+    link.texts = &texts;
+    Receiver rx;
+    rx.link = &link;
+    rx.out = &out;
+    rx.texts = &texts;
+    TransferThread transfer;
+    Settings settings = settingsMake();
+    TermContext ctx;
+    ctx.out = &out;
+    ctx.texts = &texts;
+    ctx.link = &link;
+    ctx.rx = &rx;
+    ctx.transfer = &transfer;
+    ctx.settings = &settings;
+    TermFeatureHost host;
+    host.ctx = &ctx;
+    compileFeatureInstall(host);
+    ASSERT_TRUE(transfer.jobs.count(709));
+    ASSERT_TRUE(host.commands.count(805));
+    ASSERT_TRUE(host.commands.count(708));
+    std::unique_ptr<CompilePage> page(static_cast<CompilePage*>(host.pages[5](nullptr)));
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    transfer.jobs[703] = [&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    };
+    ASSERT_EQ(transferStart(transfer, 703), 1);
+    page->cmdEdit()->setText("recover");
+    page->run();
+    EXPECT_TRUE(out.has("Error: \"recover\" waits until the transfer has ended")) << out.all();
+    EXPECT_EQ(transfer.currentCommand.load(), 703);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    transferJoin(transfer);
+
+    // Clear (805) empties the build output too.
+    host.commands[805]("");
+    EXPECT_TRUE(page->outputPane()->toPlainText().isEmpty());
+}
+
+}  // namespace
