@@ -301,9 +301,18 @@ void runCommand(Board& b, std::string_view cmd) {
   if (word == "ver") return emitLine(b, identity(b));
   if (word == "ti") return emitLine(b, clockReport(b.clock, b.hostTimeMs));
   if (word == "fd") {
+    if (!args.empty() && args.front() == '+' && b.download.open) {
+      ++b.fdDataLines;
+      if (b.options.fdSilent) return;
+      if (b.fdDataLines == b.options.fdGarbleAt) return pushData(b, "o#\r\n");
+    }
     switch (cardDownloadCommand(b.download, b.card, args)) {
       case FdResult::Ok: return emitOk(b);
-      case FdResult::DataOk: return emitLine(b, "ok");
+      case FdResult::DataOk:
+        if (b.options.noReply) return;
+        if (b.options.fdAck == BoardOptions::FdAck::Upper) return pushData(b, "OK\r\n");
+        if (b.options.fdAck == BoardOptions::FdAck::Lower) return pushData(b, "ok\n");
+        return emitLine(b, "ok");
       case FdResult::Error: return emitLine(b, "Error");
     }
   }

@@ -43,6 +43,12 @@ struct BoardOptions {
   bool split = false;            // cut every reply line in two bursts 150 ms apart
   bool zeroInReplies = false;    // a zero byte in the middle of every reply line
   long ackStopAfter = -1;        // boot loader: stop acknowledging after this many blocks
+  // Card file download ("fd +" data lines).
+  enum class FdAck { Board, Upper, Lower };
+  FdAck fdAck = FdAck::Board;    // Upper: "OK\r\n", Lower: "ok\n", Board: "ok" and the board's line end
+  bool fdSilent = false;         // data lines get no answer ("fd <name>" and "fd !" still do)
+  long fdGarbleAt = -1;          // the k-th data line (from 1) is taken as damaged, once: not
+                                 // stored, its acknowledgement garbled
   std::uint32_t seed = 1;        // random source of the garbage
   // --raw aN=V: channels whose raw value is pinned instead of made up.
   std::map<int, long> pinnedRaw;
@@ -82,6 +88,7 @@ struct Board {
   bool logging = false;          // "go" .. "st"
   std::int64_t loggingSinceMs = 0;
   CardDownload download;         // an "fd" that is receiving
+  long fdDataLines = 0;          // data lines received since start (the garble fault counts them)
   BoardClock clock;
   std::int64_t hostTimeMs = 0;   // host's local wall time, kept current by whoever drives the board
   std::deque<OutChunk> out;

@@ -119,6 +119,18 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       if (!number(o.hangupAfterReceived, 0, 0x7fffffffffffffffL)) return false;
     } else if (a == "--ack-stop") {
       if (!number(o.board.ackStopAfter, 0, 0x7fffffffL)) return false;
+    } else if (a == "--fd-ack") {
+      if (!value(text)) return false;
+      if (text == "OK") o.board.fdAck = BoardOptions::FdAck::Upper;
+      else if (text == "ok") o.board.fdAck = BoardOptions::FdAck::Lower;
+      else {
+        error = "--fd-ack takes OK or ok";
+        return false;
+      }
+    } else if (a == "--fd-silent") {
+      o.board.fdSilent = true;
+    } else if (a == "--fd-garble") {
+      if (!number(o.board.fdGarbleAt, 1, 0x7fffffffL)) return false;
     } else if (a == "--card") {
       if (!value(o.cardDir)) return false;
     } else if (a == "--flash-out") {
@@ -190,6 +202,11 @@ Faults:
   --hangup-after N      hang up after sending N bytes
   --hangup-after-received N   hang up after receiving N bytes
   --ack-stop N          the boot loader stops acknowledging after N blocks
+  --fd-ack OK|ok        acknowledge "fd +" data lines with "OK" CR LF or with "ok" LF
+                        (default: "ok" and the board's line end)
+  --fd-silent           no answer to "fd +" data lines ("fd <file>" and "fd !" are answered)
+  --fd-garble K         the K-th "fd +" data line is taken as damaged once: not stored, and its
+                        acknowledgement comes garbled ("o#")
 
 Modem (a Hayes modem between the PC and the board):
   --modem               start in the modem's command state: "AT..." answers OK, other lines

@@ -44,6 +44,15 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(t.tcpPort, 0);
   EXPECT_EQ(t.board.model, Model::S);
   EXPECT_FALSE(t.paced);
+  EXPECT_EQ(t.board.fdAck, BoardOptions::FdAck::Board);
+
+  SimOptions f;
+  ASSERT_TRUE(parseSimOptions({"--fd-ack", "OK", "--fd-silent", "--fd-garble", "3"}, f, error)) << error;
+  EXPECT_EQ(f.board.fdAck, BoardOptions::FdAck::Upper);
+  EXPECT_TRUE(f.board.fdSilent);
+  EXPECT_EQ(f.board.fdGarbleAt, 3);
+  ASSERT_TRUE(parseSimOptions({"--fd-ack", "ok"}, f, error)) << error;
+  EXPECT_EQ(f.board.fdAck, BoardOptions::FdAck::Lower);
 }
 
 TEST(SimOptions, RefusesBadArguments) {
@@ -56,6 +65,7 @@ TEST(SimOptions, RefusesBadArguments) {
       {{"--firmware", "399"}, "399"},    {{"--bogus"}, "--bogus"},
       {{"--tcp", "0", "--link", "/tmp/l"}, "--link"},
       {{"--pace-input"}, "--baud"},
+      {{"--fd-ack", "Ok"}, "--fd-ack"},  {{"--fd-garble", "0"}, "0"},
   };
   for (const Case& c : cases) {
     SimOptions o;
@@ -71,7 +81,7 @@ TEST(SimOptions, HelpListsEveryOption) {
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
         "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent", "--trace",
         "--trace-file", "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
-        "--hangup-after-received", "--ack-stop", "SIGUSR1", "SIGUSR2"})
+        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "SIGUSR1", "SIGUSR2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -77,7 +77,12 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.newProcessGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     std::vector<char*> argv;
     for (const auto& a : options.argv)
@@ -85,7 +90,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     argv.push_back(nullptr);
 
     std::vector<std::string> envStrings;
-    for (char** e = environ; e && *e; ++e) {
+    for (char** e = options.wholeEnvironment ? nullptr : environ; e && *e; ++e) {
         std::string_view entry(*e);
         bool replaced = false;
         for (const auto& extra : options.extraEnv) {
@@ -116,6 +121,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess);
     child->pid_ = pid;
+    child->groupLeader_ = options.newProcessGroup;
     child->out_ = outPipe[0];
     outPipe[0] = -1;
     child->err_ = errPipe[0];
@@ -132,6 +138,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
 ChildProcess::~ChildProcess()
 {
     if (!ended_ && pid_ > 0 && running()) {
+        if (groupLeader_)
+            ::kill(-pid_, SIGKILL);   // its helpers in the group, too
         ::kill(pid_, SIGKILL);
         wait(-1);
     }
@@ -140,7 +148,7 @@ ChildProcess::~ChildProcess()
     closeFd(in_);
 }
 
-int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs)
+int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs, std::size_t maxBytes)
 {
     if (fd < 0)
         return -1;
@@ -152,11 +160,13 @@ int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs)
     if (n <= 0)
         return 0;
     bool got = false;
-    for (;;) {
+    std::size_t taken = 0;
+    while (taken < maxBytes) {
         char buf[4096];
         ssize_t r = ::read(fd, buf, sizeof buf);
         if (r > 0) {
             out.append(buf, static_cast<std::size_t>(r));
+            taken += static_cast<std::size_t>(r);
             got = true;
             continue;
         }
@@ -168,21 +178,22 @@ int ChildProcess::readPipe(int& fd, std::string& out, int timeoutMs)
         }
         return got ? 1 : 0;
     }
+    return 1;
 }
 
-int ChildProcess::readStdout(std::string& out, int timeoutMs)
+int ChildProcess::readStdout(std::string& out, int timeoutMs, std::size_t maxBytes)
 {
     if (!lineBuffer_.empty()) {
         out += lineBuffer_;
         lineBuffer_.clear();
         return 1;
     }
-    return readPipe(out_, out, timeoutMs);
+    return readPipe(out_, out, timeoutMs, maxBytes);
 }
 
-int ChildProcess::readStderr(std::string& out, int timeoutMs)
+int ChildProcess::readStderr(std::string& out, int timeoutMs, std::size_t maxBytes)
 {
-    return readPipe(err_, out, timeoutMs);
+    return readPipe(err_, out, timeoutMs, maxBytes);
 }
 
 bool ChildProcess::readLine(std::string& line, int timeoutMs)
@@ -285,4 +296,12 @@ void ChildProcess::kill(int signal)
 {
     if (!ended_ && pid_ > 0)
         ::kill(pid_, signal);
+}
+
+void ChildProcess::killGroup(int signal)
+{
+    // Only while the leader is not reaped: its id cannot have gone to another process then.
+    if (pid_ <= 0 || ended_ || !running())
+        return;
+    ::kill(groupLeader_ ? -pid_ : pid_, signal);
 }

@@ -5,9 +5,12 @@
 // waits for the end and reads the exit status. The status is decoded so that a failure is never
 // mistaken for success: death by a signal gives 128 + the signal number (a POSIX exit code has
 // 8 bits, so a code of 256 or more cannot arrive as 0 from the child itself).
-// Destroying a ChildProcess that still runs kills it (SIGKILL) and reaps it.
+// Destroying a ChildProcess that still runs kills it (SIGKILL; its whole group when it leads one)
+// and reaps it. The pipes are non-blocking: a read with a time-out of 0 takes what is waiting and
+// never blocks, so a GUI timer may poll them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +23,8 @@ public:
         std::vector<std::string> argv;          // argv[0] is the program (searched in PATH without a '/')
         std::string workDir;                    // empty: the current directory
         std::vector<std::string> extraEnv;      // "NAME=value" entries added to (or replacing in) the environment
+        bool wholeEnvironment = false;          // the environment is extraEnv alone, nothing inherited
+        bool newProcessGroup = false;           // the child leads a new process group (killGroup ends it all)
         bool mergeStderr = false;               // standard error into the standard output pipe
         bool stdinPipe = false;                 // a pipe on standard input (else /dev/null)
     };
@@ -30,10 +35,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Append what the pipe holds, waiting at most timeoutMs for the first bytes.
+    // Append what the pipe holds (stopping once about maxBytes were taken, so that a child that
+    // writes without pause cannot hold the reader), waiting at most timeoutMs for the first bytes.
     // 1 read something, 0 nothing in time, -1 the pipe is at its end.
-    int readStdout(std::string& out, int timeoutMs);
-    int readStderr(std::string& out, int timeoutMs);
+    int readStdout(std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
+    int readStderr(std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
     // One line of standard output without its line end; false when none came within timeoutMs
     // (the bytes read so far are kept for the next call).
     bool readLine(std::string& line, int timeoutMs);
@@ -49,11 +55,13 @@ public:
     int exitStatus() const { return exitStatus_; }
     bool killedBySignal() const { return signal_ != 0; }
     void kill(int signal);
+    // Send the signal to the child's process group (started with newProcessGroup), else to the child.
+    void killGroup(int signal);
     pid_t pid() const { return pid_; }
 
 private:
     ChildProcess() = default;
-    int readPipe(int& fd, std::string& out, int timeoutMs);
+    int readPipe(int& fd, std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
     void reaped(int status);
 
     pid_t pid_ = -1;
@@ -63,6 +71,7 @@ private:
     int exitStatus_ = -1;
     int signal_ = 0;
     bool ended_ = false;
+    bool groupLeader_ = false;
     std::string lineBuffer_;
 };
 

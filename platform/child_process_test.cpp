@@ -2,6 +2,9 @@
 #include "platform/child_process.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -103,6 +106,81 @@ TEST(ChildProcess, DestroyingARunningChildKillsIt)
         EXPECT_TRUE(child->running());
     }
     EXPECT_NE(::kill(pid, 0), 0);
+}
+
+TEST(ChildProcess, WholeEnvironmentPassesOnlyTheGivenDefinitions)
+{
+    ::setenv("VORN_PARENT_ONLY", "1", 1);
+    ChildProcess::Options o;
+    o.wholeEnvironment = true;
+    o.extraEnv = {"A=1", "PATH=/usr/bin:/bin", "B=two words"};
+    auto child = run({"/usr/bin/env"}, o);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(allStdout(*child), "A=1\nPATH=/usr/bin:/bin\nB=two words\n");
+    ASSERT_TRUE(child->wait(10000));
+    EXPECT_EQ(child->exitStatus(), 0);
+}
+
+TEST(ChildProcess, ReadWithoutTimeOutNeverBlocks)
+{
+    auto child = run({"/bin/sh", "-c", "read x; echo got $x"}, [] {
+        ChildProcess::Options o;
+        o.stdinPipe = true;
+        return o;
+    }());
+    ASSERT_TRUE(child);
+    std::string out;
+    EXPECT_EQ(child->readStdout(out, 0), 0);   // nothing yet, and no wait for it
+    EXPECT_EQ(child->readStderr(out, 0), 0);
+    ASSERT_EQ(child->writeStdin("x\n"), 1);
+    EXPECT_EQ(allStdout(*child), "got x\n");
+    child->wait(10000);
+}
+
+// A child that writes without pause does not hold the reader: a read stops near its limit.
+TEST(ChildProcess, ReadStopsNearItsLimit)
+{
+    auto child = run({"/usr/bin/yes"});
+    ASSERT_TRUE(child);
+    std::string out;
+    ASSERT_EQ(child->readStdout(out, 10000, 8192), 1);
+    EXPECT_GE(out.size(), 1u);
+    EXPECT_LT(out.size(), 8192u + 4096u);
+    child->kill(SIGKILL);
+    child->wait(10000);
+}
+
+// A zombie counts as ended (its new parent may be slow to reap it).
+bool ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// Stopping a build ends its helpers too: the group gets the signal.
+TEST(ChildProcess, KillGroupEndsTheChildsHelpers)
+{
+    ChildProcess::Options o;
+    o.newProcessGroup = true;
+    auto child = run({"/bin/sh", "-c", "sleep 60 & echo $!; wait"}, o);
+    ASSERT_TRUE(child);
+    std::string line;
+    ASSERT_TRUE(child->readLine(line, 10000));
+    const pid_t helper = static_cast<pid_t>(std::stol(line));
+    EXPECT_EQ(::getpgid(helper), child->pid());
+    child->killGroup(SIGTERM);
+    ASSERT_TRUE(child->wait(10000));
+    EXPECT_EQ(child->exitStatus(), 128 + SIGTERM);
+    // The helper ends too (it is not our child: poll until it is gone).
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+        gone = ::kill(helper, 0) != 0 || ended(helper);
+        if (!gone) ::usleep(10000);
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "core/settings.h"
 #include "transfer/banner_recognition.h"
 #include "transfer/board_link_adapter.h"
+#include "transfer/card_feature.h"
+#include "transfer/compile_feature.h"
 #include "transfer/data_upload.h"
 #include "transfer/firmware_download.h"
 #include "transfer/recent_images.h"
@@ -181,6 +183,18 @@ std::string currentDirectory() {
 
 }  // namespace
 
+int transferDownloadImage(const std::string& path) {
+    TransferFeature& f = feature();
+    TermContext& ctx = *f.host->ctx;
+    if (!ctx.transfer) return 0;
+    if (ctx.transfer->running.load()) {
+        ctx.out->termMessage(msgText(*ctx.texts, "MtrRunning"));
+        return 0;
+    }
+    recentImagesSetSelected(f.recent, path);
+    return transferStart(*ctx.transfer, 703);
+}
+
 void transferFeatureInstall(TermFeatureHost& host) {
     TransferFeature& f = feature();
     f.host = &host;
@@ -242,4 +256,8 @@ void transferFeatureInstall(TermFeatureHost& host) {
     host.shutdown.push_back([&f] {
         if (uploadActive(f.upload)) uploadAbandon(f.upload, "MupExit");
     });
+
+    // The memory-card file download (Tools 702, job 702) and the compile tab (main tab 5).
+    cardFeatureInstall(host);
+    compileFeatureInstall(host);
 }

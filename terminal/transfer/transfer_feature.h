@@ -8,6 +8,12 @@
 // downloadImage on the transfer thread.
 #pragma once
 
+#include <string>
+
 #include "core/feature_host.h"
 
 void transferFeatureInstall(TermFeatureHost& host);
+
+// Make path the selected firmware image (as it is, not lower-cased) and start the firmware download
+// (job 703); says so when a transfer runs. 1 when started.
+int transferDownloadImage(const std::string& path);

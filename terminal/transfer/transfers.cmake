@@ -18,7 +18,12 @@ add_library(vorn_transfers STATIC
   ${_tr}/record_ring.cpp
   ${_tr}/data_upload.cpp
   ${_tr}/viewer_launch.cpp
-  ${_tr}/board_link_adapter.cpp)
+  ${_tr}/board_link_adapter.cpp
+  ${_tr}/card_download.cpp
+  ${_tr}/recover_sequence.cpp
+  ${_tr}/compile_settings.cpp
+  ${_tr}/compile_output.cpp
+  ${_tr}/compile_run.cpp)
 target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_transfers PUBLIC vorn_term_link vorn_term_texts Threads::Threads)
 # The check values are shared with sealbin (buildtools/sealbin/check_values.h).
@@ -33,12 +38,15 @@ vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_download_test.cpp
   ${_tr}/data_upload_test.cpp
   LIBS vorn_transfers)
+vorn_add_test(compile_test SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
 
 include(${_tr}/transfers_gui.cmake OPTIONAL)
 
 # End to end against the board simulator (skipped when the build has no vornsim).
 if(TARGET vorn_term_test_support)
-  vorn_add_test(transfers_sim_test SOURCES ${_tr}/transfers_sim_test.cpp LIBS vorn_transfers vorn_term_test_support)
+  vorn_add_test(card_download_test SOURCES ${_tr}/card_download_test.cpp LIBS vorn_transfers vorn_term_test_support)
+  vorn_add_test(transfers_sim_test SOURCES ${_tr}/transfers_sim_test.cpp ${_tr}/card_download_sim_test.cpp
+    LIBS vorn_transfers vorn_term_test_support)
   function(vorn_transfers_need_vornsim)
     if(TARGET vornsim)
       add_dependencies(transfers_sim_test vornsim)

@@ -2,7 +2,11 @@
 add_library(vorn_transfers_gui STATIC
   ${_tr}/record_chart.cpp
   ${_tr}/upload_page.cpp
-  ${_tr}/transfer_feature.cpp)
+  ${_tr}/transfer_feature.cpp
+  ${_tr}/card_download_dialog.cpp
+  ${_tr}/card_feature.cpp
+  ${_tr}/compile_page.cpp
+  ${_tr}/compile_feature.cpp)
 target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfers Qt6::Widgets)
 if(TARGET vorn_transfer_thread)
   target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfer_thread)
@@ -14,11 +18,13 @@ endif()
 vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/upload_page_test.cpp
   ${_tr}/transfer_feature_test.cpp
+  ${_tr}/card_feature_test.cpp
+  ${_tr}/compile_page_test.cpp
   LIBS vorn_transfers_gui Qt6::Test)
 
 # The Upload tab end to end against the board simulator (skipped when the build has no vornsim).
 if(TARGET vorn_term_test_support)
-  vorn_add_test(transfers_gui_sim_test SOURCES ${_tr}/upload_page_sim_test.cpp
+  vorn_add_test(transfers_gui_sim_test SOURCES ${_tr}/upload_page_sim_test.cpp ${_tr}/card_feature_sim_test.cpp
     LIBS vorn_transfers_gui vorn_term_test_support Qt6::Test)
   function(vorn_transfers_gui_need_vornsim)
     if(TARGET vornsim)
@@ -26,4 +32,22 @@ if(TARGET vorn_term_test_support)
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_transfers_gui_need_vornsim)
+endif()
+
+# The compile tab end to end: make, chipmake and sealbin build an image that is downloaded into
+# vornsim (skipped when the build has no vornsim, chipmake or sealbin).
+if(TARGET vorn_term_test_support)
+  vorn_add_test(compile_sim_test SOURCES ${_tr}/compile_sim_test.cpp
+    LIBS vorn_transfers_gui vorn_term_test_support Qt6::Test)
+  function(vorn_compile_sim_test_tools)
+    if(TARGET vornsim)
+      add_dependencies(compile_sim_test vornsim)
+    endif()
+    if(TARGET chipmake AND TARGET sealbin)
+      target_compile_definitions(compile_sim_test PRIVATE
+        CHIPMAKE_PATH="$<TARGET_FILE:chipmake>" SEALBIN_PATH="$<TARGET_FILE:sealbin>")
+      add_dependencies(compile_sim_test chipmake sealbin)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_compile_sim_test_tools)
 endif()
