@@ -97,6 +97,13 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
         };
     }
     host.commands[kCmdRebuildGrid] = [f](const std::string&) { configRebuildViews(*f); };
+    const int clockCommands[3] = {kCmdSendTime, kCmdSendTimeHourBack, kCmdSendTimeAtSecond};
+    for (int mode = 0; mode < 3; ++mode)
+        host.commands[clockCommands[mode]] = [f, mode](const std::string&) { sendDateTime(f->clock, mode); };
+    f->clock.ctx = session.ctx;
+    f->clock.checkEnabled = &host.lfOnEnter;
+    session.clockLine = [f](const std::string& line) { return clockCheck(f->clock, line); };
+    host.shutdown.push_back([f] { clockWaitIdle(f->clock); });
 
     host.pages[kConfigTab] = [f](QWidget* parent) -> QWidget* {
         followLanguage(*f);
