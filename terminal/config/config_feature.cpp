@@ -6,11 +6,13 @@
 
 #include "config/config_file.h"
 #include "config/config_grid_page.h"
+#include "config/macro_page.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
 
 constexpr int kConfigTab = 1;
+constexpr int kMacrosTab = 3;
 constexpr int kCmdLayout = 1057;
 
 std::unique_ptr<ConfigFeature>& installed() {
@@ -119,6 +121,19 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
     host.commitEdits.push_back([f](int currentTab) {
         if (currentTab == kConfigTab) configCommitEdits(*f);
     });
+    host.pages[kMacrosTab] = [f](QWidget* parent) -> QWidget* {
+        followLanguage(*f);
+        auto* page = new MacroPage(f->session, parent);
+        page->onInnerTabChanged = [f] {
+            if (f->host && f->host->innerTabChanged) f->host->innerTabChanged();
+        };
+        f->macroPage = page;
+        QObject::connect(page, &QObject::destroyed, [f] { f->macroPage = nullptr; });
+        return page;
+    };
+    host.commitEdits.push_back([f](int currentTab) {
+        if (currentTab == kMacrosTab && f->macroPage) f->macroPage->commit();
+    });
     host.tabChanged.push_back([f](int) { configRebuildViews(*f); });
     host.targetText = [f] { return boardIdentity(f->session.table).targetText; };
     host.modelLetter = [f] { return boardIdentity(f->session.table).modelLetter; };
@@ -156,6 +171,10 @@ ConfigFeature* configFeature() { return installed().get(); }
 void configRebuildViews(ConfigFeature& feature, bool discardEdits) {
     configTakeRebuild(feature.session);
     if (feature.page) feature.page->rebuild(discardEdits);
+    if (feature.macroPage) {
+        if (!discardEdits) feature.macroPage->commit();
+        feature.macroPage->refresh(discardEdits);
+    }
     notifyModelChange(feature);
 }
 

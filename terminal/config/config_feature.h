@@ -20,12 +20,14 @@
 #include "core/feature_host.h"
 
 class ConfigGridPage;
+class MacroPage;
 
 struct ConfigFeature {
     TermFeatureHost* host = nullptr;
     ConfigSession session;
     ClockSetting clock;                      // 865-867 and the clock comparison
     ConfigGridPage* page = nullptr;          // built with main tab 1
+    MacroPage* macroPage = nullptr;          // built with main tab 3
     std::string lastFilePath;                // shared by the save, load and compare dialogs
     std::uint64_t seenIdentity = 0;          // identity generation the window last showed
     char language = 0;                       // template language in force
@@ -38,7 +40,8 @@ ConfigFeature* configFeature();
 
 // 912 and the tab change: rebuilds the grid, and tells the window when the model changed.
 void configRebuildViews(ConfigFeature& feature, bool discardEdits = false);
-// The tick: writes back the grid's edits while the Configuration tab is shown.
+// The tick: writes back the grid's edits while the Configuration tab is shown (the Macros page's
+// while the Macros tab is).
 void configCommitEdits(ConfigFeature& feature);
 
 int configSaveToFile(ConfigFeature& feature, const std::string& path);
