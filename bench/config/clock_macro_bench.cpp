@@ -122,8 +122,13 @@ void modeTwo(int runs) {
     std::vector<std::int64_t> sorted = afterEdge;
     std::sort(sorted.begin(), sorted.end());
     if (sorted.empty()) return;
-    std::printf("mode 2, %zu runs: line arrives %.3f ms (median) / %.3f ms (worst) after the second edge\n",
-                sorted.size(), ms(sorted[sorted.size() / 2]), ms(sorted.back()));
+    std::printf("mode 2, %zu runs: line arrives %.3f ms (median) / %.3f ms (90%%) / %.3f ms (worst) after the "
+                "second edge; %zu of them within 5 ms\n",
+                sorted.size(), ms(sorted[sorted.size() / 2]), ms(sorted[sorted.size() * 9 / 10]), ms(sorted.back()),
+                static_cast<std::size_t>(std::count_if(sorted.begin(), sorted.end(),
+                                                       [](std::int64_t v) { return v <= 5'000'000; })));
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0) std::printf("load average meanwhile: %.2f\n", load[0]);
     std::printf("GUI worst event latency meanwhile: %.3f ms\n", ms(worstGap));
 }
 
