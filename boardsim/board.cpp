@@ -93,7 +93,10 @@ bool applyItem(Board& b, const ConfigItem& item) {
   if (!p) return !b.options.strict;
   std::string text = item.text.substr(0, kMaxValueLength);
   switch (item.kind) {
-    case ConfigItem::Kind::Value: p->value = std::move(text); return true;
+    case ConfigItem::Kind::Value:
+      if (p->macro && text == "-") text.clear();  // "m<n>=-" clears the macro
+      p->value = std::move(text);
+      return true;
     case ConfigItem::Kind::Name:
       if (!p->channel) return !b.options.strict;
       p->name = std::move(text);
@@ -282,7 +285,7 @@ void showHelp(Board& b, std::string_view id) {
         "id=value  set a parameter", "a<n>  value of channel n; a? all channels",
         "bi=<baud>  line speed", "up [-b] [file] [time]  send a card file",
         "fd <file>, fd +<hex><sum>, fd !<bytes> <sum>  write a card file", "dl  boot loader",
-        "ti=hhmmss dt=yymmdd  set the clock; ti shows it", "go, st  start and stop logging",
+        "ti=hhmmss dt=yymmdd  set the clock; ti shows it (ti ms: with milliseconds)", "go, st  start and stop logging",
         "ls  list the card; rm [-f] <file>", "ar, ar12  converter resolution; t  temperature",
         "d  error counters; ec <text>  echo; wt <ms>  wait", "help <id>  describe a parameter"})
     emitLine(b, line, false);
@@ -299,7 +302,7 @@ void runCommand(Board& b, std::string_view cmd) {
   if (word == "dl") return enterLoader(b);
   if (word == "up") return startUploadCommand(b, args);
   if (word == "ver") return emitLine(b, identity(b));
-  if (word == "ti") return emitLine(b, clockReport(b.clock, b.hostTimeMs));
+  if (word == "ti") return emitLine(b, clockReport(b.clock, b.hostTimeMs, args == "ms"));
   if (word == "fd") {
     if (!args.empty() && args.front() == '+' && b.download.open) {
       ++b.fdDataLines;
@@ -390,6 +393,7 @@ void initBoard(Board& board, const BoardOptions& options, CardStore* card) {
   board.params = options.factoryStart ? factoryParams(options.model, options.firmwareVersion)
                                       : siteParams(options.model, options.firmwareVersion);
   board.baud = options.baud > 0 ? options.baud : defaultBaud(options.model);
+  board.clock.offsetMs = static_cast<std::int64_t>(options.clockOffsetS) * 1000;
   board.random.seed(options.seed == 0 ? 1 : options.seed);
   eraseFlash(board.flash, flashSize(loaderKind(board)));
 }

@@ -36,6 +36,7 @@ struct BoardOptions {
   bool factoryStart = false;     // start with factory values instead of a board in use
   bool slowLoader = false;       // model E: the older 9600-baud loader ("Download")
   bool lfOnly = false;           // end lines with LF alone instead of CR LF
+  long long clockOffsetS = 0;    // the clock starts this many seconds off the host's local time
   // Faults.
   bool noReply = false;          // send nothing at all
   std::optional<std::string> replyText;  // answer this line instead of "Ok"

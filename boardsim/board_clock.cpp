@@ -71,7 +71,7 @@ bool setClockDate(BoardClock& clock, std::int64_t hostMs, std::string_view yymmd
   return true;
 }
 
-std::string clockReport(const BoardClock& clock, std::int64_t hostMs) {
+std::string clockReport(const BoardClock& clock, std::int64_t hostMs, bool milliseconds) {
   std::int64_t board = hostMs + clock.offsetMs;
   std::int64_t days = floorDiv(board, kDayMs);
   std::int64_t secs = (board - days * kDayMs) / 1000;
@@ -80,7 +80,12 @@ std::string clockReport(const BoardClock& clock, std::int64_t hostMs) {
   char text[48];
   std::snprintf(text, sizeof text, "ti=%02d%02d%02d dt=%02d%02d%02d", static_cast<int>(secs / 3600),
                 static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60), y % 100, m, d);
-  return text;
+  std::string report = text;
+  if (milliseconds) {
+    std::snprintf(text, sizeof text, " ms=%03d", static_cast<int>((board - days * kDayMs) % 1000));
+    report += text;
+  }
+  return report;
 }
 
 }  // namespace vorn::boardsim

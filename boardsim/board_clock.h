@@ -21,7 +21,7 @@ bool setClockTime(BoardClock& clock, std::int64_t hostMs, std::string_view hhmms
 // Sets the date from "yymmdd" (years 2000..2099); false when malformed.
 bool setClockDate(BoardClock& clock, std::int64_t hostMs, std::string_view yymmdd);
 
-// "ti=hhmmss dt=yymmdd" of the board's clock.
-std::string clockReport(const BoardClock& clock, std::int64_t hostMs);
+// "ti=hhmmss dt=yymmdd" of the board's clock; with milliseconds "ti=hhmmss dt=yymmdd ms=mmm".
+std::string clockReport(const BoardClock& clock, std::int64_t hostMs, bool milliseconds = false);
 
 }  // namespace vorn::boardsim

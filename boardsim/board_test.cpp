@@ -151,6 +151,40 @@ TEST_F(BoardTest, ClockIsSetAndReported) {
   EXPECT_EQ(ask(board, "ti\n"), std::vector<std::string>{"ti=005435 dt=140302"});
 }
 
+TEST_F(BoardTest, ClockWithMillisecondsAndStartOffset) {
+  BoardOptions o;
+  o.clockOffsetS = -3600;
+  start(o);
+  board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0) + 250;
+  EXPECT_EQ(ask(board, "ti ms\n"), std::vector<std::string>{"ti=070000 dt=261216 ms=250"});
+  EXPECT_TRUE(ask(board, "ti=123456\n").empty());  // set at the whole second it names
+  board.hostTimeMs += 1042;
+  EXPECT_EQ(ask(board, "ti ms\n"), std::vector<std::string>{"ti=123457 dt=261216 ms=042"});
+}
+
+TEST_F(BoardTest, MacrosByModelAndFirmware) {
+  struct Case { Model model; int firmware; int macros; };
+  const Case cases[] = {{Model::E, 1404, 0}, {Model::F, 602, 0}, {Model::F, 603, 10},
+                        {Model::S, 1404, 20}, {Model::Two, 1404, 20}};
+  for (const Case& c : cases) {
+    BoardOptions o;
+    o.model = c.model;
+    o.firmwareVersion = c.firmware;
+    o.strict = true;
+    start(o);
+    int count = 0;
+    for (int n = 0; n < 20; ++n) count += findParam(board.params, "m" + std::to_string(n)) != nullptr;
+    EXPECT_EQ(count, c.macros) << static_cast<int>(c.model) << " v" << c.firmware;
+    EXPECT_EQ(ask(board, "m3=0,60,ld\n"), std::vector<std::string>{c.macros ? "Ok" : "Error"});
+  }
+  start();
+  EXPECT_EQ(findParam(board.params, "m1")->value, "0,1h,ad=1s;wt 5");
+  EXPECT_EQ(ask(board, "m1=-\n"), std::vector<std::string>{"Ok"});  // "-" clears
+  EXPECT_EQ(findParam(board.params, "m1")->value, "");
+  EXPECT_EQ(ask(board, "m1=0,60,x;y\n"), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(findParam(board.params, "m1")->value, "0,60,x;y");
+}
+
 TEST_F(BoardTest, OverlongLineIsCutNotFatal) {
   start();
   std::string line = "ad=" + std::string(5000, '7') + "\n";

@@ -100,8 +100,9 @@ ParamSet buildFactory(Model model, int firmwareVersion) {
     Avail a = n < 8 ? kAll : n < 16 ? kFS : kS;
     b.add(a, "a" + std::to_string(n), factoryChannel(model, n), "a" + std::to_string(n));
   }
+  constexpr Avail kMacrosF{0, 603, 1};  // model F has ten macros from firmware 603 on
   for (int n = 0; n < 20; ++n) {
-    Avail a = n < 10 ? kFS : kS;
+    Avail a = n < 10 ? kMacrosF : kS;
     b.add(a, "m" + std::to_string(n), "", "Macro " + std::to_string(n));
   }
   b.add(kAll, "of", "0", "Output format");

@@ -77,6 +77,9 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.paceInput = true;
     } else if (a == "--echo") {
       o.board.echo = true;
+    } else if (a == "--clock-offset") {
+      if (!number(n, -3'155'760'000L, 3'155'760'000L)) return false;
+      o.board.clockOffsetS = n;
     } else if (a == "--strict") {
       o.board.strict = true;
     } else if (a == "--factory") {
@@ -173,6 +176,7 @@ Board:
   --raw aN=V            pin channel N's raw value to V in its value lines (repeatable)
   --factory             start with factory values (default: a board in use)
   --strict              answer "Error" to an unknown parameter id (default: "Ok", ignored)
+  --clock-offset S      the board's clock starts S seconds (may be negative) off the PC's time
   --echo                echo received characters (a board does not)
   --lf                  end lines with LF alone (default CR LF)
   --slow-loader         model E: the older boot loader "Download" at 9600 baud
@@ -226,7 +230,7 @@ Signals:
   SIGINT, SIGTERM       end; the link is removed and --flash-out written
 
 Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
-ti=hhmmss dt=yymmdd, ti, dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
+ti=hhmmss dt=yymmdd, ti, ti ms, m<n>=- (clears a macro), dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
 fd <file> / fd +<hex> / fd !<bytes> <sum>, go / st (logging into the file named by "an"), ls,
 rm [-f] <file>, ar, ar12, t, d, ec <text>, wt <ms>, ver, help [id]. A single blank stops an
 upload; other input waits until the file is sent.

@@ -14,7 +14,7 @@ TEST(SimOptions, ParsesEveryOption) {
                                "5", "--hangup-after", "100", "--hangup-after-received", "7",
                                "--ack-stop", "10", "--card", "/tmp/card", "--flash-out",
                                "/tmp/f.bin", "--greet", "up x", "--die-with-parent", "--trace",
-                               "--trace-file", "/tmp/t.txt"},
+                               "--trace-file", "/tmp/t.txt", "--clock-offset", "-3600"},
                               o, error))
       << error;
   EXPECT_EQ(o.board.model, Model::E);
@@ -36,6 +36,7 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_TRUE(o.dieWithParent);
   EXPECT_TRUE(o.trace);
   EXPECT_EQ(o.traceFile, "/tmp/t.txt");
+  EXPECT_EQ(o.board.clockOffsetS, -3600);
   EXPECT_FALSE(o.tcp);
 
   SimOptions t;
@@ -66,6 +67,7 @@ TEST(SimOptions, RefusesBadArguments) {
       {{"--tcp", "0", "--link", "/tmp/l"}, "--link"},
       {{"--pace-input"}, "--baud"},
       {{"--fd-ack", "Ok"}, "--fd-ack"},  {{"--fd-garble", "0"}, "0"},
+      {{"--clock-offset", "1h"}, "1h"},
   };
   for (const Case& c : cases) {
     SimOptions o;
@@ -81,7 +83,7 @@ TEST(SimOptions, HelpListsEveryOption) {
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
         "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent", "--trace",
         "--trace-file", "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
-        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "SIGUSR1", "SIGUSR2"})
+        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "--clock-offset", "SIGUSR1", "SIGUSR2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -6,11 +6,13 @@
 
 #include "config/config_file.h"
 #include "config/config_grid_page.h"
+#include "config/macro_page.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
 
 constexpr int kConfigTab = 1;
+constexpr int kMacrosTab = 3;
 constexpr int kCmdLayout = 1057;
 
 std::unique_ptr<ConfigFeature>& installed() {
@@ -97,6 +99,13 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
         };
     }
     host.commands[kCmdRebuildGrid] = [f](const std::string&) { configRebuildViews(*f); };
+    const int clockCommands[3] = {kCmdSendTime, kCmdSendTimeHourBack, kCmdSendTimeAtSecond};
+    for (int mode = 0; mode < 3; ++mode)
+        host.commands[clockCommands[mode]] = [f, mode](const std::string&) { sendDateTime(f->clock, mode); };
+    f->clock.ctx = session.ctx;
+    f->clock.checkEnabled = &host.lfOnEnter;
+    session.clockLine = [f](const std::string& line) { return clockCheck(f->clock, line); };
+    host.shutdown.push_back([f] { clockWaitIdle(f->clock); });
 
     host.pages[kConfigTab] = [f](QWidget* parent) -> QWidget* {
         followLanguage(*f);
@@ -111,6 +120,19 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
     host.terminalTop[kConfigTab] = [f] { return f->page ? f->page->gridHeight() : 0; };
     host.commitEdits.push_back([f](int currentTab) {
         if (currentTab == kConfigTab) configCommitEdits(*f);
+    });
+    host.pages[kMacrosTab] = [f](QWidget* parent) -> QWidget* {
+        followLanguage(*f);
+        auto* page = new MacroPage(f->session, parent);
+        page->onInnerTabChanged = [f] {
+            if (f->host && f->host->innerTabChanged) f->host->innerTabChanged();
+        };
+        f->macroPage = page;
+        QObject::connect(page, &QObject::destroyed, [f] { f->macroPage = nullptr; });
+        return page;
+    };
+    host.commitEdits.push_back([f](int currentTab) {
+        if (currentTab == kMacrosTab && f->macroPage) f->macroPage->commit();
     });
     host.tabChanged.push_back([f](int) { configRebuildViews(*f); });
     host.targetText = [f] { return boardIdentity(f->session.table).targetText; };
@@ -149,6 +171,10 @@ ConfigFeature* configFeature() { return installed().get(); }
 void configRebuildViews(ConfigFeature& feature, bool discardEdits) {
     configTakeRebuild(feature.session);
     if (feature.page) feature.page->rebuild(discardEdits);
+    if (feature.macroPage) {
+        if (!discardEdits) feature.macroPage->commit();
+        feature.macroPage->refresh(discardEdits);
+    }
     notifyModelChange(feature);
 }
 

@@ -3,7 +3,9 @@
 // the model strings of the Tools menu (840-842), the grid rebuild (912), the Configuration page
 // (main tab 1), its terminal-top rule, the tick commit, the rebuild on a tab change, the
 // configuration line consumer of the receive thread, the download job of the transfer thread and
-// the target text of the status line.
+// the target text of the status line. The clock entries (865, 866, 867) and the clock comparison
+// of the receive thread (config/clock_setting.h) and the Macros page (main tab 3,
+// config/macro_page.h) are installed with it.
 //
 // configFeatureInstall creates the program's one ConfigFeature and registers it on the host;
 // configFeatureCreate does the same for a test, which owns the result. The file functions take a
@@ -13,15 +15,19 @@
 #include <memory>
 #include <string>
 
+#include "config/clock_setting.h"
 #include "config/config_session.h"
 #include "core/feature_host.h"
 
 class ConfigGridPage;
+class MacroPage;
 
 struct ConfigFeature {
     TermFeatureHost* host = nullptr;
     ConfigSession session;
+    ClockSetting clock;                      // 865-867 and the clock comparison
     ConfigGridPage* page = nullptr;          // built with main tab 1
+    MacroPage* macroPage = nullptr;          // built with main tab 3
     std::string lastFilePath;                // shared by the save, load and compare dialogs
     std::uint64_t seenIdentity = 0;          // identity generation the window last showed
     char language = 0;                       // template language in force
@@ -34,7 +40,8 @@ ConfigFeature* configFeature();
 
 // 912 and the tab change: rebuilds the grid, and tells the window when the model changed.
 void configRebuildViews(ConfigFeature& feature, bool discardEdits = false);
-// The tick: writes back the grid's edits while the Configuration tab is shown.
+// The tick: writes back the grid's edits while the Configuration tab is shown (the Macros page's
+// while the Macros tab is).
 void configCommitEdits(ConfigFeature& feature);
 
 int configSaveToFile(ConfigFeature& feature, const std::string& path);

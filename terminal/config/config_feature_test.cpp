@@ -61,9 +61,11 @@ protected:
 
 TEST_F(ConfigFeatureTest, InstallRegistersEverything) {
     install();
-    for (int id : {860, 861, 862, 863, 864, 868, 840, 841, 842, 912}) EXPECT_TRUE(host.commands.count(id)) << id;
+    for (int id : {860, 861, 862, 863, 864, 868, 840, 841, 842, 912, 865, 866, 867})
+        EXPECT_TRUE(host.commands.count(id)) << id;
     EXPECT_TRUE(host.terminalTop.count(1));
-    EXPECT_EQ(host.commitEdits.size(), 1u);
+    EXPECT_TRUE(host.pages.count(3));
+    EXPECT_EQ(host.commitEdits.size(), 2u);   // the grid and the macros
     EXPECT_EQ(host.tabChanged.size(), 1u);
     EXPECT_TRUE(rx.consumers.configLine);
     EXPECT_TRUE(transfer.jobs.count(864));

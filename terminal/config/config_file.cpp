@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 
+#include "core/date_text.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -36,8 +37,6 @@ std::size_t decimalNumberLength(std::string_view text, std::size_t pos) {
     }
     return end - pos;
 }
-
-constexpr const char* kMonths = "JanFebMarAprMaiJunJulAugSepOctNovDec";
 
 }  // namespace
 
@@ -79,10 +78,7 @@ std::string withTxtExtension(const std::string& path) {
 }
 
 std::string configFileHeader(std::string_view targetText, const std::tm& t) {
-    const int month = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
-    char date[64];
-    std::snprintf(date, sizeof date, "%.2d%.3s%.2d %.2d:%.2d:%.2d", t.tm_mday, kMonths + 3 * month,
-                  t.tm_year % 100 + 2000, t.tm_hour, t.tm_min, t.tm_sec);
+    const std::string date = dateText(localTimeFromTm(t));
     std::string header = "# Configuration ";
     header += targetText;
     header += ' ';

@@ -2,12 +2,15 @@
 // edited value reaches the board through "Download to board".
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 
 #include "config/config_feature.h"
 #include "config/config_grid_page.h"
+#include "config/macro_page.h"
 #include "config/config_gui_test_support.h"
 #include "config/config_sim_support.h"
 #include "config/config_test_support.h"
@@ -73,6 +76,64 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
     load();
     EXPECT_EQ(parameterValue(table, "ad"), "42s");
     EXPECT_EQ(grid->box(4 * grid->rowOf("ad") + 2)->text(), "42s");
+}
+
+// The Macros tab against the board: the listing's macros are shown, Apply on an emptied macro
+// sends "m1=-" and the board clears it; a macro typed in the form reaches the board.
+TEST(MacrosOnBoard, ApplyClearsAndSets) {
+    if (vornsimPath().empty()) GTEST_SKIP() << "vornsim is not built";
+    testApplication();
+    MessageRecorder out;
+    Catalogue texts;
+    SimulatedBoard board(out, texts, {"--model", "S", "--strict"});
+    ASSERT_TRUE(board.started());
+    QueuedCommands commands;
+    TermContext ctx;
+    ctx.out = &out;
+    ctx.texts = &texts;
+    ctx.link = &board.link;
+    ctx.rx = &board.rx;
+    ctx.commands = &commands;
+    TermFeatureHost host;
+    host.ctx = &ctx;
+    auto feature = configFeatureCreate(host);
+    board.startReceiver();
+    QWidget window;
+    window.resize(700, 400);
+    auto* page = static_cast<MacroPage*>(host.pages.at(3)(&window));
+    page->setGeometry(0, 25, 700, 360);
+    window.show();
+    ParameterTable& table = feature->session.table;
+    auto load = [&] {
+        const auto before = identityGenerationOf(table);
+        host.commands.at(860)("");
+        ASSERT_TRUE(waitForListing(table, before));
+        commands.runAll(host);
+    };
+    auto tick = [&] {
+        for (auto& commit : host.commitEdits) commit(3);
+    };
+    load();
+    page->selectMacro(1);
+    auto* commandBox = page->findChild<QLineEdit*>(QStringLiteral("id750"));
+    EXPECT_EQ(commandBox->text().toStdString(), "ad=1s;wt 5");   // "0,1h,ad=1s;wt 5"
+    EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("id742"))->currentText(), "1");
+    tick();
+    EXPECT_EQ(parameterValue(table, "m1"), "0,1h,ad=1s;wt 5");
+
+    page->findChild<QRadioButton*>(QStringLiteral("id710"))->click();
+    EXPECT_EQ(page->apply(), 1);
+    EXPECT_TRUE(out.contains("m1=-"));
+    page->selectMacro(4);
+    page->findChild<QRadioButton*>(QStringLiteral("id715"))->click();
+    page->findChild<QComboBox*>(QStringLiteral("id716"))->setCurrentIndex(3);
+    commandBox->setText("ld=0");
+    EXPECT_EQ(page->apply(), 1);
+
+    load();
+    EXPECT_EQ(parameterValue(table, "m1"), "");
+    EXPECT_EQ(parameterValue(table, "m4"), "onStop,ld=0");
+    EXPECT_FALSE(out.contains("Error"));
 }
 
 }  // namespace

@@ -17,3 +17,9 @@ long fullScaleRaw(char modelLetter) {
     if (modelLetter < 'S') return 65536;
     return 7864320;
 }
+
+int macroCount(char modelLetter, int firmwareVersion) {
+    if (modelLetter >= 'S') return 20;
+    if (modelLetter >= 'F' && firmwareVersion >= 603) return 10;
+    return 0;
+}

@@ -21,3 +21,6 @@ int maxExpressionDecimals(char modelLetter);
 
 // Full-scale raw value of the ADC: 1024 below F, 65536 below S, else 7864320.
 long fullScaleRaw(char modelLetter);
+
+// Number of macros m0..: 20 from S on, 10 from F on with firmware 603 or later, else none.
+int macroCount(char modelLetter, int firmwareVersion);

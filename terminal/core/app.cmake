@@ -9,6 +9,7 @@ vorn_add_test(catalogue_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cp
 add_library(vorn_term_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/product_identity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/term_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/term_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_helpers.cpp

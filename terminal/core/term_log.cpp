@@ -1,24 +1,6 @@
 // The terminal log file.
 #include "term_log.h"
 
-#include <ctime>
-
-LocalTime localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-std::string logDateStamp(const LocalTime& t) {
-    static constexpr char kMonths[] = "JanFebMarAprMaiJunJulAugSepOctNovDec";
-    const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.2d%.3s%.2d %.2d:%.2d:%.2d", t.day, kMonths + 3 * m,
-                  t.year % 100 + 2000, t.hour, t.minute, t.second);
-    return buffer;
-}
-
 TermLog::TermLog(std::string path) : path_(std::move(path)), clock_(localTimeNow) {}
 
 TermLog::~TermLog() {
@@ -107,7 +89,7 @@ void TermLog::write(char marker, std::string_view text) {
     }
     if (!file_ || mode_ == 0) return;
     if (lineEnded_ && mode_ == 2 && !text.empty()) {
-        const std::string stamp = logDateStamp(clock_()) + " ";
+        const std::string stamp = dateText(clock_()) + " ";
         std::fwrite(stamp.data(), 1, stamp.size(), file_);
     }
     if (marker != lastMarker_ && !text.empty()) {

@@ -14,19 +14,7 @@
 #include <string>
 #include <string_view>
 
-struct LocalTime {
-    int year = 2000;    // four digits
-    int month = 1;      // 1..12
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-LocalTime localTimeNow();
-
-// "09Apr2014 21:54:30": day, month name from "JanFebMarAprMaiJunJul...", year, time.
-std::string logDateStamp(const LocalTime& t);
+#include "date_text.h"
 
 class TermLog {
 public:

@@ -143,8 +143,8 @@ TEST_F(TermLogFile, LogThatCannotOpenIsReported) {
 }
 
 TEST(TermLog, DateStampAndTitle) {
-    EXPECT_EQ(logDateStamp({2014, 4, 9, 21, 54, 30}), "09Apr2014 21:54:30");
-    EXPECT_EQ(logDateStamp({2026, 12, 31, 0, 0, 5}), "31Dec2026 00:00:05");
+    EXPECT_EQ(dateText({2014, 4, 9, 21, 54, 30}), "09Apr2014 21:54:30");
+    EXPECT_EQ(dateText({2026, 12, 31, 0, 0, 5}), "31Dec2026 00:00:05");
     EXPECT_EQ(terminalTitle("Divozev", false), "Divozev Terminal 1404");
     EXPECT_EQ(terminalTitle("VornLog", true), "ARM Compile Download Terminal 1404");
 }
