@@ -58,3 +58,5 @@ int runSend(const GlobalOptions& options, ConsoleOutput& console);
 int runConfig(const GlobalOptions& options, ConsoleOutput& console);
 int runFlash(const GlobalOptions& options, ConsoleOutput& console);
 int runUpload(const GlobalOptions& options, ConsoleOutput& console);
+int runClock(const GlobalOptions& options, ConsoleOutput& console);
+int runCard(const GlobalOptions& options, ConsoleOutput& console);

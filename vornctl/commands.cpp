@@ -31,6 +31,12 @@ const std::vector<CommandSpec>& commandTable() {
          "  config set ID=VALUE...            change single parameters; a value that would run\n"
          "                                    another board command is refused, nothing is sent\n",
          runConfig},
+        {"clock", "clock set [--minus-hour | --aligned]   set the board's clock",
+         "usage: vornctl [--port PATH | --tcp HOST:PORT] clock set [--minus-hour | --aligned]\n"
+         "Sets the board's clock to the PC's local time (\"ti=hhmmss dt=yymmdd\"), then reads it\n"
+         "back with \"ti\" and prints the board's answer. --minus-hour sets it one hour back;\n"
+         "--aligned sends the time the moment the next whole second begins.\n",
+         runClock},
         {"flash", "flash IMAGE                   firmware download through the boot loader",
          "usage: vornctl [--port PATH | --tcp HOST:PORT] flash IMAGE\n"
          "Downloads a firmware image (.hex for models E and F, .bin for model S) through the\n"
@@ -44,6 +50,12 @@ const std::vector<CommandSpec>& commandTable() {
          "The file is replaced only when the board ended the upload; otherwise the records stay\n"
          "in FILE.part and the command fails.\n",
          runUpload},
+        {"card", "card put FILE NAME             write a file to the memory card",
+         "usage: vornctl [--port PATH | --tcp HOST:PORT] card put FILE NAME\n"
+         "Writes the PC file FILE into the file NAME on the board's memory card (\"fd\"). A NAME\n"
+         "that could run another board command (';', control characters, a leading '+' or '!') or\n"
+         "leave the card's folder ('/', '\\', '..') is refused before anything is sent.\n",
+         runCard},
     };
     return table;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "check_values.h"
+#include "config/clock_setting.h"
 #include "config/config_file.h"
 #include "config/parameter_table.h"
 #include "core/recording_output.h"
@@ -283,6 +284,69 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
 }
 
+TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
+    startBoard({"--model", "S", "--clock-offset", "-5000"});   // the board starts far off
+    const struct {
+        std::vector<std::string> options;
+        std::int64_t backMs;   // how far behind the PC the board should be
+    } cases[] = {{{}, 0}, {{"--minus-hour"}, 3600000}, {{"--aligned"}, 0}, {{}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "now" : c.options.front());
+        std::vector<std::string> args = {"clock", "set"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun set = onBoard(args);
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_TRUE(clockLineTargetMs(set.out).has_value()) << set.out;   // the board's read-back
+
+        const std::int64_t pcBefore = localMsOfDay();
+        const ProgramRun ti = onBoard({"send", "ti"});
+        const std::int64_t pcAfter = localMsOfDay();
+        ASSERT_EQ(ti.status, 0) << ti.err;
+        const auto board = clockLineTargetMs(ti.out);
+        ASSERT_TRUE(board.has_value()) << ti.out;
+        // Whole seconds set and read back: the board may lag the PC by up to two seconds, never lead it.
+        const std::int64_t behindFirst = foldDayDeltaMs(pcBefore - c.backMs - *board);
+        const std::int64_t behindLast = foldDayDeltaMs(pcAfter - c.backMs - *board);
+        EXPECT_GE(behindLast, -500) << ti.out;
+        EXPECT_LE(behindFirst, 2500) << ti.out;
+    }
+}
+
+TEST_F(VornctlOnSimulator, CardPutWritesTheCardFileAndRefusesABadName) {
+    startBoard({"--model", "S", "--card", (dir / "card").string()});
+    std::string content;
+    for (int i = 0; i < 1000; ++i) content += static_cast<char>((i * 37) % 256);   // zero bytes and all
+    const fs::path host = dir / "host.bin";
+    std::ofstream(host, std::ios::binary) << content;
+    ASSERT_EQ(onBoard({"info"}).status, 0);
+
+    const struct {
+        const char* hostFile;
+        const char* cardName;
+        int status;
+        const char* err;   // in the standard error ("" for no check)
+    } cases[] = {
+        {"host.bin", "copy.bin", 0, ""},
+        {"host.bin", "a;z", 1, "refused"},
+        {"host.bin", "../up.bin", 1, "refused"},
+        {"missing.bin", "m.bin", 1, "cannot read"},
+        {"host.bin", "again.bin", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cardName);
+        const std::string before = received();
+        const ProgramRun run = onBoard({"card", "put", (dir / c.hostFile).string(), c.cardName});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(readAll(dir / "card" / c.cardName), content);
+        } else {
+            EXPECT_EQ(received(), before);   // nothing sent
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "up.bin"));
+}
+
 TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
     startBoard({"--model", "E", "--no-reply"});
     const std::string file = (dir / "board.txt").string();
@@ -297,6 +361,8 @@ TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
         {"config", "set", "ad=1s"},
         {"flash", image.string()},
         {"upload", "data.adc", "-o", (dir / "host.adc").string()},
+        {"clock", "set"},
+        {"card", "put", file, "board.txt"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.front() + " " + command.back());
@@ -335,7 +401,18 @@ TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
         {{"--port", "/dev/x", "flash"}, 2, "one image"},
         {{"--port", "/dev/x", "upload"}, 2, "give the name"},
         {{"--port", "/dev/x", "upload", "a/../b"}, 2, "plain file name"},
+        {{"--port", "/dev/x", "clock"}, 2, "subcommand is set"},
+        {{"--port", "/dev/x", "clock", "get"}, 2, "unknown subcommand"},
+        {{"--port", "/dev/x", "clock", "set", "--bogus"}, 2, "unexpected"},
+        {{"--port", "/dev/x", "clock", "set", "--minus-hour", "--aligned"}, 2, "not both"},
+        {{"--port", "/dev/x", "card"}, 2, "subcommand is put"},
+        {{"--port", "/dev/x", "card", "put", "file"}, 2, "give one FILE"},
+        {{"--port", "/dev/x", "card", "get", "file", "name"}, 2, "unknown subcommand"},
         {{"--help"}, 0, "commands:"},
+        {{"--help"}, 0, "clock set [--minus-hour | --aligned]"},
+        {{"--help"}, 0, "card put FILE NAME"},
+        {{"clock", "--help"}, 0, "--aligned"},
+        {{"card", "put", "--help"}, 0, "card put FILE NAME"},
         {{"ports"}, 0, ""},
         {{"--version"}, 0, "vornctl 1.404"},
         {{"config", "--help"}, 0, "config diff FILE"},
