@@ -61,8 +61,8 @@ const std::vector<CommandSpec>& commandTable() {
 }
 
 const CommandSpec* findCommand(const std::string& name) {
-    for (const auto& spec : commandTable())
-        if (name == spec.name) return &spec;
+    for (const auto& entry : commandTable())
+        if (name == entry.name) return &entry;
     return nullptr;
 }
 
@@ -79,7 +79,7 @@ std::string programHelp() {
         "  --help           this text; COMMAND --help describes a command\n"
         "  --version        the program's version\n\n"
         "commands:\n";
-    for (const auto& spec : commandTable()) text += std::string("  ") + spec.synopsis + "\n";
+    for (const auto& entry : commandTable()) text += std::string("  ") + entry.synopsis + "\n";
     text += "\nexit status: 0 done, 1 the board or the transfer failed, 2 usage error\n";
     return text;
 }

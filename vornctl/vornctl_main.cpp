@@ -30,18 +30,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornctl: no command given\n%s", programHelp().c_str());
         return kExitUsage;
     }
-    const CommandSpec* spec = findCommand(options.command);
-    if (!spec) {
+    const CommandSpec* command = findCommand(options.command);
+    if (!command) {
         std::fprintf(stderr, "vornctl: unknown command \"%s\"\n%s", options.command.c_str(), programHelp().c_str());
         return kExitUsage;
     }
     if (wantsHelp(options.args)) {
-        std::fputs(spec->help, stdout);
+        std::fputs(command->help, stdout);
         return kExitOk;
     }
     ConsoleOutput console(options.quiet);
-    const int status = spec->run(options, console);
-    if (status == kExitUsage) std::fputs(spec->help, stderr);
+    const int status = command->run(options, console);
+    if (status == kExitUsage) std::fputs(command->help, stderr);
     if (status == kExitFailed) console.showHeldBack();
     return status;
 }

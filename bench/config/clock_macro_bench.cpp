@@ -5,6 +5,7 @@
 //    meanwhile the GUI thread's worst event latency (a 2 ms timer's lateness).
 // 2. The Macros page's tick commit with nothing edited: the cost per tick.
 #include <QApplication>
+#include "bench_display.h"
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -158,6 +159,7 @@ void macroTick() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     macroTick();

@@ -4,6 +4,7 @@
 //
 //   compile_bench [lines]     (default 10000; runs offscreen unless QT_QPA_PLATFORM is set)
 #include <QApplication>
+#include "bench_display.h"
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
+    vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     Catalogue texts;
     std::map<std::string, std::string> settings{{"CompileDir", "/tmp"}};
