@@ -27,6 +27,8 @@ class Endpoint {
   virtual bool acceptClient() { return false; }
   // The PC's connection ended or is to be hung up. A pseudo-terminal vanishes instead.
   virtual void dropClient() { close(); }
+  // True when the connected PC has closed its side, even if that end of file is not read yet.
+  virtual bool clientHungUp() const { return false; }
   // Bytes written that the PC has not taken yet; a hang-up waits for them, as on a real line.
   virtual std::size_t unreadByPeer() const { return 0; }
 };

@@ -99,6 +99,7 @@ class Runner {
   void vanish();
   void connected();
   void hangUp();
+  void clientLeft();
   void hangUpWhenRead();
   void readInput();
   void handleEvents();
@@ -175,6 +176,12 @@ void Runner::hangUp() {
   }
 }
 
+void Runner::clientLeft() {
+  endpoint_->dropClient();
+  boardLineReset(board_);
+  carry_.clear();
+}
+
 void Runner::saveFlash() {
   if (o_.flashOut.empty() || !board_.flash.written) return;
   std::string error;
@@ -192,11 +199,7 @@ void Runner::readInput() {
   ssize_t n = ::read(endpoint_->dataFd(), buf, want);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n <= 0) {  // the client went away
-    if (o_.tcp) {
-      endpoint_->dropClient();
-      boardLineReset(board_);
-      carry_.clear();
-    }
+    if (o_.tcp) clientLeft();
     return;
   }
   receivedTotal_ += n;
@@ -354,6 +357,12 @@ int Runner::run() {
       continue;  // the descriptors may have changed
     }
     if (lfdIndex >= 0 && (fds[lfdIndex].revents & POLLIN)) {
+      // A PC that closes and at once connects again must not find its old connection still
+      // holding the line: the end of the old one may not have been read yet.
+      if (endpoint_->dataFd() >= 0 && endpoint_->clientHungUp()) {
+        clientLeft();
+        dfdIndex = -1;  // its events are stale; a new client may reuse the number
+      }
       if (endpoint_->acceptClient()) connected();
     }
     if (dfdIndex >= 0 && endpoint_->dataFd() == dfd) {

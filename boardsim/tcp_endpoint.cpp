@@ -5,6 +5,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -62,6 +63,12 @@ void TcpEndpoint::dropClient() {
   ::shutdown(client_, SHUT_RDWR);
   ::close(client_);
   client_ = -1;
+}
+
+bool TcpEndpoint::clientHungUp() const {
+  if (client_ < 0) return false;
+  pollfd p{client_, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 std::size_t TcpEndpoint::unreadByPeer() const {

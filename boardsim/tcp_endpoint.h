@@ -19,6 +19,7 @@ class TcpEndpoint : public Endpoint {
   int listenFd() const override { return listen_; }
   bool acceptClient() override;
   void dropClient() override;
+  bool clientHungUp() const override;
   std::size_t unreadByPeer() const override;
   int port() const { return port_; }
 

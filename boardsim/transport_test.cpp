@@ -253,6 +253,25 @@ TEST_F(SimTest, TcpServesOneClientAtATime) {
   }));
 }
 
+// A PC that closes and connects again at once: the board sees the new connection and the end
+// of the old one in the same wake-up, and must serve the new one.
+TEST_F(SimTest, TcpReconnectRightAfterACloseIsServed) {
+  SimProcess sim({"--tcp", "0", "--model", "F", "--greet", "hello"});
+  ASSERT_TRUE(sim.started());
+  int a = connectTcp(sim.tcpPort());
+  ASSERT_GE(a, 0);
+  ASSERT_NE(readUntil(a, "hello\r\n").data.find("hello"), std::string::npos);
+  ASSERT_EQ(::kill(sim.pid(), SIGSTOP), 0);
+  ::close(a);
+  int b = connectTcp(sim.tcpPort());  // the kernel completes it while the board sleeps
+  ASSERT_EQ(::kill(sim.pid(), SIGCONT), 0);
+  ASSERT_GE(b, 0);
+  send(b, "ver\n");
+  ReadResult r = readUntil(b, "VornLog F v1404\r\n");
+  EXPECT_NE(r.data.find("VornLog F v1404"), std::string::npos) << (r.closed ? "closed" : "silent");
+  ::close(b);
+}
+
 TEST_F(SimTest, TcpHangUpAfterReceivedBytes) {
   SimProcess sim({"--tcp", "0", "--hangup-after-received", "4"});
   ASSERT_TRUE(sim.started());
