@@ -23,7 +23,12 @@ add_library(vorn_transfers STATIC
   ${_tr}/recover_sequence.cpp
   ${_tr}/compile_settings.cpp
   ${_tr}/compile_output.cpp
-  ${_tr}/compile_run.cpp)
+  ${_tr}/compile_run.cpp
+  ${_tr}/xmodem_crc.cpp
+  ${_tr}/flash_applet.cpp
+  ${_tr}/samba_monitor.cpp
+  ${_tr}/samba_download.cpp
+  ${_tr}/usb_port_probe.cpp)
 target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_transfers PUBLIC vorn_term_link vorn_term_texts Threads::Threads)
 # The check values are shared with sealbin (buildtools/sealbin/check_values.h).
@@ -37,6 +42,8 @@ vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_image_test.cpp
   ${_tr}/firmware_download_test.cpp
   ${_tr}/data_upload_test.cpp
+  ${_tr}/samba_download_test.cpp
+  ${_tr}/usb_port_probe_test.cpp
   LIBS vorn_transfers)
 vorn_add_test(compile_test SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
 
