@@ -18,4 +18,5 @@ constexpr std::array<unsigned char, kFlashAppletSize> kApplet = makeApplet();
 
 }  // namespace
 
-std::span<const unsigned char, kFlashAppletSize> flashApplet() { return kApplet; }
+const unsigned char* flashAppletBytes() { return kApplet.data(); }
+std::size_t flashAppletSize() { return kApplet.size(); }

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNotifyFlagAddress = 0x002013FC;
-constexpr std::uint32_t kPageIndexAddress = 0x00201500;
-
 // The exclusive-or of the image's whole little-endian 32-bit words (shown, never checked).
 std::uint32_t wordXor(const std::vector<unsigned char>& image) {
     std::uint32_t x = 0;
@@ -61,7 +58,7 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         return 0;
     }
     const std::span<const unsigned char> applet =
-        d.applet.empty() ? std::span<const unsigned char>(flashApplet()) : d.applet;
+        d.applet.empty() ? std::span<const unsigned char>(flashAppletBytes(), flashAppletSize()) : d.applet;
 
     if (!link.isNetwork()) link.setBaud(row.baud);
     TakenLink hold(link);
@@ -98,7 +95,7 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         failed = true;
     } else {
         if (d.verbose) out.termMessage("samba init done");
-        failed = !monitor.xmodemSend(applet.data(), applet.size(), kSambaAppletAddress);
+        failed = !monitor.xmodemSend(applet.data(), applet.size(), kFlashAppletAddress);
     }
     if (!failed) {
         if (d.verbose) out.termMessage("samba preloader done");
@@ -110,13 +107,13 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         const std::size_t n = std::min(pageSize, image.size() - at);
         std::fill(page.begin(), page.end(), 0);
         std::copy(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n), page.begin());
-        if (!monitor.command(strFormat("W%08X,00000001#", static_cast<unsigned>(kNotifyFlagAddress))) ||
-            !monitor.command(strFormat("W%08X,%08x#", static_cast<unsigned>(kPageIndexAddress), static_cast<unsigned>(p))) ||
-            !monitor.xmodemSend(page.data(), page.size(), kSambaPageAddress)) {
+        if (!monitor.command(strFormat("W%08X,00000001#", static_cast<unsigned>(kFlashAppletNotify))) ||
+            !monitor.command(strFormat("W%08X,%08x#", static_cast<unsigned>(kFlashAppletPageIndex), static_cast<unsigned>(p))) ||
+            !monitor.xmodemSend(page.data(), page.size(), kFlashAppletPageData)) {
             failed = true;
             break;
         }
-        const SambaMonitor::RunResult ran = monitor.run(kSambaAppletAddress);
+        const SambaMonitor::RunResult ran = monitor.run(kFlashAppletAddress);
         if (ran == SambaMonitor::RunResult::NoAcknowledgement) {
             out.termMessage(msgFormat(texts, "MsbNoAck", p));
             failed = true;

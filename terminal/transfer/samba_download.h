@@ -20,9 +20,6 @@
 #include "core/term_output.h"
 #include "transfer/transfer_link.h"
 
-inline constexpr std::uint32_t kSambaAppletAddress = 0x00201600;
-inline constexpr std::uint32_t kSambaPageAddress = 0x00201400;
-
 struct SambaDownload {
     TransferLink* link = nullptr;                 // required
     TermOutput* out = nullptr;                    // required

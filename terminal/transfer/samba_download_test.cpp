@@ -99,7 +99,7 @@ TEST_P(SambaDownloadEcho, ThousandBytesGoOutAsFourPagesOfTwoBlocks) {
     ASSERT_EQ(board.transfers.size(), 5u);
     EXPECT_EQ(board.transfers[0].address, 0x00201600u);
     EXPECT_EQ(board.transfers[0].blocks, 9);   // 1104 bytes
-    const std::vector<unsigned char> applet(flashApplet().begin(), flashApplet().end());
+    const std::vector<unsigned char> applet(flashAppletBytes(), flashAppletBytes() + flashAppletSize());
     EXPECT_EQ(board.ram(0x00201600, kFlashAppletSize), applet);
     for (std::size_t i = 1; i < board.transfers.size(); ++i) {
         EXPECT_EQ(board.transfers[i].address, 0x00201400u);
