@@ -1,0 +1,115 @@
+// The ROM-monitor download of a full 256 KiB image against vornsim paced at 115200 baud both ways
+// (--pace-input), measured against its floor: the PC's bytes on the line at baud/10 bytes a second
+// plus the download's fixed waits. The time of each page shows that no page waits a fixed time.
+//
+//   samba_bench [bytes] [--no-echo]   (default 262144; VORN_BUILD_DIR or VORNSIM locate vornsim)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/receiver.h"
+#include "core/recording_output.h"
+#include "core/sim_child.h"
+#include "transfer/board_link_adapter.h"
+#include "transfer/flash_applet.h"
+#include "transfer/samba_download.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr double kBytesPerSecond = kBaud / 10.0;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t size = 262144;
+    bool echo = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-echo") == 0)
+            echo = false;
+        else
+            size = std::strtoul(argv[i], nullptr, 10);
+    }
+    if (!SimChild::available() || !SimChild::offers("--monitor-no-echo")) {
+        std::printf("vornsim with a ROM monitor not found: set VORN_BUILD_DIR or VORNSIM\n");
+        return 1;
+    }
+    const fs::path dir = fs::temp_directory_path() / "samba_bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    SimChild sim;
+    RecordingOutput out;
+    Catalogue texts;
+    Link link;
+    Receiver rx;
+    link.out = &out;
+    link.texts = &texts;
+    rx.link = &link;
+    rx.out = &out;
+    rx.texts = &texts;
+    std::vector<std::string> args = {"--model", "S", "--baud", std::to_string(kBaud), "--pace-input"};
+    if (!echo) args.push_back("--monitor-no-echo");
+    if (!sim.start(args)) {
+        std::printf("vornsim did not start (%s)\n", SimChild::programPath().c_str());
+        return 1;
+    }
+    link.comText = sim.device();
+    link.baudText = std::to_string(kBaud);
+    if (portOpen(link, false) != 1) return 1;
+    receiverStart(rx);
+    BoardLinkAdapter adapter(link, rx);
+
+    std::vector<unsigned char> image(size);
+    for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<unsigned char>(i * 131 + i / 256);
+
+    std::vector<Clock::time_point> marks;
+    SambaDownload d;
+    d.link = &adapter;
+    d.out = &out;
+    d.texts = &texts;
+    d.progress = [&](const std::string&) { marks.push_back(Clock::now()); };
+    const auto t0 = Clock::now();
+    const int ok = sambaDownloadImage(d, image);
+    const double elapsed = seconds(t0, Clock::now());
+
+    // The PC's bytes: the hand-over ("\n", "dl\n", "samba\n", two baud detections), the flash mode,
+    // the applet (9 blocks and EOT), per page two word writes, "S00201400,#", two blocks, EOT and
+    // "G00201600#", then the flash status reads, the boot bit and the reset.
+    const std::size_t pages = (size + 255) / 256;
+    const std::size_t appletBlocks = (flashAppletSize() + 127) / 128;
+    const std::size_t perPage = 19 + 19 + 11 + 2 * 133 + 1 + 10;
+    const std::size_t pcBytes = 1 + 3 + 6 + 6 + 19 + 11 + appletBlocks * 133 + 1 + pages * perPage + 12 + 19 + 12 + 19;
+    // Fixed waits: two baud detections (3 x 100 ms each), 200 + 800 + 800 ms of the hand-over, and
+    // one quiet read (100 ms) after the second detection.
+    const double waits = 0.6 + 1.8 + 0.1;
+    const double floor = pcBytes / kBytesPerSecond + waits;
+    std::printf("vornsim paced at %d baud both ways (%.0f bytes/s), monitor echo %s\n", kBaud, kBytesPerSecond,
+                echo ? "on" : "off");
+    std::printf("%zu bytes, %zu pages: %.2f s  floor %.2f s (%zu PC bytes + %.1f s waits)  ratio %.3f  %s\n", size,
+                pages, elapsed, floor, pcBytes, waits, elapsed / floor, ok == 1 ? "ok" : "FAILED");
+    if (marks.size() > 2) {
+        std::vector<double> per;
+        for (std::size_t i = 2; i < marks.size(); ++i) per.push_back(seconds(marks[i - 1], marks[i]) * 1000.0);
+        std::sort(per.begin(), per.end());
+        std::printf("per page: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (the line's floor %.1f ms)\n",
+                    per[per.size() / 2], per[per.size() * 9 / 10], per.back(), perPage / kBytesPerSecond * 1000.0);
+    }
+    if (ok != 1)
+        for (const std::string& m : out.messages()) std::printf("  %s\n", m.c_str());
+    receiverStop(rx);
+    portClose(link);
+    sim.stop();
+    fs::remove_all(dir);
+    return ok == 1 ? 0 : 1;
+}
