@@ -284,3 +284,25 @@ TEST(SambaMonitorOps, CommandSkipsEchoAndReadsToItsOwnPrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SambaMonitorOps, LastBlockIsFilledWithZerosNeverWithWhatFollowsTheData) {
+    FakeSambaMonitor board;
+    MessageRecorder out;
+    Catalogue texts;
+    SambaMonitor m(board, out, texts);
+    m.send("samba\n");
+    // 200 bytes to send, followed in memory by bytes that must not go out.
+    std::vector<unsigned char> memory(256, 0xAA);
+    for (int i = 0; i < 200; ++i) memory[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+    ASSERT_TRUE(m.xmodemSend(memory.data(), 200, 0x00201400)) << out.all();
+    ASSERT_EQ(board.transfers.size(), 1u);
+    EXPECT_EQ(board.transfers[0].blocks, 2);
+    std::vector<unsigned char> expected(256, 0);
+    std::copy(memory.begin(), memory.begin() + 200, expected.begin());
+    EXPECT_EQ(board.ram(0x00201400, 256), expected);
+    EXPECT_TRUE(board.incoming.empty());   // the prompt after the transfer was read
+}
+
+}  // namespace
