@@ -33,7 +33,7 @@ struct MonitorOptions {
   bool lockBits = false;         // the flash status shows all lock bits set
   long noAckRun = -1;            // during the K-th "G" (from 1) bytes to the debug unit are lost
   long silentAfterRuns = -1;     // after the N-th "G" has answered, the processor hangs
-  std::uint64_t budget = 20'000'000;  // instructions per "G" before the processor counts as hung
+  std::uint64_t budget = 5'000'000;  // instructions per "G" before the processor counts as hung
 };
 
 struct RomMonitor {

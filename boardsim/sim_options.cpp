@@ -245,7 +245,7 @@ the application (identity line) when flash NVM bit 2 is set, else the monitor st
                         applet's acknowledgement of that page is missing (the page is written)
   --monitor-silent-after N   after the N-th "G" has answered, the processor hangs: no more output
   --monitor-budget N    instructions a "G" may run before the processor counts as hung
-                        (default 20000000); the line then stays silent
+                        (default 5000000); the line then stays silent
 
 Modem (a Hayes modem between the PC and the board):
   --modem               start in the modem's command state: "AT..." answers OK, other lines
