@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "transfer/transfer_link.h"
-#include "transfer/xmodem_crc.h"
+#include "platform/crc16_xmodem.h"
 
 class FakeSambaMonitor : public TransferLink {
 public:
@@ -216,7 +216,7 @@ private:
         if (block_.size() < 133) return;
         const auto* b = reinterpret_cast<const unsigned char*>(block_.data());
         ++blocksSeen_;
-        const std::uint16_t crc = xmodemCrc16(b + 3, 128);
+        const std::uint16_t crc = crc16Xmodem(b + 3, 128);
         const bool good = b[0] == 0x01 && b[1] == (expected_ & 0xFF) && b[2] == 255 - b[1] &&
                           b[131] == (crc >> 8) && b[132] == (crc & 0xFF) && blocksSeen_ != nakBlock;
         if (good) {

@@ -144,9 +144,7 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         printText(out, texts, "MsbNoBoot");
         return 0;
     }
-    const char* reset = "WFFFFFD00,A500000D#";
-    if (d.verbose) out.termMessage(reset);
-    if (!monitor.send(reset)) return 0;
+    if (!monitor.sendUnanswered("WFFFFFD00,A500000D#")) return 0;
     termMessagef(out, "%ld(0x%lx) %s, %d %s", bytes, static_cast<unsigned long>(bytes), msgText(texts, "Mbytes").c_str(),
                  pages, msgText(texts, "MPwritten").c_str());
     return 1;

@@ -1,4 +1,4 @@
-// The ROM-monitor download against an in-memory monitor: the XMODEM CRC, the flash status answer,
+// The ROM-monitor download against an in-memory monitor: the flash status answer,
 // and whole downloads with echo on and off and with the faults a monitor or applet can show.
 #include "transfer/samba_download.h"
 
@@ -12,19 +12,10 @@
 #include "transfer/fake_transfer_link.h"
 #include "transfer/flash_applet.h"
 #include "transfer/samba_monitor.h"
-#include "transfer/xmodem_crc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(XmodemCrc, KnownValues) {
-    const std::string check = "123456789";
-    const std::vector<unsigned char> zeros(128, 0x00), ones(128, 0xFF);
-    EXPECT_EQ(xmodemCrc16(reinterpret_cast<const unsigned char*>(check.data()), check.size()), 0x31C3);
-    EXPECT_EQ(xmodemCrc16(zeros.data(), zeros.size()), 0x0000);
-    EXPECT_EQ(xmodemCrc16(ones.data(), ones.size()), 0xEDA9);
-}
 
 TEST(FlashStatus, ReadyOnlyWithPrefixDigitsAndBitZero) {
     struct Case { const char* answer; bool ready; };
@@ -109,11 +100,11 @@ TEST_P(SambaDownloadEcho, ThousandBytesGoOutAsFourPagesOfTwoBlocks) {
     EXPECT_TRUE(out.has("1000 [0x3e8] bytes crc= 0x")) << out.all();
     EXPECT_EQ(progress.front(), "init done");
     EXPECT_EQ(progress.back(), "1024");
-    // Every prompt was read by the exchange it ended: after the reset only the reset's echo and the
-    // identity line are left.
+    // Every prompt and echo was read by the exchange it ended: after the reset only the identity
+    // line is left, a line of its own for the receive thread.
     std::string rest;
     for (int c : board.incoming) rest += static_cast<char>(c);
-    EXPECT_EQ(rest, std::string(GetParam() ? "WFFFFFD00,A500000D#" : "") + "VornLog S v1404\r\n");
+    EXPECT_EQ(rest, "VornLog S v1404\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EchoOnAndOff, SambaDownloadEcho, ::testing::Bool());

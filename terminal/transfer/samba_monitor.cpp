@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "transfer/transfer_messages.h"
-#include "transfer/xmodem_crc.h"
+#include "platform/crc16_xmodem.h"
 
 namespace {
 
@@ -99,6 +99,13 @@ void SambaMonitor::skipEcho(std::string_view text, int budget) {
     }
 }
 
+bool SambaMonitor::sendUnanswered(std::string_view text) {
+    if (verbose) out_.termMessage(text);
+    if (!send(text)) return false;
+    skipEcho(text);
+    return true;
+}
+
 bool SambaMonitor::command(std::string_view text, std::string* answer) {
     if (verbose) out_.termMessage(text);
     if (!send(text)) return false;
@@ -150,7 +157,7 @@ bool SambaMonitor::xmodemSend(const unsigned char* data, std::size_t length, std
     for (std::size_t b = 0; b < blocks; ++b) {
         const unsigned char number = static_cast<unsigned char>(b + 1);
         const unsigned char* block = padded.data() + b * kBlockSize;
-        const std::uint16_t crc = xmodemCrc16(block, kBlockSize);
+        const std::uint16_t crc = crc16Xmodem(block, kBlockSize);
         frame[0] = static_cast<char>(kSoh);
         frame[1] = static_cast<char>(number);
         frame[2] = static_cast<char>(255 - number);

@@ -38,6 +38,9 @@ public:
     void drain();
     // Send text as it is (counted bytes).
     bool send(std::string_view text);
+    // Send a command that gets no answer (the reset) and drop its echo, so that what the board
+    // says next starts on its own.
+    bool sendUnanswered(std::string_view text);
     // Read up to and including the prompt; carriage returns and line feeds are dropped, up to
     // capacity - 1 other characters before the prompt are kept in *answer. Fails (with the
     // "not in download mode" message) when budget reads in a row bring nothing.

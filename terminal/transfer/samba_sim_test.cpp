@@ -140,11 +140,10 @@ struct SambaOnSimulator : ::testing::Test {
         receiverStart(rx);
         board.set('S', "VornLog S v1404");
     }
-    // The simulator writes its flash when it ends.
+    // The simulator writes its flash (up to the highest page written) when it ends.
     std::string flashAfterExit() {
-        sim.signal(SIGTERM);
-        if (!waitFor([&] { return fs::exists(flash) && fs::file_size(flash) >= 262144; })) return {};
-        std::this_thread::sleep_for(100ms);
+        sim.stop();
+        if (!waitFor([&] { return fs::exists(flash); })) return {};
         return readAll(flash);
     }
     bool sawLine(const std::string& text) {
@@ -205,10 +204,7 @@ TEST_P(SambaEchoOnSimulator, ThousandByteImageIsFlashedAndBooted) {
     // The boot-from-flash bit was set: after the reset the board runs its application.
     EXPECT_TRUE(waitFor([&] { return sawLine("VornLog S v1404"); }, 10000)) << messages();
     EXPECT_TRUE(rx.receiveEnable.load());
-    const std::string f = flashAfterExit();
-    ASSERT_EQ(f.size(), 262144u);
-    EXPECT_EQ(f.substr(0, 1024), image + std::string(24, '\0'));
-    EXPECT_EQ(f.substr(1024), std::string(262144 - 1024, '\xFF'));
+    EXPECT_EQ(flashAfterExit(), image + std::string(24, '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(EchoOnAndOff, SambaEchoOnSimulator, ::testing::Bool());

@@ -24,13 +24,13 @@ add_library(vorn_transfers STATIC
   ${_tr}/compile_settings.cpp
   ${_tr}/compile_output.cpp
   ${_tr}/compile_run.cpp
-  ${_tr}/xmodem_crc.cpp
-  ${_tr}/flash_applet.cpp
   ${_tr}/samba_monitor.cpp
   ${_tr}/samba_download.cpp
   ${_tr}/usb_port_probe.cpp)
 target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_transfers PUBLIC vorn_term_link vorn_term_texts Threads::Threads)
+# The model S flash applet, assembled at build time (flash_applet.cmake).
+target_link_libraries(vorn_transfers PUBLIC vorn_flash_applet)
 # The check values are shared with sealbin (buildtools/sealbin/check_values.h).
 if("buildtools" IN_LIST VORN_PARTS OR "buildtools/sealbin" IN_LIST VORN_PARTS)
   target_link_libraries(vorn_transfers PUBLIC vorn_check_values)
