@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "core/receiver.h"
@@ -28,6 +29,54 @@ constexpr int kBaud = 115200;
 constexpr double kBytesPerSecond = kBaud / 10.0;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The link of the benchmark, timing each step: from one write to the next, by what was written.
+class StepTimer : public TransferLink {
+public:
+    explicit StepTimer(TransferLink& inner) : inner_(inner) {}
+    struct Step { double ms = 0; std::size_t count = 0; std::size_t bytes = 0; };
+    std::map<std::string, Step> steps;
+
+    int write(const char* data, std::size_t length) override {
+        close();
+        std::string kind;
+        if (length == 133 && data[0] == 1) kind = "XMODEM block";
+        else if (length == 1 && data[0] == 4) kind = "EOT";
+        else if (length > 0 && (data[0] == 'W' || data[0] == 'w' || data[0] == 'S' || data[0] == 'G'))
+            kind = std::string(data, data[0] == 'G' || data[0] == 'S' ? length : 1) + " ...";
+        else kind = "other";
+        if (data[0] == 'w') kind = "w (flash status)";
+        if (data[0] == 'W') kind = "W (word write)";
+        current_ = kind;
+        bytes_ = length;
+        start_ = Clock::now();
+        return inner_.write(data, length);
+    }
+    void close() {
+        if (current_.empty()) return;
+        Step& s = steps[current_];
+        s.ms += seconds(start_, Clock::now()) * 1000.0;
+        ++s.count;
+        s.bytes += bytes_;
+        current_.clear();
+    }
+    int writeText(std::string_view text) override { return write(text.data(), text.size()); }
+    int readByte(int timeoutMs) override { return inner_.readByte(timeoutMs); }
+    void pushBack(unsigned char byte) override { inner_.pushBack(byte); }
+    int setBaud(int baud) override { return inner_.setBaud(baud); }
+    int baud() const override { return inner_.baud(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    bool isNetwork() const override { return inner_.isNetwork(); }
+    void sendCommand(std::string_view text) override { inner_.sendCommand(text); }
+    bool takeLink() override { return inner_.takeLink(); }
+    void giveLink() override { inner_.giveLink(); }
+
+private:
+    TransferLink& inner_;
+    std::string current_;
+    std::size_t bytes_ = 0;
+    Clock::time_point start_;
+};
 
 }  // namespace
 
@@ -68,7 +117,8 @@ int main(int argc, char** argv) {
     link.baudText = std::to_string(kBaud);
     if (portOpen(link, false) != 1) return 1;
     receiverStart(rx);
-    BoardLinkAdapter adapter(link, rx);
+    BoardLinkAdapter board(link, rx);
+    StepTimer adapter(board);
 
     std::vector<unsigned char> image(size);
     for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<unsigned char>(i * 131 + i / 256);
@@ -105,6 +155,12 @@ int main(int argc, char** argv) {
         std::printf("per page: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (the line's floor %.1f ms)\n",
                     per[per.size() / 2], per[per.size() * 9 / 10], per.back(), perPage / kBytesPerSecond * 1000.0);
     }
+    adapter.close();
+    std::printf("per step (from its write to the next write; the line's own time in brackets):\n");
+    for (const auto& [kind, step] : adapter.steps)
+        if (step.count >= pages)
+            std::printf("  %-18s x%-5zu mean %6.2f ms  (%5.2f ms)\n", kind.c_str(), step.count, step.ms / step.count,
+                        step.bytes / static_cast<double>(step.count) / kBytesPerSecond * 1000.0);
     if (ok != 1)
         for (const std::string& m : out.messages()) std::printf("  %s\n", m.c_str());
     receiverStop(rx);
