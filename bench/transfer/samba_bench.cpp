@@ -148,6 +148,14 @@ int main(int argc, char** argv) {
                 echo ? "on" : "off");
     std::printf("%zu bytes, %zu pages: %.2f s  floor %.2f s (%zu PC bytes + %.1f s waits)  ratio %.3f  %s\n", size,
                 pages, elapsed, floor, pcBytes, waits, elapsed / floor, ok == 1 ? "ok" : "FAILED");
+    // vornsim lets an answer leave only after the question's last byte would have arrived, so the
+    // echo and the prompts follow the PC's bytes instead of overlapping them as on a real line: the
+    // floor of that model counts the board's bytes of each page too (echo, four prompts, "C", three
+    // ACKs and the applet's 0x06).
+    const std::size_t boardPerPage = (echo ? 19 + 19 + 11 + 10 : 0) + 4 * 3 + 1 + 3 + 1;
+    const double modelFloor = floor + pages * boardPerPage / kBytesPerSecond;
+    std::printf("against the simulator's model (%zu board bytes a page after the PC's): floor %.2f s  ratio %.3f\n",
+                boardPerPage, modelFloor, elapsed / modelFloor);
     if (marks.size() > 2) {
         std::vector<double> per;
         for (std::size_t i = 2; i < marks.size(); ++i) per.push_back(seconds(marks[i - 1], marks[i]) * 1000.0);
