@@ -143,6 +143,27 @@ void leaveLoader(Board& b, bool byCommand) {
   if (byCommand) emitLine(b, identity(b));
 }
 
+// ---- ROM monitor (model S) ----------------------------------------------------------------
+
+void enterMonitor(Board& b) {
+  b.inLoader = false;
+  std::uint32_t nvmBits = b.monitor.controller.nvmBits;  // non-volatile: kept from an earlier visit
+  startMonitor(b.monitor, b.flash, b.options.monitor);
+  b.monitor.controller.nvmBits = nvmBits;
+  b.inMonitor = true;
+}
+
+// The reset controller restarted the processor: it boots the application from flash when NVM
+// bit 2 is set, else its ROM monitor again. The flash is complete either way.
+void processorReset(Board& b) {
+  pushEvent(b, OutChunk::Kind::LoaderLeft, 0);
+  if (!monitorBootsFromFlash(b.monitor)) return restartMonitor(b.monitor);
+  b.inMonitor = false;
+  b.lineBuffer.clear();
+  setBaud(b, b.baudBeforeLoader);
+  emitLine(b, identity(b));
+}
+
 // ---- upload --------------------------------------------------------------------------------
 
 void finishUpload(Board& b) {
@@ -400,12 +421,21 @@ void initBoard(Board& board, const BoardOptions& options, CardStore* card) {
 
 void boardReceive(Board& b, std::string_view bytes) {
   while (!bytes.empty()) {
+    if (b.inMonitor) {
+      std::size_t used = 0;
+      std::string answer = monitorReceive(b.monitor, b.flash, bytes, b.monoMs, used);
+      if (!b.options.noReply) pushData(b, answer);
+      bytes.remove_prefix(used);
+      if (b.monitor.resetRequested) processorReset(b);
+      continue;
+    }
     if (b.inLoader) {
       std::size_t used = 0;
       std::string answer = loaderReceive(b.loader, b.flash, bytes, used);
       if (!b.options.noReply) pushData(b, answer);
       bytes.remove_prefix(used);
-      if (b.loader.left) leaveLoader(b, b.loader.leftByCommand);
+      if (b.loader.left && b.loader.leftForMonitor) enterMonitor(b);
+      else if (b.loader.left) leaveLoader(b, b.loader.leftByCommand);
       continue;
     }
     char c = bytes.front();
@@ -428,6 +458,15 @@ void boardReceive(Board& b, std::string_view bytes) {
     }
   }
 }
+
+void boardTick(Board& b, std::int64_t nowMs) {
+  b.monoMs = nowMs;
+  if (!b.inMonitor) return;
+  std::string out = monitorTick(b.monitor, b.flash, nowMs);
+  if (!b.options.noReply) pushData(b, out);
+}
+
+std::int64_t boardNextWakeMs(const Board& b) { return b.inMonitor ? monitorNextWakeMs(b.monitor) : -1; }
 
 void boardLineReset(Board& b) {
   b.lineBuffer.clear();

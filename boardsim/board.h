@@ -4,7 +4,8 @@
 // data at the board's current speed; tests read the chunks directly.
 //
 // The board runs its command line (commands joined by ';', ended by LF or CR), lists and sets
-// its configuration, answers channel value requests, enters its boot loader with "dl", and sends
+// its configuration, answers channel value requests, enters its boot loader with "dl" (model S:
+// then the processor's ROM monitor with "samba", rom_monitor.h), and sends
 // memory-card files with "up" and takes files with "fd". Faults (silence, a wrong reply, garbage, cut replies, a loader
 // that stops acknowledging) are part of the options.
 #pragma once
@@ -15,6 +16,7 @@
 #include "card_download.h"
 #include "memory_card.h"
 #include "param_set.h"
+#include "rom_monitor.h"
 
 #include <cstdint>
 #include <deque>
@@ -51,6 +53,7 @@ struct BoardOptions {
   long fdGarbleAt = -1;          // the k-th data line (from 1) is taken as damaged, once: not
                                  // stored, its acknowledgement garbled
   std::uint32_t seed = 1;        // random source of the garbage
+  MonitorOptions monitor;        // model S ROM monitor ("dl", then "samba") and its faults
   // --raw aN=V: channels whose raw value is pinned instead of made up.
   std::map<int, long> pinnedRaw;
 };
@@ -82,6 +85,9 @@ struct Board {
   int baudBeforeLoader = 0;
   BootLoader loader;
   FlashMemory flash;
+  bool inMonitor = false;        // the processor's ROM monitor runs (model S)
+  RomMonitor monitor;
+  std::int64_t monoMs = 0;       // monotonic time in ms, kept current by whoever drives the board
   std::optional<Upload> upload;  // an "up" that is sending
   bool uploadInterrupted = false;
   std::string deferredCommands;  // rest of the line that started the upload
@@ -102,6 +108,12 @@ void initBoard(Board& board, const BoardOptions& options, CardStore* card = null
 
 // Bytes received from the PC.
 void boardReceive(Board& board, std::string_view bytes);
+
+// Time passes (the ROM monitor's XMODEM invitations and time-outs); `monoMs` becomes nowMs.
+void boardTick(Board& board, std::int64_t nowMs);
+
+// When boardTick next has something to do (monotonic ms); -1 when never.
+std::int64_t boardNextWakeMs(const Board& board);
 
 // Forgets a half-received command line and pending output, as when the line was unplugged.
 void boardLineReset(Board& board);

@@ -61,6 +61,7 @@ std::string loaderReceive(BootLoader& loader, FlashMemory& flash, std::string_vi
           }
         } else if (c == '\n' || c == '\r') {
           if (loader.text == "go") loader.left = loader.leftByCommand = true;
+          else if (loader.text == "samba" && kind.modelLetter == 'S') loader.left = loader.leftForMonitor = true;
           loader.text.clear();
         } else if (loader.text.size() < 80) {
           loader.text += c;

@@ -2,7 +2,8 @@
 // the address-echo protocol: ':' and the block address (low byte, high byte) answered by the high
 // byte, then one block of data answered by its first byte. The model S loader takes the block
 // protocol: ':' and one block, answered by one byte, blocks stored one after another. Between
-// blocks a text line "go" leaves the loader. What the loader receives is stored in its flash.
+// blocks a text line "go" leaves the loader; on model S the line "samba" hands over to the
+// processor's ROM monitor. What the loader receives is stored in its flash.
 #pragma once
 
 #include "board_model.h"
@@ -34,6 +35,7 @@ struct BootLoader {
   bool silent = false;            // stopped acknowledging (fault injection)
   bool left = false;              // "go" was received, or the last block of the area
   bool leftByCommand = false;     // left by "go"
+  bool leftForMonitor = false;    // model S: left by "samba" for the processor's ROM monitor
 };
 
 // Starts the loader of a kind; ackStopAfter < 0 means it always acknowledges.

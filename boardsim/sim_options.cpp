@@ -134,6 +134,23 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.board.fdSilent = true;
     } else if (a == "--fd-garble") {
       if (!number(o.board.fdGarbleAt, 1, 0x7fffffffL)) return false;
+    } else if (a == "--monitor-no-echo") {
+      o.board.monitor.echo = false;
+    } else if (a == "--monitor-nak-block") {
+      if (!number(o.board.monitor.nakBlock, 1, 0x7fffffffL)) return false;
+    } else if (a == "--monitor-no-c") {
+      o.board.monitor.noInvite = true;
+    } else if (a == "--monitor-busy") {
+      if (!number(o.board.monitor.flashBusyReads, 0, 0x7fffffffL)) return false;
+    } else if (a == "--monitor-lock-bits") {
+      o.board.monitor.lockBits = true;
+    } else if (a == "--monitor-no-ack") {
+      if (!number(o.board.monitor.noAckRun, 1, 0x7fffffffL)) return false;
+    } else if (a == "--monitor-silent-after") {
+      if (!number(o.board.monitor.silentAfterRuns, 1, 0x7fffffffL)) return false;
+    } else if (a == "--monitor-budget") {
+      if (!number(n, 1000, 2'000'000'000L)) return false;
+      o.board.monitor.budget = static_cast<std::uint64_t>(n);
     } else if (a == "--card") {
       if (!value(o.cardDir)) return false;
     } else if (a == "--flash-out") {
@@ -182,6 +199,7 @@ Board:
   --slow-loader         model E: the older boot loader "Download" at 9600 baud
   --card DIR            folder that stands for the memory card ("up", "up -b", "fd")
   --flash-out FILE      write the flash the boot loader received when it is left and at exit
+                        (the ROM monitor: at the processor's reset and at exit)
 
 Transport:
   --link PATH           also make the symbolic link PATH to the pseudo-terminal (removed at exit)
@@ -212,6 +230,23 @@ Faults:
   --fd-garble K         the K-th "fd +" data line is taken as damaged once: not stored, and its
                         acknowledgement comes garbled ("o#")
 
+ROM monitor (model S: "dl", then "samba" in the boot loader): after 0x80 0x80 '#' it echoes,
+prompts "\n\r>" and runs W/w/H/h/O/o (write/read word, half-word, byte), S addr,# (XMODEM-CRC
+receive), G addr# (runs the code on an emulated ARM core). The reset controller (key 0xA5) boots
+the application (identity line) when flash NVM bit 2 is set, else the monitor starts again.
+  --monitor-no-echo     the monitor does not echo what it receives
+  --monitor-nak-block N the N-th XMODEM block since the monitor started (from 1) is answered NAK
+                        once and not stored
+  --monitor-no-c        XMODEM never sends "C" (the transfer still takes blocks)
+  --monitor-busy N      after every flash command the flash status reads busy N times (an
+                        applet waits these out itself; the PC sees those of the boot-bit command)
+  --monitor-lock-bits   the flash status shows all lock bits set (0xFFFF0001); writes still work
+  --monitor-no-ack K    bytes written to the debug unit during the K-th "G" (from 1) are lost: the
+                        applet's acknowledgement of that page is missing (the page is written)
+  --monitor-silent-after N   after the N-th "G" has answered, the processor hangs: no more output
+  --monitor-budget N    instructions a "G" may run before the processor counts as hung
+                        (default 5000000); the line then stays silent
+
 Modem (a Hayes modem between the PC and the board):
   --modem               start in the modem's command state: "AT..." answers OK, other lines
                         ERROR; "ATD<digits>" answers "CONNECT 9600" and joins the board; "+++"
@@ -230,7 +265,7 @@ Signals:
   SIGINT, SIGTERM       end; the link is removed and --flash-out written
 
 Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
-ti=hhmmss dt=yymmdd, ti, ti ms, m<n>=- (clears a macro), dl (then the boot loader; go leaves it), up [-b] [file] [resume time],
+ti=hhmmss dt=yymmdd, ti, ti ms, m<n>=- (clears a macro), dl (then the boot loader; go leaves it; samba starts the ROM monitor on model S), up [-b] [file] [resume time],
 fd <file> / fd +<hex> / fd !<bytes> <sum>, go / st (logging into the file named by "an"), ls,
 rm [-f] <file>, ar, ar12, t, d, ec <text>, wt <ms>, ver, help [id]. A single blank stops an
 upload; other input waits until the file is sent.

@@ -54,6 +54,22 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(f.board.fdGarbleAt, 3);
   ASSERT_TRUE(parseSimOptions({"--fd-ack", "ok"}, f, error)) << error;
   EXPECT_EQ(f.board.fdAck, BoardOptions::FdAck::Lower);
+
+  SimOptions m;
+  EXPECT_TRUE(m.board.monitor.echo);
+  ASSERT_TRUE(parseSimOptions({"--monitor-no-echo", "--monitor-nak-block", "10", "--monitor-no-c",
+                               "--monitor-busy", "25", "--monitor-lock-bits", "--monitor-no-ack", "3",
+                               "--monitor-silent-after", "2", "--monitor-budget", "5000"},
+                              m, error))
+      << error;
+  EXPECT_FALSE(m.board.monitor.echo);
+  EXPECT_EQ(m.board.monitor.nakBlock, 10);
+  EXPECT_TRUE(m.board.monitor.noInvite);
+  EXPECT_EQ(m.board.monitor.flashBusyReads, 25);
+  EXPECT_TRUE(m.board.monitor.lockBits);
+  EXPECT_EQ(m.board.monitor.noAckRun, 3);
+  EXPECT_EQ(m.board.monitor.silentAfterRuns, 2);
+  EXPECT_EQ(m.board.monitor.budget, 5000u);
 }
 
 TEST(SimOptions, RefusesBadArguments) {
@@ -68,6 +84,8 @@ TEST(SimOptions, RefusesBadArguments) {
       {{"--pace-input"}, "--baud"},
       {{"--fd-ack", "Ok"}, "--fd-ack"},  {{"--fd-garble", "0"}, "0"},
       {{"--clock-offset", "1h"}, "1h"},
+      {{"--monitor-nak-block", "0"}, "0"}, {{"--monitor-no-ack", "x"}, "x"},
+      {{"--monitor-busy", "-1"}, "-1"},    {{"--monitor-budget", "10"}, "10"},
   };
   for (const Case& c : cases) {
     SimOptions o;
@@ -83,7 +101,9 @@ TEST(SimOptions, HelpListsEveryOption) {
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
         "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent", "--trace",
         "--trace-file", "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
-        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "--clock-offset", "SIGUSR1", "SIGUSR2"})
+        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "--clock-offset", "SIGUSR1", "SIGUSR2",
+        "--monitor-no-echo", "--monitor-nak-block", "--monitor-no-c", "--monitor-busy", "--monitor-lock-bits",
+        "--monitor-no-ack", "--monitor-silent-after", "--monitor-budget", "samba"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

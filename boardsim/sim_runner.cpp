@@ -210,6 +210,7 @@ void Runner::readInput() {
   std::int64_t arrived = 0;
   if (o_.paced && o_.paceInput) arrived = pacerBook(inPacer_, nowNs(), static_cast<std::size_t>(n));
   board_.hostTimeMs = localWallMs();
+  board_.monoMs = nowNs() / 1'000'000;
   if (modem_) {
     std::string data = modem_->fromPc(std::string_view(buf, static_cast<std::size_t>(n)), nowNs() / 1'000'000);
     if (!data.empty()) boardReceive(board_, data);
@@ -289,6 +290,7 @@ int Runner::run() {
       modem_->poll(nowNs() / 1'000'000);
       if (endpoint_->dataFd() >= 0) carry_ += modem_->takeReplies();
     }
+    boardTick(board_, nowNs() / 1'000'000);
     handleEvents();
     std::int64_t now = nowNs();
     if (endpoint_->dataFd() >= 0 && !writeBlocked_) writeOutput(now);
@@ -314,6 +316,14 @@ int Runner::run() {
 
     if (modem_ && modem_->nextWakeMs() >= 0) {
       std::int64_t delta = std::max<std::int64_t>(0, modem_->nextWakeMs() * 1'000'000 - nowNs()) + 1'000'000;
+      if (!timeoutPtr || delta < timeout.tv_sec * 1'000'000'000LL + timeout.tv_nsec) {
+        timeout.tv_sec = delta / 1'000'000'000;
+        timeout.tv_nsec = delta % 1'000'000'000;
+        timeoutPtr = &timeout;
+      }
+    }
+    if (std::int64_t wakeMs = boardNextWakeMs(board_); wakeMs >= 0) {
+      std::int64_t delta = std::max<std::int64_t>(0, wakeMs * 1'000'000 - nowNs()) + 1'000'000;
       if (!timeoutPtr || delta < timeout.tv_sec * 1'000'000'000LL + timeout.tv_nsec) {
         timeout.tv_sec = delta / 1'000'000'000;
         timeout.tv_nsec = delta % 1'000'000'000;

@@ -316,6 +316,45 @@ TEST_F(SimTest, CardUploadAndBootLoaderFlashFile) {
   ::close(fd);
 }
 
+// The model S ROM monitor in the running program: the XMODEM invitation repeats with time alone,
+// a word stored into the flash latch is written by a page command, and the reset with NVM bit 2
+// boots the application and saves the flash.
+TEST(SimProgram, RomMonitorInvitesWritesFlashAndBoots) {
+  std::string dir = makeTempDir();
+  std::string flash = dir + "/flash.bin";
+  SimProcess sim({"--model", "S", "--flash-out", flash});
+  ASSERT_TRUE(sim.started());
+  int fd = openTerminal(sim.firstLine());
+  ASSERT_GE(fd, 0);
+  send(fd, "dl\n");
+  readUntil(fd, "Download S7\r\n");
+  send(fd, "samba\n");
+  send(fd, "\x80\x80#");
+  EXPECT_EQ(readUntil(fd, ">").data, "\n\r>");
+  send(fd, "S00200000,#");
+  EXPECT_EQ(readUntil(fd, "CC", 20000).data, "S00200000,#CC") << "a second C a second later";
+  std::string block{'\x01', '\x01', '\xFE'};
+  block += std::string(128, 'z');
+  block += "\x00\x00";  // wrong CRC
+  send(fd, block);
+  EXPECT_EQ(readUntil(fd, "\x15").data, "\x15");
+  send(fd, "\x04");
+  EXPECT_EQ(readUntil(fd, ">").data, "\x06\n\r>");
+  send(fd, "W00100000,11223344#");
+  readUntil(fd, ">");
+  send(fd, "WFFFFFF64,5A000001#");
+  readUntil(fd, ">");
+  send(fd, "WFFFFFF64,5A00020B#");
+  readUntil(fd, ">");
+  send(fd, "WFFFFFD00,A500000D#");
+  EXPECT_EQ(readUntil(fd, "VornLog S v1404\r\n").data, "WFFFFFD00,A500000D#VornLog S v1404\r\n");
+  std::ifstream in(flash, std::ios::binary);
+  std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored, std::string("\x44\x33\x22\x11") + std::string(252, '\xFF'));
+  ::close(fd);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SimProgram, HelpAndBadOptions) {
   SimProcess help({"--help"});
   EXPECT_EQ(help.firstLine().rfind("vornsim:", 0), 0u) << help.firstLine();

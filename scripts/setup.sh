@@ -5,6 +5,7 @@ packages=(g++ make cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           gcc-avr binutils-avr avr-libc avra
+          binutils-arm-none-eabi libunicorn-dev
           poppler-utils ccache python3)
 missing=()
 for p in "${packages[@]}"; do

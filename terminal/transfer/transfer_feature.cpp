@@ -21,6 +21,7 @@
 #include "transfer/data_upload.h"
 #include "transfer/firmware_download.h"
 #include "transfer/recent_images.h"
+#include "transfer/samba_feature.h"
 #include "transfer/transfer_thread.h"
 #include "transfer/upload_page.h"
 #include "transfer/viewer_launch.h"
@@ -147,6 +148,7 @@ void downloadJob() {
         if (recentImagesNote(f.recent, path)) onGuiThread(updateRecentMenu);
     };
     d.romMonitorMode = ctx.rx && ctx.rx->romMonitor.load();
+    d.romMonitor = [&f](const std::string& path) { return sambaFeatureDownload(*f.host, *f.link, path); };
     downloadImage(d, recentImagesSelected(f.recent).path);
     onGuiThread([] { QApplication::beep(); });
 }
@@ -257,7 +259,9 @@ void transferFeatureInstall(TermFeatureHost& host) {
         if (uploadActive(f.upload)) uploadAbandon(f.upload, "MupExit");
     });
 
-    // The memory-card file download (Tools 702, job 702) and the compile tab (main tab 5).
+    // The ROM-monitor debug entries (851-853), the memory-card file download (Tools 702, job 702)
+    // and the compile tab (main tab 5).
+    sambaFeatureInstall(host);
     cardFeatureInstall(host);
     compileFeatureInstall(host);
 }

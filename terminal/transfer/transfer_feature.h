@@ -5,7 +5,8 @@
 // before "Download File to memory card"), the Stop entry's upload stop (708), the Upload tab's page
 // (main tab 4) and its terminal-top rule, the upload and banner line consumers on the receiver, and
 // the link check of a running upload on every tick. The transfer job itself runs the core's
-// downloadImage on the transfer thread.
+// downloadImage on the transfer thread; its ROM-monitor hook and the debug entries 851-853 are
+// samba_feature.h's.
 #pragma once
 
 #include <string>

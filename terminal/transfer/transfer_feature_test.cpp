@@ -37,7 +37,7 @@ TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
     host.modelLetter = [] { return 'E'; };
 
     transferFeatureInstall(host);
-    for (int id : {703, 705, 706, 708}) EXPECT_TRUE(host.commands.count(id)) << id;
+    for (int id : {703, 705, 706, 708, 851, 852, 853}) EXPECT_TRUE(host.commands.count(id)) << id;
     EXPECT_TRUE(transfer.jobs.count(703));
     EXPECT_TRUE(rx.consumers.upload);
     EXPECT_TRUE(rx.consumers.bootBanner);

@@ -23,9 +23,14 @@ add_library(vorn_transfers STATIC
   ${_tr}/recover_sequence.cpp
   ${_tr}/compile_settings.cpp
   ${_tr}/compile_output.cpp
-  ${_tr}/compile_run.cpp)
+  ${_tr}/compile_run.cpp
+  ${_tr}/samba_monitor.cpp
+  ${_tr}/samba_download.cpp
+  ${_tr}/usb_port_probe.cpp)
 target_include_directories(vorn_transfers PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_transfers PUBLIC vorn_term_link vorn_term_texts Threads::Threads)
+# The model S flash applet, assembled at build time (flash_applet.cmake).
+target_link_libraries(vorn_transfers PUBLIC vorn_flash_applet)
 # The check values are shared with sealbin (buildtools/sealbin/check_values.h).
 if("buildtools" IN_LIST VORN_PARTS OR "buildtools/sealbin" IN_LIST VORN_PARTS)
   target_link_libraries(vorn_transfers PUBLIC vorn_check_values)
@@ -37,6 +42,8 @@ vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_image_test.cpp
   ${_tr}/firmware_download_test.cpp
   ${_tr}/data_upload_test.cpp
+  ${_tr}/samba_download_test.cpp
+  ${_tr}/usb_port_probe_test.cpp
   LIBS vorn_transfers)
 vorn_add_test(compile_test SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
 
@@ -46,6 +53,7 @@ include(${_tr}/transfers_gui.cmake OPTIONAL)
 if(TARGET vorn_term_test_support)
   vorn_add_test(card_download_test SOURCES ${_tr}/card_download_test.cpp LIBS vorn_transfers vorn_term_test_support)
   vorn_add_test(transfers_sim_test SOURCES ${_tr}/transfers_sim_test.cpp ${_tr}/card_download_sim_test.cpp
+    ${_tr}/samba_sim_test.cpp
     LIBS vorn_transfers vorn_term_test_support)
   function(vorn_transfers_need_vornsim)
     if(TARGET vornsim)

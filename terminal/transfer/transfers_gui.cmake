@@ -3,6 +3,7 @@ add_library(vorn_transfers_gui STATIC
   ${_tr}/record_chart.cpp
   ${_tr}/upload_page.cpp
   ${_tr}/transfer_feature.cpp
+  ${_tr}/samba_feature.cpp
   ${_tr}/card_download_dialog.cpp
   ${_tr}/card_feature.cpp
   ${_tr}/compile_page.cpp
@@ -20,6 +21,7 @@ vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/transfer_feature_test.cpp
   ${_tr}/card_feature_test.cpp
   ${_tr}/compile_page_test.cpp
+  ${_tr}/samba_feature_test.cpp
   LIBS vorn_transfers_gui Qt6::Test)
 
 # The Upload tab end to end against the board simulator (skipped when the build has no vornsim).

@@ -1,0 +1,19 @@
+// How the ROM-monitor download plugs into VornTerm: the firmware download's ROM-monitor hook and
+// the debug menu's entries 851 "samba" (the mode, its check mark kept in step with the flag),
+// 852 "samba init" (one baud-detection sequence) and 853 "open com" (the USB serial devices).
+//
+// The mode flag is the receiver's romMonitor (a '#' also ends a terminal line while it is on). A
+// "binb" download turns it on for its own duration and off when it ends; a "bin" download in the
+// mode leaves it on.
+#pragma once
+
+#include <string>
+
+#include "core/feature_host.h"
+#include "transfer/transfer_link.h"
+
+void sambaFeatureInstall(TermFeatureHost& host);
+
+// The firmware download's ROM-monitor hook (transfer thread): downloads the image at path through
+// the monitor on link. 1 success, 0 failure.
+int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::string& path);
