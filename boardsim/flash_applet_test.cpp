@@ -98,6 +98,14 @@ TEST_F(AppletRig, RefusesAPageIndexPastTheFlash) {
   EXPECT_EQ(flashPage(0), std::string(kFlashPageSize, '\xFF'));
 }
 
+TEST_F(AppletRig, DoesNotAcknowledgeAPageTheControllerRefused) {
+  controller.refuseWrites = true;
+  ArmRun run = runPage(3, 1, page(3));
+  ASSERT_EQ(run.end, ArmRun::End::Returned);
+  EXPECT_EQ(controller.commands.size(), 1u);
+  EXPECT_TRUE(bus.transmitted.empty());
+}
+
 TEST_F(AppletRig, RunsAgainAfterNewPages) {
   for (std::uint32_t p = 0; p < 4; ++p) ASSERT_EQ(runPage(p, 1, page(p)).end, ArmRun::End::Returned);
   for (std::uint32_t p = 0; p < 4; ++p) EXPECT_EQ(flashPage(p), page(p)) << p;

@@ -37,7 +37,8 @@ void runCommand(FlashController& fc, FlashMemory& flash, std::uint32_t word) {
   switch (word & 0xFF) {
     case kWritePage:
     case kWritePageLock:
-      programPage(fc, flash, argument);
+      if (fc.refuseWrites) fc.errors = kFsrLockError;
+      else programPage(fc, flash, argument);
       break;
     case kEraseAll:
       std::fill(flash.bytes.begin(), flash.bytes.end(), 0xFF);

@@ -34,6 +34,7 @@ struct FlashController {
   std::uint32_t nvmBits = 0;                // general-purpose NVM bits 0..2
   std::uint32_t errors = 0;                 // lock and programming error of the last command
   bool showLockBits = false;                // fault: the status shows all 16 lock bits set
+  bool refuseWrites = false;                // fault: page writes end with a lock error, nothing written
   long busyReads = 0;                       // fault: status reads busy this often after a command
   long busyLeft = 0;
   std::vector<std::uint32_t> commands;      // every command word written, in order

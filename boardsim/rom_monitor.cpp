@@ -170,8 +170,8 @@ std::string monitorReceive(RomMonitor& m, FlashMemory& flash, std::string_view b
         char c = bytes[i++];
         if (m.options.echo) out += c;
         if (c == '#') {
-          std::string text = std::move(m.command);
-          m.command.clear();
+          std::string text;
+          text.swap(m.command);
           out += runCommand(m, text, nowMs);
         } else if (c == '\n' || c == '\r') {
           m.command.clear();

@@ -1,6 +1,8 @@
 // How fast the board simulator is and how exactly it keeps to the line:
 //  - the state machine in process (configuration lines, listings, an upload, a boot-loader image),
-//    to show that the simulator is never what limits a test;
+//    to show that the simulator is never what limits a test; with the flash applet built, a full
+//    256 KiB image through the model S ROM monitor (per page: two word writes, an XMODEM page and
+//    "G" running the applet on the emulated core);
 //  - vornsim as a process: time to its first line, a 1 MB upload paced at 115200 baud and the
 //    model S listing at 9600 baud against the time their bytes take on the line, the model F
 //    boot-loader image with both directions paced, and the CPU time vornsim spent meanwhile.
@@ -8,6 +10,7 @@
 // Run by hand: bench_boardsim [--no-upload] (from the build folder, or with VORNSIM set); the
 // upload alone takes about 100 s.
 #include "board.h"
+#include "platform/crc16_xmodem.h"
 #include "sim_process.h"
 
 #include <chrono>
@@ -20,6 +23,10 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+
+#ifdef VORN_HAVE_FLASH_APPLET
+#include "transfer/flash_applet.h"
+#endif
 
 using namespace vorn::boardsim;
 using Clock = std::chrono::steady_clock;
@@ -200,9 +207,51 @@ void benchProcess(bool upload) {
 
 }  // namespace
 
+#ifdef VORN_HAVE_FLASH_APPLET
+std::string xmodemBlocks(const std::string& data) {
+  std::string all;
+  for (std::size_t at = 0, n = 1; at < data.size(); at += 128, ++n) {
+    std::string block = data.substr(at, 128);
+    block.resize(128, '\0');
+    std::uint16_t crc = crc16Xmodem(block);
+    all += std::string{'\x01', static_cast<char>(n), static_cast<char>(255 - n)} + block;
+    all += std::string{static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)};
+  }
+  return all + '\x04';
+}
+
+void benchMonitor() {
+  Board board;
+  initBoard(board, BoardOptions{});
+  boardReceive(board, "dl\nsamba\n\x80\x80#");
+  boardReceive(board, "S00201600,#");
+  boardReceive(board, xmodemBlocks(std::string(reinterpret_cast<const char*>(flashAppletBytes()), flashAppletSize())));
+  boardDrain(board);
+  std::mt19937 rng(3);
+  std::string page(256, '\0');
+  std::size_t acks = 0;
+  auto t0 = Clock::now();
+  for (unsigned p = 0; p < 1024; ++p) {
+    for (char& c : page) c = static_cast<char>(rng());
+    char w[40];
+    std::snprintf(w, sizeof w, "W00201500,%08x#", p);
+    boardReceive(board, std::string("W002013FC,00000001#") + w + "S00201400,#");
+    boardReceive(board, xmodemBlocks(page));
+    boardReceive(board, "G00201600#");
+    std::string out = boardDrain(board);
+    acks += out.find("G00201600#\x06") != std::string::npos;
+  }
+  double s = since(t0);
+  std::printf("  ROM monitor, 1024 pages: %.3f s, %.3f ms a page, %zu acknowledged\n", s, s * 1e3 / 1024, acks);
+}
+#endif
+
 int main(int argc, char** argv) {
   bool upload = !(argc > 1 && std::string(argv[1]) == "--no-upload");
   benchStateMachine();
+#ifdef VORN_HAVE_FLASH_APPLET
+  benchMonitor();
+#endif
   benchProcess(upload);
   return 0;
 }

@@ -15,3 +15,4 @@ add_custom_command(
   VERBATIM)
 add_library(vorn_flash_applet STATIC ${_applet_dir}/flash_applet_bytes.cpp)
 target_include_directories(vorn_flash_applet PUBLIC ${PROJECT_SOURCE_DIR}/terminal)
+set_target_properties(vorn_flash_applet PROPERTIES AUTOMOC OFF)

@@ -2,7 +2,9 @@
 // at build time) that the PC loads into the processor's RAM through the ROM monitor and runs once
 // per flash page. Its interface is the parameter block below: the PC writes the notify flag, the
 // page index and the page data, then starts the applet at its load address; the applet copies the
-// page into flash and, when the flag is set, answers 0x06 on the debug serial unit.
+// page into flash, waits for the end of programming and, when the flag is set, answers 0x06 on
+// the debug serial unit. A page the flash controller refuses, or a page index past the flash's
+// 1024 pages, is not acknowledged (and nothing is written for the latter).
 #pragma once
 
 #include <cstddef>
