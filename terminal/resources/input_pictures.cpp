@@ -137,6 +137,17 @@ QRect boardPictureRect(char modelLetter) {
     return QRect(x, 0, kInputPictureWidth, kInputPictureHeight);
 }
 
+void paintBoardPicture(QPainter& p, int x0, int scale, char modelLetter) {
+    const int x = boardPictureRect(modelLetter).x();
+    const char model = x == 0 ? 'E' : x == 151 ? 'F' : 'S';
+    p.save();
+    p.translate(x0, 0);
+    p.scale(scale, scale);
+    p.setClipRect(QRect(0, 0, kInputPictureWidth, kInputPictureHeight));
+    drawBoard(p, 0, model);
+    p.restore();
+}
+
 QRect optionPictureRect(int picture) {
     return QRect(picture % 10 * 151, picture / 10 * 101, kInputPictureWidth, kInputPictureHeight);
 }
