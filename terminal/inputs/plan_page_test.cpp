@@ -151,6 +151,10 @@ TEST(PlanPage, PaintsBoardMarksConflictAndChannelLines) {
     // Channel 0's g jumper box at (24 s - 1, 12 s - 1), two pixels thick, red.
     EXPECT_TRUE(red(img.pixelColor(71, 40)));
     EXPECT_TRUE(red(img.pixelColor(70, 40)));
+    // Channel 0's closing jumper (18 s - 1, 66 s - 1): a red box round the board's copper pad.
+    EXPECT_TRUE(red(img.pixelColor(18 * 3 - 1, 66 * 3 + 3)));
+    const QColor pad = img.pixelColor(18 * 3 + 9, 66 * 3 + 4);
+    EXPECT_TRUE(pad.red() > 150 && pad.green() > 120 && pad.blue() < 100) << pad.name().toStdString();
     // Channel 5 is off: no box at its g jumper (24 s + 40 s - 1).
     EXPECT_EQ(countPixels(img, QRect(24 * 3 + 40 * 3 - 1, 35, 22, 10), red), 0);
     // The conflict line in red under the board, then the channel lines in black.

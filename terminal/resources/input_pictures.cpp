@@ -36,6 +36,9 @@ void drawBoard(QPainter& p, int x0, char model) {
             if (rows[r][0] == 'b') {
                 p.fillRect(x0 + 29, ys[r], 36, 3, QColor(20, 20, 20));
                 p.fillRect(x0 + 76, ys[r], 36, 3, QColor(20, 20, 20));
+            } else if (rows[r][0] == 'a') {
+                // The closing jumpers of channels 0-11, a wider gap after the seventh.
+                for (int ch = 0; ch < 12; ++ch) p.fillRect(x0 + 18 + ch * 8 + (ch >= 7 ? 3 : 0), ys[r], 6, 3, copper);
             } else {
                 for (int ch = 0; ch < 12; ++ch) p.fillRect(x0 + 24 + ch * 8, ys[r], 6, 3, copper);
             }
