@@ -30,6 +30,8 @@
 #include "core/settings.h"
 #include "inputs/calibration.h"
 #include "inputs/inputs_feature.h"
+#include "inputs/plan_drawing.h"
+#include "inputs/plan_page.h"
 #include "resources/input_pictures.h"
 #include "resources/toolbar_strip.h"
 #include "transfer/transfer_thread.h"
@@ -63,38 +65,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        if (!page_.selected_) return;
-        const WiringOption& o = page_.feature_.options.options[static_cast<std::size_t>(*page_.selected_)];
-        if (o.picture <= 0) return;
-        const char model = page_.model();
-        p.drawImage(QRect(0, 0, 150, 100), boardPictures(), boardPictureRect(model));
-        p.drawImage(QRect(150, 0, 150, 100), optionPictures(), optionPictureRect(o.picture));
         QFont font = p.font();
         font.setPixelSize(9);
-        p.setFont(font);
-        const int ch = page_.channel();
-        OverlayState& state = page_.overlay_;
-        std::vector<OverlayMark> marks;
-        auto add = [&](std::vector<OverlayMark> more) { marks.insert(marks.end(), more.begin(), more.end()); };
-        add(overlayMarks(state, ch, 0, kOverlayClearConflicts, "", 1, 0, model));
-        add(overlayMarks(state, ch, 0, kOverlayClearResistor, "", 1, 0, model));
-        for (const SettingItem& item : parseSettingsList(o.settings))
-            add(overlayMarks(state, ch, item.qualifier, item.code, item.value, 1, 0, model));
-        add(overlayMarks(state, ch, 0, kOverlayClose, "", 1, 0, model));
-        add(overlayMarks(state, ch, 0, kOverlayEnd, "", 1, 0, model));
-        for (const OverlayMark& m : marks) {
-            const QColor color(static_cast<int>(m.color >> 16), static_cast<int>((m.color >> 8) & 255),
-                               static_cast<int>(m.color & 255));
-            if (m.kind == OverlayMark::Label) {
-                p.setPen(color);
-                p.drawText(m.x, m.y + 9, qs(m.text));
-            } else if (m.kind == OverlayMark::Bar) {
-                p.fillRect(m.x, m.y, m.w, m.h, color);
-            } else {
-                p.setPen(color);
-                for (int i = 0; i < m.thickness; ++i) p.drawRect(m.x - i, m.y - i, m.w - 1 + 2 * i, m.h - 1 + 2 * i);
-            }
-        }
+        paintChannelPicture(p, size(), page_.feature_.options, page_.selected_, page_.channel(), page_.model(), font);
     }
 
 private:
@@ -110,8 +83,7 @@ InputsPage::InputsPage(InputsFeature& feature, QWidget* parent) : QWidget(parent
     tabs_->setUsesScrollButtons(true);
     editor_ = new QWidget(this);
     editor_->setObjectName(QStringLiteral("channelEditor"));
-    plan_ = new QWidget(this);
-    plan_->setObjectName(QStringLiteral("anaplan"));
+    plan_ = new PlanPage(feature_, this);
     data_ = new QWidget(this);
     data_->setObjectName(QStringLiteral("anadata"));
     buildEditor();

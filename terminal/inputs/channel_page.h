@@ -124,7 +124,6 @@ private:
     // Calculator.
     std::string alarmWritten_[2];
     std::int64_t alarmEditedMs_[2] = {0, 0};
-    OverlayState overlay_;
 
     friend class ChannelPicture;
 };

@@ -16,6 +16,16 @@ TEST(WiringOverlay, ConflictTableOnlyForChannels0To15) {
         const auto marks = overlayMarks(state, ch, 0, 'y', "10k to GND", 1, 0, 'S');
         EXPECT_FALSE(marks.empty()) << ch;
     }
+    // A resistor network on channel 20 of model S: marks at every scale, the table untouched.
+    const auto before = state.conflicts;
+    for (int s : {1, 3, 20}) {
+        const auto marks = overlayMarks(state, 20, 0, 'b', "4k7 to 5V", s, 0, 'S');
+        EXPECT_FALSE(marks.empty()) << s;
+    }
+    for (int ch = 0; ch < kConflictChannels; ++ch) {
+        EXPECT_EQ(state.conflicts[static_cast<std::size_t>(ch)].setting, before[static_cast<std::size_t>(ch)].setting);
+        EXPECT_EQ(state.conflicts[static_cast<std::size_t>(ch)].kind, before[static_cast<std::size_t>(ch)].kind);
+    }
     overlayMarks(state, 5, 0, 'y', "10k to GND", 1, 0, 'S');
     EXPECT_EQ(state.conflicts[5].setting, "1");
     EXPECT_EQ(state.conflicts[5].kind, 1);

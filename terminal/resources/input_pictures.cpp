@@ -36,6 +36,9 @@ void drawBoard(QPainter& p, int x0, char model) {
             if (rows[r][0] == 'b') {
                 p.fillRect(x0 + 29, ys[r], 36, 3, QColor(20, 20, 20));
                 p.fillRect(x0 + 76, ys[r], 36, 3, QColor(20, 20, 20));
+            } else if (rows[r][0] == 'a') {
+                // The closing jumpers of channels 0-11, a wider gap after the seventh.
+                for (int ch = 0; ch < 12; ++ch) p.fillRect(x0 + 18 + ch * 8 + (ch >= 7 ? 3 : 0), ys[r], 6, 3, copper);
             } else {
                 for (int ch = 0; ch < 12; ++ch) p.fillRect(x0 + 24 + ch * 8, ys[r], 6, 3, copper);
             }
@@ -135,6 +138,17 @@ const QImage& optionPictures() {
 QRect boardPictureRect(char modelLetter) {
     const int x = modelLetter <= 'E' ? 0 : modelLetter <= 'R' ? 151 : 302;
     return QRect(x, 0, kInputPictureWidth, kInputPictureHeight);
+}
+
+void paintBoardPicture(QPainter& p, int x0, int scale, char modelLetter) {
+    const int x = boardPictureRect(modelLetter).x();
+    const char model = x == 0 ? 'E' : x == 151 ? 'F' : 'S';
+    p.save();
+    p.translate(x0, 0);
+    p.scale(scale, scale);
+    p.setClipRect(QRect(0, 0, kInputPictureWidth, kInputPictureHeight));
+    drawBoard(p, 0, model);
+    p.restore();
 }
 
 QRect optionPictureRect(int picture) {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRect>
 
+class QPainter;
+
 inline constexpr int kInputPictureWidth = 150;
 inline constexpr int kInputPictureHeight = 100;
 inline constexpr int kOptionPictureCount = 10;
@@ -17,5 +19,8 @@ const QImage& boardPictures();
 const QImage& optionPictures();
 // The part of boardPictures() for a model letter (E up to 'E', F up to 'R', S from 'S').
 QRect boardPictureRect(char modelLetter);
+// The board picture of a model letter drawn anew at (x0, 0), `scale` times its pixel size: sharp
+// at any scale (the plan on screen and on a 600-dpi page), the same drawing as boardPictures().
+void paintBoardPicture(QPainter& p, int x0, int scale, char modelLetter);
 // The part of optionPictures() for a picture number.
 QRect optionPictureRect(int picture);
