@@ -183,6 +183,7 @@ std::string simHelpText() {
   return R"(vornsim: a VornLog board in software, for tests and demonstrations.
 
 Usage: vornsim [options]
+       vornsim --version
 
 Without --tcp the board listens on a pseudo-terminal and prints its device path as the first
 line on standard output. With --tcp it listens on 127.0.0.1 and prints "127.0.0.1 PORT".

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 
+#include "platform/program_files.h"
+
 int main(int argc, char** argv) {
   using namespace vorn::boardsim;
+  if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "vornsim", simHelpText(), stdout)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   SimOptions options;
   std::string error;

@@ -6,7 +6,8 @@ packages=(g++ make cmake ninja-build pkg-config git
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           gcc-avr binutils-avr avr-libc avra
           binutils-arm-none-eabi libunicorn-dev
-          poppler-utils ccache python3)
+          poppler-utils ccache python3
+          desktop-file-utils man-db shared-mime-info libxml2-utils dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -47,13 +47,10 @@ bool BoardConnection::open() {
         return true;
     }
     if (portOpen(link, false) == 1) return true;
-    // The core's message names the port; say what usually helps.
+    // The core's messages name the port, and the group that grants a port the user may not open;
+    // a missing device gets a word on where to find the right one.
     if (::access(options_.port.c_str(), F_OK) != 0)
         console_.error(strFormat("%s: no such device (vornctl ports lists the serial devices)", options_.port.c_str()));
-    else if (::access(options_.port.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-        console_.error(strFormat("%s: permission denied; add the user to the dialout group "
-                                 "(sudo usermod -aG dialout $USER) and log in again",
-                                 options_.port.c_str()));
     return false;
 }
 

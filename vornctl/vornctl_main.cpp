@@ -5,10 +5,7 @@
 
 #include "vornctl/cli.h"
 #include "vornctl/console_output.h"
-
-#ifndef VORNCTL_VERSION
-#define VORNCTL_VERSION "0"
-#endif
+#include "platform/program_files.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,7 +16,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (options.version) {
-        std::printf("vornctl %s\n", VORNCTL_VERSION);
+        std::printf("vornctl %s\n", suiteVersion());
         return kExitOk;
     }
     if (options.help) {

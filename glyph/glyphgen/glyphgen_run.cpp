@@ -169,6 +169,7 @@ int writeCommandList(const std::vector<std::string>& args, const Options& opt, C
 
 const char* const kGlyphgenUsage =
     "usage: glyphgen [options] name...\n"
+    "       glyphgen --help | --version\n"
     "Converts the bitmaps name.bmp (1, 4 or 24 bits per pixel) into source text on the standard output.\n"
     "  -f    font: the picture is a strip of glyphs from '!' on, re-spaced as a proportional\n"
     "        font with its xpos table; a name written X=name gives the font's first character X.\n"

@@ -73,6 +73,7 @@ endif()
 
 add_executable(VornTerm ${CMAKE_CURRENT_LIST_DIR}/vornterm_main.cpp)
 target_link_libraries(VornTerm PRIVATE vorn_term_gui)
+install(TARGETS VornTerm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_host_test.cpp

@@ -11,10 +11,12 @@ add_library(vorn_term_link STATIC
 target_include_directories(vorn_term_link PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_link PUBLIC vorn_platform vorn_term_texts Threads::Threads)
 
-# For the tests of every area: a TermOutput that records what was printed, and vornsim as a child.
+# For the tests of every area: a TermOutput that records what was printed, vornsim as a child, and
+# work done without root rights.
 add_library(vorn_term_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recording_output.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sim_child.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sim_child.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/without_root.cpp)
 target_include_directories(vorn_term_test_support PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_test_support PUBLIC vorn_term_link)
 

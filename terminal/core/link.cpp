@@ -1,11 +1,13 @@
 // The serial side of the link: open, close, baud change, reads and writes; see link.h.
 #include "core/link.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "platform/device_group.h"
 #include "platform/serial_port.h"
 #include "platform/tcp_socket.h"
 
@@ -288,9 +290,22 @@ int portOpen(Link& link, bool silent)
         }
         return 0;
     }
-    if (!silent)
+    if (!silent) {
         message(link, "MerOp", settings);
+        const std::string hint = portPermissionHint(*link.texts, device, err, deviceGroupName(device));
+        if (!hint.empty())
+            termMessagef(*link.out, "%s", hint.c_str());
+    }
     return 0;
+}
+
+std::string portPermissionHint(const Catalogue& texts, const std::string& device, int error,
+                               const std::string& group)
+{
+    if (error != EACCES && error != EPERM)
+        return {};
+    const std::string name = group.empty() ? std::string("dialout") : group;
+    return msgFormat(texts, "MerPerm", device.c_str(), name.c_str(), name.c_str());
 }
 
 int portSetBaud(Link& link, int baud, bool verbose)

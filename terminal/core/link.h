@@ -74,6 +74,11 @@ void portPushBack(Link& link, unsigned char byte);          // returned first by
 // 1 opened, 0 failed. silent: prints only the open line of a success; while the lost flag is set
 // (the watchdog's reopen) it opens the device that vanished at the rate that port ran at.
 int portOpen(Link& link, bool silent);
+// What portOpen adds when a port exists but may not be opened (error EACCES or EPERM): the group
+// that grants it, the group owning the device node ("dialout" when that cannot be read).
+// "" for any other error.
+std::string portPermissionHint(const Catalogue& texts, const std::string& device, int error,
+                               const std::string& group);
 int portClose(Link& link);                                  // 1 closed one, 0 none was open
 int portSetBaud(Link& link, int baud, bool verbose);        // previous baud, or -1
 void portWatchdog(Link& link);                              // once per tick while receiving

@@ -1,11 +1,15 @@
 // The serial link over a pseudo-terminal: the test holds the master side and plays the board.
 #include "core/link.h"
 #include "core/recording_output.h"
+#include "core/without_root.h"
 #include "platform/pty_pair.h"
 #include "platform/serial_port.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +86,67 @@ TEST_F(LinkOnPty, OpenFailuresNameTheSettingsAndLeaveThePortClosed)
     link.baudText = "9600";
     EXPECT_EQ(portOpen(link, true), 0);
     EXPECT_TRUE(out.messages().empty());
+}
+
+TEST(PortPermissionHint, NamesTheGroupOnlyWhenThePortMayNotBeOpened)
+{
+    struct Case { char language; int error; std::string group; std::string expected; };
+    const Case cases[] = {
+        {'e', EACCES, "dialout",
+         "No permission to open /dev/ttyUSB0: add the user to the group dialout (sudo usermod -aG dialout USER) and log in again"},
+        {'e', EPERM, "uucp",
+         "No permission to open /dev/ttyUSB0: add the user to the group uucp (sudo usermod -aG uucp USER) and log in again"},
+        {'e', EACCES, "", "No permission to open /dev/ttyUSB0: add the user to the group dialout (sudo usermod -aG dialout USER) and log in again"},
+        {'f', EACCES, "dialout",
+         "Pas le droit d'ouvrir /dev/ttyUSB0: ajouter l'utilisateur au groupe dialout (sudo usermod -aG dialout USER) et se reconnecter"},
+        {'d', EACCES, "dialout",
+         "Keine Berechtigung, /dev/ttyUSB0 zu öffnen: den Benutzer in die Gruppe dialout aufnehmen (sudo usermod -aG dialout USER) und neu anmelden"},
+        {'e', ENOENT, "dialout", ""},
+        {'e', EBUSY, "dialout", ""},
+        {'e', 0, "dialout", ""},
+    };
+    for (const Case& c : cases) {
+        Catalogue texts;
+        texts.language = c.language;
+        EXPECT_EQ(portPermissionHint(texts, "/dev/ttyUSB0", c.error, c.group), c.expected) << c.language << " " << c.error;
+    }
+    // A device name is shown as it is, never read as a format.
+    Catalogue texts;
+    EXPECT_EQ(portPermissionHint(texts, "/dev/%s%n", EACCES, "dialout").rfind("No permission to open /dev/%s%n: ", 0), 0u);
+}
+
+// A port node the user may not open (mode 000): the message names the group owning the node. Run
+// as root, the attempt is made by a child that gives up root first (root may open any node).
+TEST_F(LinkOnPty, APortWithoutPermissionNamesTheGroupOwningTheNode)
+{
+    const std::string path = pty->slavePath();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const struct group* g = ::getgrgid(st.st_gid);
+    const std::string group = g ? std::string(g->gr_name) : std::to_string(st.st_gid);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    struct Restore {
+        std::string path;
+        mode_t mode;
+        ~Restore() { ::chmod(path.c_str(), mode); }
+    } restore{path, st.st_mode & 07777};
+
+    const std::optional<std::string> report = runWithoutRoot([this] {
+        std::string text = portOpen(link, false) == 0 ? "closed\n" : "opened\n";
+        for (const std::string& m : out.messages()) text += m + "\n";
+        return text;
+    });
+    if (!report)
+        GTEST_SKIP() << "this root cannot become another user; the hint's text is tested alone above";
+    Messages messages;
+    for (std::size_t at = 0, end; (end = report->find('\n', at)) != std::string::npos; at = end + 1)
+        messages.push_back(report->substr(at, end - at));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), "closed");
+    messages.erase(messages.begin());
+    EXPECT_EQ(messages, (Messages{"open " + settings(115200), "Error open " + settings(115200),
+                                  "No permission to open " + path + ": add the user to the group " + group +
+                                      " (sudo usermod -aG " + group + " USER) and log in again"}));
 }
 
 TEST_F(LinkOnPty, SetBaudChangesTheRateWithoutFlowControlAndReturnsThePrevious)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "main_window.h"
+#include "platform/program_files.h"
 #include "vornterm_app.h"
 
 namespace {
@@ -48,9 +49,18 @@ void quitOnSignals(QApplication& application) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+const char* const kVornTermHelp =
+    "usage: VornTerm [--port DEVICE] [--baud N]\n"
+    "       VornTerm --help | --version\n"
+    "The terminal and configuration program of the VornLog data-logger boards.\n"
+    "  --port DEVICE  the serial port to open (e.g. /dev/ttyUSB0), or tcp/ip\n"
+    "  --baud N       the line speed (300 to 115200)\n"
+    "Settings are kept in VornTerm.ini (the program's name) in the folder it is started in.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "VornTerm", kVornTermHelp, stdout)) return 0;
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");   // numbers in files and on the link stay locale-independent
     application.setStyle(new TermStyle);

@@ -1,11 +1,11 @@
 // The analogue inputs' place in the main window.
 #include "inputs/inputs_feature.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
 #include "config/config_feature.h"
+#include "platform/program_files.h"
 #include "inputs/channel_page.h"
 
 namespace {
@@ -59,8 +59,7 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
 }  // namespace
 
 std::string wiringOptionsPath() {
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QStringLiteral(".");
-    return (dir + QStringLiteral("/ainputs.txt")).toStdString();
+    return findDataFile(executableFolder(), "ainputs.txt");
 }
 
 std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config, WiringOptions options) {

@@ -10,15 +10,6 @@
 
 extern char** environ;
 
-std::string executableFolder() {
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer.data(), static_cast<std::size_t>(n));
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 namespace {
 
 int spawnDetached(const std::string& program, const std::string& file) {

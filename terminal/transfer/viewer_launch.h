@@ -7,8 +7,7 @@
 
 #include <string>
 
-// The folder of the running executable (from /proc/self/exe), without a trailing '/'.
-std::string executableFolder();
+#include "platform/program_files.h"   // executableFolder
 
 struct ViewerLaunch {
     int ok = 0;          // 1 started

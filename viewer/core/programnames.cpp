@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/program_files.h"
+
 namespace vorn::viewer {
 
 ProgramNames deriveProgramNames(const std::string& executablePath) {
@@ -53,7 +55,10 @@ std::string windowTitle(const ProgramNames& names, const std::string& settings) 
 
 std::vector<std::string> manualCandidates(const std::string& dir) {
     const std::string file = "vornlog.pdf";
-    return {dir + "/" + file, dir + "/help/" + file, dir + "/doc/" + file, dir + "/../ins_e/" + file};
+    std::vector<std::string> candidates{dir + "/" + file, dir + "/help/" + file, dir + "/doc/" + file,
+                                        dir + "/../ins_e/" + file};
+    candidates.push_back(dataFileCandidates(dir, file).back());   // an installed program's share folder
+    return candidates;
 }
 
 }  // namespace vorn::viewer

@@ -38,9 +38,10 @@ TEST(ViewerNames, PathsAndTitle) {
     EXPECT_EQ(settingsName("/other/log.adc", "/data/targets"), "/other/log.adc");
     EXPECT_EQ(windowTitle(ProgramNames{}, "log.adc"), "VornData 1301 log.adc");
     auto m = manualCandidates("/opt/vorn");
-    ASSERT_EQ(m.size(), 4u);
+    ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[0], "/opt/vorn/vornlog.pdf");
     EXPECT_EQ(m[3], "/opt/vorn/../ins_e/vornlog.pdf");
+    EXPECT_EQ(m[4], "/opt/vorn/../share/vornlog/vornlog.pdf");   // installed under a prefix
 }
 
 TEST(ViewerLayout, ChildRectangles) {

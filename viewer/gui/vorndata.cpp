@@ -4,9 +4,23 @@
 #include <cstdio>
 
 #include "exporter.h"
+#include "platform/program_files.h"
 #include "viewerwindow.h"
 
+namespace {
+
+const char* const kVornDataHelp =
+    "usage: VornData [FILE.adc]\n"
+    "       VornData FILE.adc [--export-csv OUT] [--export-png OUT] [--export-pdf OUT] [--from T] [--to T]\n"
+    "       VornData --help | --version\n"
+    "Shows, plots and prints the data files logged by VornLog boards. With an --export option the\n"
+    "file is loaded, the exports of the period from T to T are written and the program ends\n"
+    "without a window.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "VornData", kVornDataHelp, stdout)) return 0;
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     std::string dataFile, error;

@@ -1,0 +1,31 @@
+// Where a program finds the files it ships with, and what it says about itself.
+//
+// A program run from its build folder (or from a folder it was copied into) keeps its data files
+// beside itself; an installed program (PREFIX/bin/NAME) finds them in PREFIX/share/vornlog/.
+// dataFileCandidates lists both places in that order and findDataFile picks the first that exists.
+// suiteVersion is the version of the whole suite, set by the build; answerInfoOption answers the
+// "--help" and "--version" words every program understands as its first argument.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The folder of the running executable (from /proc/self/exe), without a trailing '/'; "." when
+// it cannot be read.
+std::string executableFolder();
+
+// "<folder>/<name>" then "<folder>/../share/vornlog/<name>".
+std::vector<std::string> dataFileCandidates(const std::string& programFolder, const std::string& name);
+
+// The first candidate that exists; the first candidate (beside the program) when none does, so a
+// message about the missing file names the place it is looked for first.
+std::string findDataFile(const std::string& programFolder, const std::string& name);
+
+// The suite's version, e.g. "1.404".
+const char* suiteVersion();
+
+// When args[1] is "--version" ("NAME VERSION") or "--help" (help as given) this writes the answer
+// to out and returns 1; otherwise 0. args[0] is the program name as started.
+int answerInfoOption(const std::vector<std::string>& args, const std::string& programName,
+                     const std::string& help, std::FILE* out);
