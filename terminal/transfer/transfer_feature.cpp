@@ -148,7 +148,10 @@ void downloadJob() {
     };
     d.romMonitorMode = ctx.rx && ctx.rx->romMonitor.load();
     downloadImage(d, recentImagesSelected(f.recent).path);
-    onGuiThread([] { QApplication::beep(); });
+    onGuiThread([host] {
+        QApplication::beep();
+        for (auto& hook : host->firmwareDownloadEnded) hook();
+    });
 }
 
 void startDownload() {
