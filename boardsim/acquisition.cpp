@@ -36,7 +36,27 @@ std::string stampText(std::int64_t ms) {
   return text;
 }
 
-std::string makeRecords(Model model, std::int64_t startMs, std::int64_t intervalMs, long count) {
+bool parseRecordOverride(std::string_view text, RecordOverride& out) {
+  const std::size_t eq = text.find('=');
+  if (eq != 1 || text[0] < '1' || text[0] > '3') return false;
+  RecordOverride r;
+  r.column = text[0] - '0';
+  std::string_view rest = text.substr(2);
+  const std::size_t at = rest.find('@');
+  std::string_view value = rest.substr(0, at);
+  auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), r.value);
+  if (ec != std::errc() || p != value.data() + value.size() || value.empty()) return false;
+  if (at != std::string_view::npos) {
+    std::string_view nth = rest.substr(at + 1);
+    auto [q, ec2] = std::from_chars(nth.data(), nth.data() + nth.size(), r.onlyRecord);
+    if (ec2 != std::errc() || q != nth.data() + nth.size() || nth.empty() || r.onlyRecord < 1) return false;
+  }
+  out = r;
+  return true;
+}
+
+std::string makeRecords(Model model, std::int64_t startMs, std::int64_t intervalMs, long count,
+                        const std::vector<RecordOverride>& overrides) {
   // Three values in the fixture's ranges, with a little noise.
   long base[3];
   switch (model) {
@@ -48,8 +68,11 @@ std::string makeRecords(Model model, std::int64_t startMs, std::int64_t interval
   for (long i = 0; i < count; ++i) {
     out += stampText(startMs + i * intervalMs);
     for (int v = 0; v < 3; ++v) {
+      long value = base[v] + (i * (v + 3)) % 5 - 2;
+      for (const RecordOverride& o : overrides)
+        if (o.column == v + 1 && (o.onlyRecord == 0 || o.onlyRecord == i + 1)) value = o.value;
       out += '\t';
-      out += std::to_string(base[v] + (i * (v + 3)) % 5 - 2);
+      out += std::to_string(value);
     }
     out += '\n';
   }

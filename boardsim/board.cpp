@@ -239,7 +239,7 @@ void stopLogging(Board& b) {
     std::string name = paramValue(b, "an", "vornlog.adc");
     if (isSafeCardName(name)) {
       std::string data = b.card->readFile(name).value_or(std::string());
-      data += makeRecords(b.options.model, b.loggingSinceMs, interval, count);
+      data += makeRecords(b.options.model, b.loggingSinceMs, interval, count, b.options.recordOverrides);
       b.card->writeFile(name, data);
     }
   }
@@ -251,8 +251,11 @@ void stopLogging(Board& b) {
 // bits it resolves, as the factory test expects them.
 void converterResolution(Board& b, bool channel12Only) {
   if (channel12Only) return emitLine(b, "res a12 min=1236 max=1243 delta=7 16 bits");
+  const bool misread = b.options.misreadChannel >= 0 && (b.options.misreadAlways || b.resolutionRuns == 0);
+  ++b.resolutionRuns;
   for (int c = 0; c < 16; ++c) {
     double mv = c == 0 ? 1000.0 : c == 1 ? 238.0 : c % 2 ? 25.0 : 63.0;
+    if (misread && c == b.options.misreadChannel) mv *= 1.5;   // a loose contact in the fixture
     char line[80];
     std::snprintf(line, sizeof line, "a%02d: pivot=0 %8.1fmV %5.1fbits", c, mv + 0.4, 18.5);
     emitLine(b, line);
@@ -280,10 +283,17 @@ bool runTestCommand(Board& b, std::string_view word, std::string_view args) {
   } else if (word == "ar" || word == "ar12") {
     converterResolution(b, word == "ar12" || args == "12");
   } else if (word == "t") {
-    emitLine(b, b.options.model == Model::S ? "t=24 v=12.10" : "t=24");
+    std::string line = "t=" + std::to_string(b.options.temperature.value_or(24));
+    if (b.options.model == Model::S) {
+      char supply[32];
+      std::snprintf(supply, sizeof supply, " v=%.2f", b.options.supply.value_or(12.10));
+      line += supply;
+    }
+    emitLine(b, line);
   } else if (word == "d") {
     // Error counters: disk retries and errors, converter overruns, watchdog resets.
-    emitLine(b, "dr=" + paramValue(b, "dr") + " de=" + paramValue(b, "de") + " ad=" +
+    const std::string dr = b.options.diskRetries ? std::to_string(b.options.diskRetries) : paramValue(b, "dr");
+    emitLine(b, "dr=" + dr + " de=" + paramValue(b, "de") + " ad=" +
                     paramValue(b, "av") + " dg=" + paramValue(b, "dg"));
   } else if (word == "ec") {
     emitLine(b, args);
@@ -382,6 +392,7 @@ void runLine(Board& b, std::string_view line) {
         bool ok = item.id == "ti" ? setClockTime(b.clock, b.hostTimeMs, item.text)
                                   : setClockDate(b.clock, b.hostTimeMs, item.text);
         if (!ok) emitLine(b, "Error");
+        if (ok && item.id == "ti") b.clock.offsetMs += b.options.clockSkewS * 1000;
       } else {
         assigned = true;
         if (!applyItem(b, item)) failed = true;

@@ -10,6 +10,7 @@
 // that stops acknowledging) are part of the options.
 #pragma once
 
+#include "acquisition.h"
 #include "board_clock.h"
 #include "board_model.h"
 #include "boot_loader.h"
@@ -25,6 +26,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn::boardsim {
 
@@ -56,6 +58,14 @@ struct BoardOptions {
   MonitorOptions monitor;        // model S ROM monitor ("dl", then "samba") and its faults
   // --raw aN=V: channels whose raw value is pinned instead of made up.
   std::map<int, long> pinnedRaw;
+  // Faults of the factory-test fixture.
+  std::vector<RecordOverride> recordOverrides;  // record columns that read a given value
+  int misreadChannel = -1;       // this channel's resolution ("ar") reads out of range
+  bool misreadAlways = false;    // on every "ar", not only on the first
+  long diskRetries = 0;          // "d" reports dr= this
+  long long clockSkewS = 0;      // after "ti=" the clock stands this many seconds off the time set
+  std::optional<long> temperature;   // "t" reports t= this (default 24)
+  std::optional<double> supply;      // model S "t" reports v= this (default 12.10)
 };
 
 // One piece of the board's output.
@@ -94,6 +104,7 @@ struct Board {
   std::string heldInput;         // received while the upload runs, read after it
   bool logging = false;          // "go" .. "st"
   std::int64_t loggingSinceMs = 0;
+  int resolutionRuns = 0;        // "ar" answered so far (the misread fault counts them)
   CardDownload download;         // an "fd" that is receiving
   long fdDataLines = 0;          // data lines received since start (the garble fault counts them)
   BoardClock clock;

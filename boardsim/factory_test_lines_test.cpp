@@ -78,6 +78,32 @@ TEST_F(FactoryTest, ListingAndResolutionForms) {
   EXPECT_EQ(ask(board, "rm ../x\n"), std::vector<std::string>{"Error"});
 }
 
+TEST_F(FactoryTest, FixtureFaults) {
+  BoardOptions o;
+  o.model = Model::S;
+  o.recordOverrides = {{3, 530, 0}, {1, 1100, 2}};
+  o.misreadChannel = 7;
+  o.diskRetries = 3;
+  o.clockSkewS = -3;
+  o.temperature = 40;
+  o.supply = 12.6;
+  initBoard(board, o, &card);
+  board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
+  ask(board, "ti=090000 dt=261216;z;ad=100ms;go\n");
+  board.hostTimeMs += 300;
+  std::vector<std::string> lines = ask(board, "st;up vornlog.adc;ar;ar;t;d\n");
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[0], "2026:12:16 08:59:57");                    // 3 s behind the time set
+  EXPECT_EQ(lines[1].substr(20), "\t998\t236\t530");           // every record's third value
+  EXPECT_EQ(lines[2].substr(20), "\t1100\t240\t530");          // the second record's first one
+  EXPECT_EQ(lines[3].substr(20), "\t999\t239\t530");
+  const std::size_t firstAr = 6;
+  EXPECT_EQ(lines[firstAr + 7], "a07: pivot=0     37.9mV  18.5bits");   // the first run misreads
+  EXPECT_EQ(lines[firstAr + 16 + 7], "a07: pivot=0     25.4mV  18.5bits");
+  EXPECT_EQ(lines[firstAr + 32], "t=40 v=12.60");
+  EXPECT_EQ(lines[firstAr + 33].substr(0, 5), "dr=3 ");
+}
+
 TEST_F(FactoryTest, WaitIsAPauseOnTheLine) {
   start(Model::E);
   boardReceive(board, "wt 500;ver\n");

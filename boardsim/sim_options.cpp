@@ -151,6 +151,35 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     } else if (a == "--monitor-budget") {
       if (!number(n, 1000, 2'000'000'000L)) return false;
       o.board.monitor.budget = static_cast<std::uint64_t>(n);
+    } else if (a == "--record-value") {
+      if (!value(text)) return false;
+      RecordOverride r;
+      if (!parseRecordOverride(text, r)) {
+        error = "bad --record-value " + text + " (K=V or K=V@N, column K 1..3)";
+        return false;
+      }
+      o.board.recordOverrides.push_back(r);
+    } else if (a == "--res-misread" || a == "--res-misread-always") {
+      if (!number(n, 0, 15)) return false;
+      o.board.misreadChannel = static_cast<int>(n);
+      o.board.misreadAlways = a == "--res-misread-always";
+    } else if (a == "--disk-retries") {
+      if (!number(o.board.diskRetries, 0, 0x7fffffffL)) return false;
+    } else if (a == "--clock-skew") {
+      if (!number(n, -86400, 86400)) return false;
+      o.board.clockSkewS = n;
+    } else if (a == "--temperature") {
+      if (!number(n, -100, 200)) return false;
+      o.board.temperature = n;
+    } else if (a == "--supply") {
+      if (!value(text)) return false;
+      double volts = 0;
+      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), volts);
+      if (ec != std::errc() || p != text.data() + text.size() || text.empty() || volts < 0 || volts > 100) {
+        error = "bad number for --supply: " + text;
+        return false;
+      }
+      o.board.supply = volts;
     } else if (a == "--card") {
       if (!value(o.cardDir)) return false;
     } else if (a == "--flash-out") {
@@ -201,6 +230,17 @@ Board:
   --card DIR            folder that stands for the memory card ("up", "up -b", "fd")
   --flash-out FILE      write the flash the boot loader received when it is left and at exit
                         (the ROM monitor: at the processor's reset and at exit)
+
+Factory-test fixture faults:
+  --record-value K=V[@N]   column K (1..3) of the logged records reads V (only in the N-th
+                        record of each logging run with @N); repeatable
+  --res-misread CH      channel CH's resolution ("ar") reads 1.5 times its value, the first time
+  --res-misread-always CH   the same on every "ar"
+  --disk-retries N      "d" reports dr=N
+  --clock-skew S        after "ti=" the clock stands S seconds off the time that was set
+  --temperature T       "t" reports t=T (default 24)
+  --supply V            model S: "t" reports v=V (default 12.10)
+  The listing ("ls") shows VORNRS2 TXT with its size when the --card folder holds vornrs2.txt.
 
 Transport:
   --link PATH           also make the symbolic link PATH to the pseudo-terminal (removed at exit)

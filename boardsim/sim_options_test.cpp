@@ -72,6 +72,42 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(m.board.monitor.budget, 5000u);
 }
 
+TEST(SimOptions, FactoryFixtureFaults) {
+  SimOptions o;
+  std::string error;
+  ASSERT_TRUE(parseSimOptions({"--record-value", "3=530", "--record-value", "1=1100@3", "--res-misread-always", "7",
+                               "--disk-retries", "3", "--clock-skew", "-3", "--temperature", "40", "--supply",
+                               "12.6"},
+                              o, error))
+      << error;
+  ASSERT_EQ(o.board.recordOverrides.size(), 2u);
+  EXPECT_EQ(o.board.recordOverrides[0].column, 3);
+  EXPECT_EQ(o.board.recordOverrides[0].value, 530);
+  EXPECT_EQ(o.board.recordOverrides[0].onlyRecord, 0);
+  EXPECT_EQ(o.board.recordOverrides[1].column, 1);
+  EXPECT_EQ(o.board.recordOverrides[1].value, 1100);
+  EXPECT_EQ(o.board.recordOverrides[1].onlyRecord, 3);
+  EXPECT_EQ(o.board.misreadChannel, 7);
+  EXPECT_TRUE(o.board.misreadAlways);
+  EXPECT_EQ(o.board.diskRetries, 3);
+  EXPECT_EQ(o.board.clockSkewS, -3);
+  EXPECT_EQ(o.board.temperature, 40);
+  EXPECT_DOUBLE_EQ(*o.board.supply, 12.6);
+
+  SimOptions once;
+  ASSERT_TRUE(parseSimOptions({"--res-misread", "0"}, once, error)) << error;
+  EXPECT_EQ(once.board.misreadChannel, 0);
+  EXPECT_FALSE(once.board.misreadAlways);
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--record-value", "4=1"}, {"--record-value", "3="}, {"--record-value", "3=5@0"},
+        {"--record-value", "x"}, {"--res-misread", "16"}, {"--supply", "12,6"}, {"--disk-retries", "-1"}}) {
+    SimOptions b;
+    EXPECT_FALSE(parseSimOptions(bad, b, error)) << bad[0] << " " << bad[1];
+    EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+  }
+}
+
 TEST(SimOptions, RefusesBadArguments) {
   struct Case {
     std::vector<std::string> args;
@@ -103,7 +139,9 @@ TEST(SimOptions, HelpListsEveryOption) {
         "--trace-file", "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
         "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "--clock-offset", "SIGUSR1", "SIGUSR2",
         "--monitor-no-echo", "--monitor-nak-block", "--monitor-no-c", "--monitor-busy", "--monitor-lock-bits",
-        "--monitor-no-ack", "--monitor-silent-after", "--monitor-budget", "samba"})
+        "--monitor-no-ack", "--monitor-silent-after", "--monitor-budget", "samba",
+        "--record-value", "--res-misread", "--res-misread-always", "--disk-retries", "--clock-skew", "--temperature",
+        "--supply"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

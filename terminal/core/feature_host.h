@@ -38,6 +38,10 @@ struct TermFeatureHost {
     // Terminal view top for a main tab index, when the page decides it (e.g. the grid's height).
     std::map<int, std::function<int()>> terminalTop;
 
+    // Control id -> builder of a control on the status line (the factory test's lamp 894), called
+    // once by the main window, only while the `debug` setting is on. A button among them runs its id.
+    std::map<int, std::function<QWidget*(QWidget* parent)>> statusControls;
+
     // --- The steps of the 100 ms tick, in the order it runs them (see the top of this file).
     // The factory test's countdowns; true: a countdown expired and the tick ends here.
     std::vector<std::function<bool()>> factoryTestCountdowns;
@@ -90,6 +94,9 @@ struct TermFeatureHost {
 
     // Called when the board model changed (title and model-dependent controls are refreshed).
     std::vector<std::function<void()>> modelChanged;
+
+    // Called on the GUI thread after every firmware download, however it ended.
+    std::vector<std::function<void()>> firmwareDownloadEnded;
 
     // The status-line fields, set by the main window; callable from any thread (they post).
     // statusText also prints the text as a message line; progressText only fills field 772.

@@ -256,6 +256,16 @@ void MainWindow::buildStatusLine() {
     controls_[772] = progressField_;
     controls_[773] = clockField_;
     controls_[774] = stopwatchButton_;
+    if (!debug_) return;
+    for (auto& [id, build] : app_.host.statusControls) {
+        if (!build) continue;
+        QWidget* control = build(central_);
+        if (!control) continue;
+        control->setObjectName(QStringLiteral("id%1").arg(id));
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            connect(button, &QAbstractButton::clicked, this, [this, id = id] { command(id); });
+        controls_[id] = control;
+    }
 }
 
 void MainWindow::buildTabs() {
@@ -742,6 +752,7 @@ void MainWindow::layoutWindow() {
     clockField_->setGeometry(340, sy, 60, 16);
     stopwatchButton_->setGeometry(405, sy - 1, 40, 18);
     if (auto it = controls_.find(891); it != controls_.end()) it->second->move(450, H - 21);
+    if (auto it = controls_.find(894); it != controls_.end()) it->second->setGeometry(475, sy, 80, 16);
     tabArea_->setGeometry(0, 29, W, std::max(0, H - 47));
 
     const int W2 = tabArea_->width();

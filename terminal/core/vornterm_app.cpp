@@ -29,6 +29,9 @@
 #ifdef VORN_HAVE_ONLINE_FEATURE
 #include "online/online_feature.h"
 #endif
+#ifdef VORN_HAVE_FACTORY_FEATURE
+#include "factory/factory_feature.h"
+#endif
 
 namespace {
 
@@ -118,6 +121,9 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
 #endif
 #ifdef VORN_HAVE_ONLINE_FEATURE
     onlineFeatureInstall(host);
+#endif
+#ifdef VORN_HAVE_FACTORY_FEATURE
+    factoryFeatureInstall(host);   // only with the debug setting on
 #endif
     if (host.offerTarget && !copies.targetText.empty()) host.offerTarget(copies.targetText);
     const char model = host.modelLetter ? host.modelLetter() : 'S';

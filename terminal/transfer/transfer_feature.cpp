@@ -150,7 +150,10 @@ void downloadJob() {
     d.romMonitorMode = ctx.rx && ctx.rx->romMonitor.load();
     d.romMonitor = [&f](const std::string& path) { return sambaFeatureDownload(*f.host, *f.link, path); };
     downloadImage(d, recentImagesSelected(f.recent).path);
-    onGuiThread([] { QApplication::beep(); });
+    onGuiThread([host] {
+        QApplication::beep();
+        for (auto& hook : host->firmwareDownloadEnded) hook();
+    });
 }
 
 void startDownload() {

@@ -59,6 +59,15 @@ TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->objectName(), "upload");
     delete page;
+
+    // Every firmware download, however it ended (here: no image chosen), ends with the hooks that
+    // reset the factory test, on the GUI thread.
+    int ended = 0;
+    host.firmwareDownloadEnded.push_back([&] { ++ended; });
+    transfer.jobs[703]();
+    EXPECT_EQ(ended, 0);   // posted, not called from the transfer's thread
+    QApplication::processEvents();
+    EXPECT_EQ(ended, 1);
 }
 
 }  // namespace

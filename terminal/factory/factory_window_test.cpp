@@ -1,0 +1,166 @@
+// The factory test inside VornTerm's main window: the controls exist only with the debug setting,
+// the lamp sits on the status line and prints the status dump, resets follow a new model and a
+// firmware download, and a whole run against the simulated board ends green with its report.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "core/gui_test_app.h"
+#include "core/main_window.h"
+#include "core/sim_child.h"
+#include "core/vornterm_app.h"
+#include "factory/factory_feature.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Condition>
+bool waitFor(Condition condition, int timeoutMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class FactoryWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guiTestApp();
+        dir = fs::temp_directory_path() / ("vorn_factory_win_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "card");
+    }
+    void TearDown() override {
+        app.reset();
+        fs::remove_all(dir);
+    }
+    void startApp(const std::string& ini, const std::string& port = {}) {
+        std::ofstream(dir / "VornTerm.ini") << ini;
+        VornTermOptions options;
+        options.workDir = dir.string();
+        options.port = port;
+        app = std::make_unique<VornTermApp>(options);
+        app->window().show();
+        QApplication::processEvents();
+    }
+    // A control of the main window itself (the Inputs page has controls 891 and 894 of its own).
+    QWidget* control(int id) {
+        return app->window().centralWidget()->findChild<QWidget*>(QStringLiteral("id%1").arg(id),
+                                                                  Qt::FindDirectChildrenOnly);
+    }
+
+    fs::path dir;
+    std::unique_ptr<VornTermApp> app;
+};
+
+TEST_F(FactoryWindow, DebugOffHasNoTestAndJudgesNothing) {
+    startApp("debug=0\n");
+    EXPECT_EQ(control(891), nullptr);
+    EXPECT_EQ(control(894), nullptr);
+    EXPECT_EQ(factoryFeature(), nullptr);
+    EXPECT_FALSE(app->window().hasAction(891));
+    EXPECT_FALSE(app->rx.consumers.factoryTest);
+    EXPECT_TRUE(app->host.factoryTestCountdowns.empty());
+}
+
+TEST_F(FactoryWindow, LampOnTheStatusLinePrintsTheDump) {
+    startApp("debug=x\n");
+    FactoryFeature* f = factoryFeature();
+    ASSERT_NE(f, nullptr);
+    QWidget* button = control(891);
+    auto* lamp = qobject_cast<QAbstractButton*>(control(894));
+    ASSERT_TRUE(button && lamp);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(lamp->isEnabled());
+    const int h = app->window().centralWidget()->height();
+    EXPECT_EQ(button->geometry(), QRect(450, h - 21, 21, 21));
+    EXPECT_EQ(lamp->geometry(), QRect(475, h - 18, 80, 16));
+    EXPECT_TRUE(f->test.lampShown.load());
+
+    // Lines from the board are judged (receive thread's consumer).
+    app->rx.consumers.factoryTest("dr=3 de=0 ad=0 dg=0");
+    QTest::mouseClick(lamp, Qt::LeftButton);
+    const std::string text = app->view.text();
+    for (const char* line : {"0 file data\r\n1 disk dr=0\r\n0 vornrs232.txt 0/1000\r\n0 res a12\r\n2 ad=0\r\n0 rtc\r\n0 t="})
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(lamp->grab().toImage().pixelColor(2 + 10 + 5, 7), QColor(255, 0, 0));
+
+    // Every firmware download resets the test.
+    for (auto& hook : app->host.firmwareDownloadEnded) hook();
+    EXPECT_EQ(factoryChecks(f->test).state[kCheckDisk], kCheckUnjudged);
+    EXPECT_EQ(lamp->grab().toImage().pixelColor(2 + 10 + 5, 7), QColor(255, 255, 0));
+
+    // A board of another model resets it; the same model again does not.
+    app->rx.consumers.factoryTest("dr=3 de=0 ad=0 dg=0");
+    f->test.lastModel = 'S';
+    f->test.modelLetter = [] { return 'S'; };
+    for (auto& hook : app->host.modelChanged) hook();
+    EXPECT_EQ(factoryChecks(f->test).state[kCheckDisk], kCheckFailed);
+    f->test.modelLetter = [] { return 'E'; };
+    for (auto& hook : app->host.modelChanged) hook();
+    EXPECT_EQ(factoryChecks(f->test).state[kCheckDisk], kCheckUnjudged);
+}
+
+// Button 891 against vornsim, the window's own ticks counted by hand: a good model S board ends
+// with every dot green, the beep and the report line PASS in the start folder.
+TEST_F(FactoryWindow, GoodModelSBoardThroughTheWindow) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
+    std::ofstream(dir / "card" / "vornrs2.txt") << std::string(1000, 'x');
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--model", "S", "--card", (dir / "card").string()}));
+    startApp("debug=x\nBaud=115200\n", sim.device());
+    ASSERT_TRUE(waitFor([&] { return linkIsOpen(app->link); }));
+    FactoryFeature* f = factoryFeature();
+    ASSERT_NE(f, nullptr);
+    std::vector<FactorySound> sounds;
+    std::mutex soundMutex;
+    f->test.sound = [&](FactorySound s) {
+        std::lock_guard lock(soundMutex);
+        sounds.push_back(s);
+    };
+    f->test.timing.countdownS = 1000000;   // the window's timer must not reach it: ticks are counted here
+
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(control(891)), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return app->view.text().find(";st;z;ad=100ms;go;wt 500") != std::string::npos; }));
+    {
+        std::lock_guard lock(f->test.mutex);
+        f->test.stepCountdown = 1;
+    }
+    app->window().tick();   // the countdown runs out: the second step
+    ASSERT_TRUE(waitFor([&] { return app->view.text().find("Factory test PASS: ") != std::string::npos; }));
+    {
+        std::lock_guard lock(soundMutex);
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds.front(), FactorySound::Beep);
+    }
+    EXPECT_EQ(factoryChecks(f->test).state, (std::array<int, kCheckCount>{2, 2, 2, 2, 2, 2, 2}));
+    QApplication::processEvents();
+    const QImage image = control(894)->grab().toImage();
+    for (int i : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(image.pixelColor(2 + 10 * i + 5, 7), QColor(0, 255, 0)) << i;
+    const std::string report = readAll(dir / kFactoryReportFile);
+    EXPECT_NE(report.find(",S,PASS,"), std::string::npos) << report;
+    app->shutdown();
+}
+
+}  // namespace
