@@ -53,6 +53,8 @@ struct BoardOptions {
   std::uint32_t seed = 1;        // random source of the garbage
   // --raw aN=V: channels whose raw value is pinned instead of made up.
   std::map<int, long> pinnedRaw;
+  // --wave: raw values follow a sine over time, a different period per channel.
+  bool wave = false;
 };
 
 // One piece of the board's output.
