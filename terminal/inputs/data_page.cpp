@@ -171,6 +171,9 @@ void DataPage::checkIdentity() {
 void DataPage::pollStep() {
     checkIdentity();
     const std::int64_t now = msClock();
+    const TermContext* c = feature_.host ? feature_.host->ctx : nullptr;
+    poll_.bytesPerSecond = c && c->link && c->link->comText != "tcp/ip" ? c->link->currentBaud.load() / 10 : 0;
+    poll_.expectedLineBytes = expectedValueLineBytes(static_cast<int>(rowToChannel_.size()));
     const bool due = pollTick(poll_, arrivalsOf(values()), now);
     const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
     if (!due || !isVisible() || !listen_->isChecked() || !ctx || !ctx->link || !linkIsOpen(*ctx->link)) return;
@@ -180,7 +183,6 @@ void DataPage::pollStep() {
         model = values().model;
     }
     const std::string command = pollCommand(model);
-    markArrivals(values());
     pollSent(poll_, model, now);
     if (ctx->out) ctx->out->termMessage(command);
     linkWrite(*ctx->link, (command + "\n").c_str(), command.size() + 1);
@@ -242,6 +244,8 @@ void DataPage::repaintRow(int row, bool graphs) {
 }
 
 void DataPage::rebuildRows() {
+    // A hidden page rebuilds when it is shown.
+    if (!isVisible()) return;
     rebuilding_ = true;
     for (auto it = controls_.begin(); it != controls_.end();)
         it = it->first >= 1000 ? controls_.erase(it) : std::next(it);

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -140,7 +141,7 @@ void paintHistory(QPainter& p, QSize size, const ChannelSamples& s, bool minutes
     if (emptyScale(s.scaleMin, s.scaleMax)) return;
     const double lo = s.scaleMin, hi = s.scaleMax, range = hi - lo;
     const int w = size.width(), h = size.height();
-    p.setPen(kOlive);
+    p.setPen(QPen(kOlive, 0));
     const double step = verticalLabelStep(range, h, p.fontMetrics().height());
     for (double v : scaleValues(lo, hi, step)) {
         const int y = px(h * (hi - v) / range);
@@ -149,22 +150,25 @@ void paintHistory(QPainter& p, QSize size, const ChannelSamples& s, bool minutes
     const History& history = minutes ? s.minuteHistory : s.secondHistory;
     for (int i = -(kHistoryLength - 1); i <= 0; ++i)
         if ((lastIndex + i) % 10 == 0) p.drawLine(historyX(i, w), 0, historyX(i, w), h - 1);
-    p.setPen(qcolour(s.colour));
-    bool have = false;
-    QPoint previous;
+    // Joined runs of samples as polylines: one call per run instead of one per segment.
+    p.setPen(QPen(qcolour(s.colour), 0));
+    QPolygon run;
+    run.reserve(kHistoryLength);
+    auto flush = [&] {
+        if (run.size() == 1) p.drawPoint(run.front());
+        else if (run.size() > 1) p.drawPolyline(run);
+        run.clear();
+    };
     for (int i = -(kHistoryLength - 1); i <= 0; ++i) {
         const std::int64_t counter = lastIndex + i;
         const Sample& sample = history[static_cast<std::size_t>(((counter % kHistoryLength) + kHistoryLength) % kHistoryLength)];
         if (!sample) {
-            have = false;
+            flush();
             continue;
         }
-        const QPoint point(historyX(i, w), px(h * (hi - static_cast<double>(*sample)) / range));
-        if (have) p.drawLine(previous, point);
-        else p.drawPoint(point);
-        previous = point;
-        have = true;
+        run.append(QPoint(historyX(i, w), px(h * (hi - static_cast<double>(*sample)) / range)));
     }
+    flush();
 }
 
 Sample historySampleAt(const ChannelSamples& s, bool minutes, std::int64_t lastIndex, int x, int width) {

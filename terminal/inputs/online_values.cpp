@@ -171,18 +171,13 @@ std::vector<int> storeDataLine(OnlineValues& store, std::string_view line, std::
     }
     if (!values.empty()) {
         LineArrivals& a = store.arrivals;
-        if (a.lines == 0) a.firstMs = nowMs;
-        else a.longestGapMs = std::max(a.longestGapMs, nowMs - a.lastMs);
+        a.gapMs = a.lines == 0 ? 0 : nowMs - a.lastMs;
         a.lastMs = nowMs;
+        a.lastBytes = line.size() + 2;
         ++a.lines;
         ++store.changes;
     }
     return channels;
-}
-
-void markArrivals(OnlineValues& store) {
-    std::lock_guard lock(store.mutex);
-    store.arrivals = {};
 }
 
 LineArrivals arrivalsOf(const OnlineValues& store) {

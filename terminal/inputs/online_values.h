@@ -46,12 +46,12 @@ struct ChannelConversion {
 };
 ChannelConversion conversionOfDefinition(std::string_view definition);
 
-// The arrivals of value lines since the last poll (for the poll's pacing).
+// The arrivals of value lines (for the poll's pacing).
 struct LineArrivals {
-    std::uint64_t lines = 0;        // value lines since the mark
+    std::uint64_t lines = 0;        // value lines so far
     std::int64_t lastMs = 0;        // arrival of the last one
-    std::int64_t firstMs = 0;       // arrival of the first one after the mark
-    std::int64_t longestGapMs = 0;  // longest time between two of them
+    std::int64_t gapMs = 0;         // time between the last two
+    std::size_t lastBytes = 0;      // length of the last one
 };
 
 struct OnlineValues {
@@ -87,8 +87,6 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
 // A line with values counts as an arrival at nowMs.
 std::vector<int> storeDataLine(OnlineValues& store, std::string_view line, std::int64_t nowMs);
 
-// Starts counting arrivals afresh (a poll was sent).
-void markArrivals(OnlineValues& store);
 LineArrivals arrivalsOf(const OnlineValues& store);
 
 struct SampleTickResult {
