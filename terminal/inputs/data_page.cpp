@@ -55,6 +55,12 @@ protected:
     }
 };
 
+// The value box shows the number from its first digit on.
+void showValue(QLineEdit* box, const Sample& value) {
+    box->setText(qs(valueText(value)));
+    box->setCursorPosition(0);
+}
+
 }  // namespace
 
 DataPage::DataPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), feature_(feature) {
@@ -204,8 +210,7 @@ void DataPage::valuesArrived(const std::vector<int>& channels) {
         if (row < 0) continue;
         for (int item : {4, 6, 7})
             if (QWidget* w = control(1000 + 10 * row + item)) w->update();
-        if (auto* box = qobject_cast<QLineEdit*>(control(1000 + 10 * row + 9)))
-            box->setText(qs(valueText(channelCopy(values(), ch).value)));
+        if (auto* box = qobject_cast<QLineEdit*>(control(1000 + 10 * row + 9))) showValue(box, channelCopy(values(), ch).value);
     }
 }
 
@@ -237,7 +242,7 @@ void DataPage::repaintRow(int row, bool graphs) {
         lo->setText(QString::number(static_cast<double>(s.scaleMin), 'g', 7));
     if (auto* hi = qobject_cast<QLineEdit*>(control(base + 2)); hi && !hi->hasFocus())
         hi->setText(QString::number(static_cast<double>(s.scaleMax), 'g', 7));
-    if (auto* box = qobject_cast<QLineEdit*>(control(base + 9))) box->setText(qs(valueText(s.value)));
+    if (auto* box = qobject_cast<QLineEdit*>(control(base + 9))) showValue(box, s.value);
     rebuilding_ = was;
     for (int item = 3; item <= 8; ++item)
         if (QWidget* w = control(base + item); w && (graphs || item != 6)) w->update();
