@@ -9,6 +9,10 @@
 // once polling blindly every 1.1 s (what the paced poll avoids).
 //
 // Painting: 200 rows of the history view per frame, each into a row-sized image.
+//
+// Latency: the Inputs page with 200 channels shows the Data page in the history view while a
+// thread stores five value lines of 200 channels a second the way the receive thread does; a
+// 10 ms timer measures how late the GUI thread's events run.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -23,8 +27,19 @@
 #include <string>
 #include <vector>
 
+#include <QMetaObject>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "bench_display.h"
 #include "board.h"
+#include "config/config_feature.h"
+#include "config/config_line.h"
+#include "inputs/channel_page.h"
+#include "inputs/data_page.h"
+#include "inputs/inputs_feature.h"
 #include "inputs/data_poll.h"
 #include "inputs/data_rows_paint.h"
 #include "inputs/online_values.h"
@@ -195,5 +210,66 @@ int main(int argc, char** argv) {
                 "(target < 16 ms)\n",
                 rowSize.width(), rowSize.height(), median(frames), median(cpuFrames),
                 *std::max_element(frames.begin() + 1, frames.end()));
+
+    // GUI latency while values stream.
+    Catalogue texts;
+    TermContext ctx;
+    ctx.texts = &texts;
+    TermFeatureHost host;
+    host.ctx = &ctx;
+    auto config = configFeatureCreate(host);
+    auto inputs = inputsFeatureCreate(host, *config, {});
+    ParameterTable& table = config->session.table;
+    applyBoardIdentity(table, "VornLog S v1404");
+    for (int ch = 0; ch < 200; ++ch) parseConfigurationLine(table, "a" + std::to_string(ch) + "=a*2,1,l=0");
+    QWidget window;
+    window.resize(1100, 800);
+    auto* page = static_cast<InputsPage*>(host.pages.at(2)(&window));
+    page->setGeometry(0, 25, 1100, 770);
+    window.show();
+    page->rebuildChannelTabs(true);
+    page->selectPage(kInputsDataPage);
+    app.processEvents();
+    DataPage* data = inputs->dataPage;
+    data->setViewKind(ViewKind::HistorySeconds);
+    app.processEvents();
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        int n = 0;
+        while (!stop.load()) {
+            std::string line;
+            for (int ch = 0; ch < 200; ++ch) {
+                const long raw = 3932160 + static_cast<long>(3000000 * std::sin(n * 0.05 + ch));
+                line += " a" + std::to_string(ch) + ": " + std::to_string(raw) + " 600.00 =" + std::to_string(raw / 5);
+            }
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+            std::vector<int> channels = storeDataLine(*inputs->online, line, now);
+            QMetaObject::invokeMethod(data, [data, channels] { data->valuesArrived(channels); }, Qt::QueuedConnection);
+            ++n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const int seconds = 10;
+    double worst = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, static_cast<double>(now - last - 10));
+        last = now;
+        if (now > seconds * 1000) app.quit();
+    });
+    probe.start(10);
+    const double cpuStart = cpuMs();
+    app.exec();
+    const double cpu = cpuMs() - cpuStart;
+    stop = true;
+    feeder.join();
+    std::printf("GUI with 200 history rows, 5 lines of 200 values a second for %d s: worst event latency %.0f ms "
+                "(target < 50 ms), GUI thread CPU %.1f %%\n",
+                seconds, worst, cpu / (seconds * 10.0));
     return 0;
 }
