@@ -34,10 +34,6 @@ std::int64_t localSeconds() {
     return now.toSecsSinceEpoch() + now.offsetFromUtc();
 }
 
-QColor qcolour(std::uint32_t c) {
-    return QColor(static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255));
-}
-
 // An owner-drawn item: paints through a function, reports clicks.
 class PaintedItem : public QWidget {
 public:
@@ -310,8 +306,8 @@ void DataPage::rebuildRows() {
         };
         auto* swatch = painted(3, [this, ch](QPainter& p, QSize z) { paintSwatch(p, z, channelCopy(values(), ch).colour); });
         swatch->clicked = [this, ch] {
-            for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, qcolour(defaultColour(i)));
-            const QColor chosen = QColorDialog::getColor(qcolour(channelCopy(values(), ch).colour), this);
+            for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, colourOf(defaultColour(i)));
+            const QColor chosen = QColorDialog::getColor(colourOf(channelCopy(values(), ch).colour), this);
             if (!chosen.isValid()) return;
             setColour(values(), ch, colourValue(chosen.red(), chosen.green(), chosen.blue()));
             const int row = rowOfChannel(ch);

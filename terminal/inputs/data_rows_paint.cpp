@@ -15,10 +15,6 @@ namespace {
 const QColor kOlive(128, 128, 0);
 const QColor kFace(240, 240, 240);
 
-QColor qcolour(std::uint32_t c) {
-    return QColor(static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255));
-}
-
 // A pixel coordinate from a double, clamped far outside any item.
 int px(double v) {
     if (!std::isfinite(v)) return 0;
@@ -36,6 +32,10 @@ bool emptyScale(float lo, float hi) {
 }
 
 }  // namespace
+
+QColor colourOf(std::uint32_t c) {
+    return QColor(static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255));
+}
 
 std::uint32_t colourValue(int r, int g, int b) {
     return (static_cast<std::uint32_t>(r & 255) << 16) | (static_cast<std::uint32_t>(g & 255) << 8) |
@@ -67,7 +67,7 @@ bool rowItemShown(int item, ViewKind view) {
 }
 
 void paintSwatch(QPainter& p, QSize size, std::uint32_t colour) {
-    p.fillRect(QRect(QPoint(0, 0), size), qcolour(colour));
+    p.fillRect(QRect(QPoint(0, 0), size), colourOf(colour));
     p.setPen(Qt::black);
     p.drawRect(0, 0, size.width() - 1, size.height() - 1);
 }
@@ -78,7 +78,7 @@ void paintBar(QPainter& p, QSize size, const ChannelSamples& s) {
     const double range = static_cast<double>(s.scaleMax) - s.scaleMin;
     const double part = (static_cast<double>(*s.value) - s.scaleMin) / range;
     const int w = px(std::clamp(part, 0.0, 1.0) * size.width());
-    p.fillRect(0, 0, w, size.height(), qcolour(s.colour));
+    p.fillRect(0, 0, w, size.height(), colourOf(s.colour));
     p.setPen(Qt::black);
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, formatted(scaleFormat(range / 100), *s.value));
 }
@@ -131,7 +131,7 @@ void paintLevel(QPainter& p, QSize size, const ChannelSamples& s) {
     const double range = static_cast<double>(s.scaleMax) - s.scaleMin;
     const double top = std::clamp(size.height() * (s.scaleMax - static_cast<double>(*s.value)) / range, 0.0,
                                   static_cast<double>(size.height()));
-    p.fillRect(0, px(top), size.width(), size.height() - px(top), qcolour(s.colour));
+    p.fillRect(0, px(top), size.width(), size.height() - px(top), colourOf(s.colour));
 }
 
 int historyX(int i, int width) { return (width - 1) * (i + kHistoryLength - 1) / (kHistoryLength - 1); }
@@ -151,7 +151,7 @@ void paintHistory(QPainter& p, QSize size, const ChannelSamples& s, bool minutes
     for (int i = -(kHistoryLength - 1); i <= 0; ++i)
         if ((lastIndex + i) % 10 == 0) p.drawLine(historyX(i, w), 0, historyX(i, w), h - 1);
     // Joined runs of samples as polylines: one call per run instead of one per segment.
-    p.setPen(QPen(qcolour(s.colour), 0));
+    p.setPen(QPen(colourOf(s.colour), 0));
     QPolygon run;
     run.reserve(kHistoryLength);
     auto flush = [&] {

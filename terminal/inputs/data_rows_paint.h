@@ -8,6 +8,7 @@
 // the background.
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -29,8 +30,9 @@ inline int rowHeight(ViewKind view) { return view == ViewKind::Bar ? kBarRowHeig
 QRect rowItemRect(int item, int rowWidth, ViewKind view);
 bool rowItemShown(int item, ViewKind view);
 
-// The colour of a 0xRRGGBB value.
+// A 0xRRGGBB value from its parts, and the QColor of one.
 std::uint32_t colourValue(int r, int g, int b);
+QColor colourOf(std::uint32_t rgb);
 
 void paintSwatch(QPainter& p, QSize size, std::uint32_t colour);
 void paintBar(QPainter& p, QSize size, const ChannelSamples& s);
