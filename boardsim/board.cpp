@@ -262,6 +262,40 @@ void converterResolution(Board& b, bool channel12Only) {
   }
 }
 
+SampleSource sampleSource(const Board& b, std::int64_t laterMs, char realMark) {
+  SampleSource source;
+  source.pinned = &b.options.pinnedRaw;
+  source.wave = b.options.wave;
+  source.nowMs = b.hostTimeMs + laterMs;
+  source.realMark = realMark;
+  return source;
+}
+
+std::string valueTextOf(const Board& b, int channel) {
+  // One channel's text is the sampling line of that channel alone.
+  ParamSet one;
+  if (const BoardParam* p = findParam(b.params, "a" + std::to_string(channel))) one.params.push_back(*p);
+  std::string line = sampleLine(one, b.options.model, sampleSource(b, 0, '='));
+  return line.empty() ? line : line.substr(1);
+}
+
+// "a N,P": N lines of every channel that is on, P ms apart ("a N": 500 ms). Model E marks the
+// real value with '/'. Anything else after "a " is sampling control and runs quietly.
+void sampleChannels(Board& b, std::string_view args) {
+  long count = 0, pauseMs = 500;
+  const std::size_t comma = args.find(',');
+  if (!parseInt(args.substr(0, comma), count) || count < 1) return;
+  if (comma != std::string_view::npos && (!parseInt(args.substr(comma + 1), pauseMs) || pauseMs < 0)) return;
+  count = std::min(count, 100L);
+  pauseMs = std::min(pauseMs, 60000L);
+  const char mark = b.options.model == Model::E ? '/' : '=';
+  for (long i = 0; i < count; ++i) {
+    if (i > 0 && pauseMs > 0) pushEvent(b, OutChunk::Kind::Pause, static_cast<int>(pauseMs));
+    const std::string line = sampleLine(b.params, b.options.model, sampleSource(b, i * pauseMs, mark));
+    if (!line.empty()) emitLine(b, line);
+  }
+}
+
 bool runTestCommand(Board& b, std::string_view word, std::string_view args) {
   if (word == "go") {
     if (!b.logging) b.loggingSinceMs = boardNowMs(b);
@@ -351,16 +385,16 @@ void runCommand(Board& b, std::string_view cmd) {
     }
   }
   if (word == "help") return showHelp(b, args);
-  if (word == "a?") return emitLine(b, allChannelValues(b.params, b.options.model, &b.options.pinnedRaw));
+  if (word == "a?") return emitLine(b, sampleLine(b.params, b.options.model, sampleSource(b, 0, '=')));
   if (runTestCommand(b, word, args)) return;
-  if (word == "a" && !args.empty()) return;  // sampling control: runs quietly
+  if (word == "a" && !args.empty()) return sampleChannels(b, args);
   if (word.size() >= 2 && word[0] == 'a') {
     long n = -1;
     if (parseInt(word.substr(1), n)) {
       // Firmware before 603 knows only "a?".
       if (b.options.firmwareVersion < 603) return emitLine(b, "Error");
-      std::string line = channelValueLine(b.params, b.options.model, static_cast<int>(n), &b.options.pinnedRaw);
-      return emitLine(b, line.empty() ? std::string("Error") : line);
+      std::string one = n >= 0 && n < 256 ? valueTextOf(b, static_cast<int>(n)) : std::string();
+      return emitLine(b, one.empty() ? std::string("Error") : " " + one);
     }
   }
   emitLine(b, "Error");

@@ -66,6 +66,8 @@ struct BoardOptions {
   long long clockSkewS = 0;      // after "ti=" the clock stands this many seconds off the time set
   std::optional<long> temperature;   // "t" reports t= this (default 24)
   std::optional<double> supply;      // model S "t" reports v= this (default 12.10)
+  // --wave: raw values follow a sine over time, a different period per channel.
+  bool wave = false;
 };
 
 // One piece of the board's output.

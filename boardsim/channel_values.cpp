@@ -1,6 +1,7 @@
 #include "channel_values.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace vorn::boardsim {
@@ -53,21 +54,49 @@ double millivoltsOf(Model model, long raw) {
   return r * 1225.0 / 7864320.0;
 }
 
-std::string channelValue(const ParamSet& set, Model model, int channel, const std::map<int, long>* pinned) {
+namespace {
+
+std::string valueText(const ParamSet& set, Model model, int channel, const SampleSource& source) {
   const BoardParam* p = findParam(set, "a" + std::to_string(channel));
   if (!p || p->value.empty() || p->value[0] == '-') return {};
   long scale = fullScale(model);
-  long raw = (scale / 3 + channel * (scale / 37)) % scale;
-  if (pinned)
-    if (auto it = pinned->find(channel); it != pinned->end()) raw = it->second;
+  long raw = source.wave ? waveRaw(model, channel, source.nowMs) : (scale / 3 + channel * (scale / 37)) % scale;
+  if (source.pinned)
+    if (auto it = source.pinned->find(channel); it != source.pinned->end()) raw = it->second;
   double millivolts = millivoltsOf(model, raw);
   double multiplier = 1, offset = 0;
   int decimals = 0;
   readOperation(p->value, multiplier, offset, decimals);
   double real = (static_cast<double>(raw) * multiplier + offset) / std::pow(10.0, decimals);
-  std::string text = p->id + ": " + std::to_string(raw) + " " + fixed(millivolts, 2) + " =" +
+  std::string text = p->id + ": " + std::to_string(raw) + " " + fixed(millivolts, 2) + " " + source.realMark +
                      fixed(real, decimals > 0 ? decimals : 2);
   return text;
+}
+
+}  // namespace
+
+long waveRaw(Model model, int channel, std::int64_t nowMs) {
+  const double scale = static_cast<double>(fullScale(model));
+  const double periodMs = 20000.0 + 7000.0 * (channel % 11);
+  const double phase = static_cast<double>(nowMs % static_cast<std::int64_t>(periodMs)) / periodMs;
+  const double v = scale / 2 + scale * 0.4 * std::sin(2 * 3.14159265358979 * phase + channel);
+  return std::max(0L, std::min(static_cast<long>(scale) - 1, std::lround(v)));
+}
+
+std::string channelValue(const ParamSet& set, Model model, int channel, const std::map<int, long>* pinned) {
+  SampleSource source;
+  source.pinned = pinned;
+  return valueText(set, model, channel, source);
+}
+
+std::string sampleLine(const ParamSet& set, Model model, const SampleSource& source) {
+  std::string line;
+  for (const BoardParam& p : set.params) {
+    if (!p.channel) continue;
+    std::string v = valueText(set, model, std::stoi(p.id.substr(1)), source);
+    if (!v.empty()) line += " " + v;
+  }
+  return line;
 }
 
 std::string channelValueLine(const ParamSet& set, Model model, int channel, const std::map<int, long>* pinned) {

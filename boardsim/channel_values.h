@@ -6,6 +6,7 @@
 #include "board_model.h"
 #include "param_set.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -27,5 +28,20 @@ std::string channelValueLine(const ParamSet& set, Model model, int channel,
 
 // The line for "a?": every channel that is on, each as a blank and its value text.
 std::string allChannelValues(const ParamSet& set, Model model, const std::map<int, long>* pinned = nullptr);
+
+// Where the raw values of a sampling line come from and how the real value is marked.
+struct SampleSource {
+  const std::map<int, long>* pinned = nullptr;  // --raw values win over everything
+  bool wave = false;        // --wave: each channel a sine over time, its own period
+  std::int64_t nowMs = 0;   // the time the line stands for (wave values)
+  char realMark = '=';      // model E's sampling lines mark the real value with '/'
+};
+
+// The wave's raw value of a channel at a time: a sine around half the full scale whose period is
+// 20 s plus 7 s per channel (modulo 11), so neighbouring channels never move alike.
+long waveRaw(Model model, int channel, std::int64_t nowMs);
+
+// One sampling line ("a N,P"): every channel that is on, from the given source.
+std::string sampleLine(const ParamSet& set, Model model, const SampleSource& source);
 
 }  // namespace vorn::boardsim

@@ -63,6 +63,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
         error = "bad --raw " + text + " (aN=V, N 0..255)";
         return false;
       }
+    } else if (a == "--wave") {
+      o.board.wave = true;
     } else if (a == "--link") {
       if (!value(o.linkPath)) return false;
     } else if (a == "--tcp") {
@@ -221,6 +223,7 @@ Board:
   --model E|F|S|2       board model (default S); identity line e.g. "VornLog S v1404"
   --firmware N          firmware version 400..2999 (default 1404)
   --raw aN=V            pin channel N's raw value to V in its value lines (repeatable)
+  --wave                raw values follow a sine over time, each channel its own period
   --factory             start with factory values (default: a board in use)
   --strict              answer "Error" to an unknown parameter id (default: "Ok", ignored)
   --clock-offset S      the board's clock starts S seconds (may be negative) off the PC's time

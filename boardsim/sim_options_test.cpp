@@ -14,7 +14,7 @@ TEST(SimOptions, ParsesEveryOption) {
                                "5", "--hangup-after", "100", "--hangup-after-received", "7",
                                "--ack-stop", "10", "--card", "/tmp/card", "--flash-out",
                                "/tmp/f.bin", "--greet", "up x", "--die-with-parent", "--trace",
-                               "--trace-file", "/tmp/t.txt", "--clock-offset", "-3600"},
+                               "--trace-file", "/tmp/t.txt", "--clock-offset", "-3600", "--wave"},
                               o, error))
       << error;
   EXPECT_EQ(o.board.model, Model::E);
@@ -38,6 +38,7 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(o.traceFile, "/tmp/t.txt");
   EXPECT_EQ(o.board.clockOffsetS, -3600);
   EXPECT_FALSE(o.tcp);
+  EXPECT_TRUE(o.board.wave);
 
   SimOptions t;
   ASSERT_TRUE(parseSimOptions({"--tcp", "0"}, t, error));
@@ -46,6 +47,7 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(t.board.model, Model::S);
   EXPECT_FALSE(t.paced);
   EXPECT_EQ(t.board.fdAck, BoardOptions::FdAck::Board);
+  EXPECT_FALSE(t.board.wave);
 
   SimOptions f;
   ASSERT_TRUE(parseSimOptions({"--fd-ack", "OK", "--fd-silent", "--fd-garble", "3"}, f, error)) << error;
@@ -137,7 +139,7 @@ TEST(SimOptions, HelpListsEveryOption) {
        {"--model", "--firmware", "--factory", "--strict", "--echo", "--lf", "--slow-loader",
         "--card", "--flash-out", "--link", "--tcp", "--baud", "--pace-input", "--greet", "--die-with-parent", "--trace",
         "--trace-file", "--no-reply", "--reply", "--garbage", "--seed", "--split", "--hangup-after",
-        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "--clock-offset", "SIGUSR1", "SIGUSR2",
+        "--hangup-after-received", "--ack-stop", "--fd-ack", "--fd-silent", "--fd-garble", "--clock-offset", "--wave", "SIGUSR1", "SIGUSR2",
         "--monitor-no-echo", "--monitor-nak-block", "--monitor-no-c", "--monitor-busy", "--monitor-lock-bits",
         "--monitor-no-ack", "--monitor-silent-after", "--monitor-budget", "samba",
         "--record-value", "--res-misread", "--res-misread-always", "--disk-retries", "--clock-skew", "--temperature",

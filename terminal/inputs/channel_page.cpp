@@ -29,6 +29,7 @@
 #include "core/link.h"
 #include "core/settings.h"
 #include "inputs/calibration.h"
+#include "inputs/data_page.h"
 #include "inputs/inputs_feature.h"
 #include "inputs/plan_drawing.h"
 #include "inputs/plan_page.h"
@@ -84,8 +85,9 @@ InputsPage::InputsPage(InputsFeature& feature, QWidget* parent) : QWidget(parent
     editor_ = new QWidget(this);
     editor_->setObjectName(QStringLiteral("channelEditor"));
     plan_ = new PlanPage(feature_, this);
-    data_ = new QWidget(this);
-    data_->setObjectName(QStringLiteral("anadata"));
+    auto* dataPage = new DataPage(feature_, this);
+    feature_.dataPage = dataPage;
+    data_ = dataPage;
     buildEditor();
     connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
         if (!built_) return;
@@ -329,6 +331,7 @@ void InputsPage::rebuildChannelTabs(bool forced) {
     built_ = true;
     loadedChannel_ = -1;
     loadChannelEditor();
+    if (feature_.dataPage) feature_.dataPage->rebuildRows();
     resizeEvent(nullptr);
     if (feature_.host && feature_.host->innerTabChanged) feature_.host->innerTabChanged();
 }
@@ -492,6 +495,8 @@ void InputsPage::commitEdits() {
         loadedValue_ = typed;
         changed = true;
     });
+    // The data row follows a stored definition (it resets only when the conversion changed).
+    if (changed && feature_.dataPage) feature_.dataPage->definitionChanged(loadedChannel_);
     if (changed && feature_.config->session.ctx && feature_.config->session.ctx->commands)
         configRequestRebuild(feature_.config->session);
 }

@@ -3,10 +3,12 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <chrono>
 
 #include "config/config_feature.h"
 #include "platform/program_files.h"
 #include "inputs/channel_page.h"
+#include "inputs/data_page.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
     host.selectInputsPage = [f](int pageId) {
         if (f->page) f->page->selectPage(pageId);
     };
+    host.commands[715] = [f](const std::string&) {
+        if (f->host) hostShowInputsPage(*f->host, kInputsDataPage);
+    };
+    // A channel record written by a board line or a file: its data row follows (GUI thread).
+    f->config->session.hooks.channelUpdated = [f](int channel) {
+        QPointer<DataPage> data = f->dataPage;
+        if (!data) return;
+        QMetaObject::invokeMethod(data.data(), [data, channel] { if (data) data->definitionChanged(channel); },
+                                  Qt::QueuedConnection);
+    };
     TermContext* ctx = host.ctx;
     if (ctx && ctx->rx) {
         // Receive thread: value lines and new channels go to the page on the GUI thread.
@@ -45,6 +57,20 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
             QPointer<InputsPage> page = f->page;
             if (!page) return;
             QMetaObject::invokeMethod(page.data(), [page, line] { if (page) page->listenValue(line, 0); },
+                                      Qt::QueuedConnection);
+        };
+        // Receive thread: every line's values into the data page's store; the rows repaint on the
+        // GUI thread and the value pop-up follows.
+        ctx->rx->consumers.dataValues = [f](const std::string& line) {
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+            std::vector<int> channels = storeDataLine(*f->online, line, now);
+            if (channels.empty()) return;
+            if (f->host && f->host->refreshValue)
+                for (int ch : channels) f->host->refreshValue(ch);
+            QPointer<DataPage> data = f->dataPage;
+            if (!data) return;
+            QMetaObject::invokeMethod(data.data(), [data, channels] { if (data) data->valuesArrived(channels); },
                                       Qt::QueuedConnection);
         };
         ctx->rx->rebuildInputs = [f] {

@@ -12,10 +12,12 @@
 #include <string>
 
 #include "core/feature_host.h"
+#include "inputs/online_values.h"
 #include "inputs/wiring_options.h"
 
 struct ConfigFeature;
 class InputsPage;
+class DataPage;
 
 inline constexpr int kInputsTab = 2;
 inline constexpr int kInputsPlanPage = 9001;
@@ -26,6 +28,9 @@ struct InputsFeature {
     ConfigFeature* config = nullptr;
     WiringOptions options;
     InputsPage* page = nullptr;   // built with main tab 2
+    DataPage* dataPage = nullptr; // its "Data" page
+    // The live values of the data page, filled by the receive thread.
+    std::unique_ptr<OnlineValues> online = std::make_unique<OnlineValues>();
 };
 
 // ainputs.txt in the program's folder.

@@ -1,0 +1,291 @@
+// Live values: parsing, sampling, conversions.
+#include "inputs/online_values.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "config/model_rules.h"
+#include "inputs/calibration.h"
+#include "inputs/channel_definition.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number at the start of text (after blanks), finite only.
+std::optional<double> numberAt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    if (ec != std::errc() || end == text.data() + i || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double millivoltFactor(char model) { return millivoltsOf(model, 1.0); }
+
+// Converts a channel's value between raw and the display mode.
+double toRaw(double x, DisplayMode mode, char model, const ChannelConversion& c) {
+    if (mode == DisplayMode::Millivolt) return x / millivoltFactor(model);
+    if (mode == DisplayMode::Real) return c.scale != 0 ? (x - c.offset) / c.scale : x;
+    return x;
+}
+double fromRaw(double x, DisplayMode mode, char model, const ChannelConversion& c) {
+    if (mode == DisplayMode::Millivolt) return x * millivoltFactor(model);
+    if (mode == DisplayMode::Real) return x * c.scale + c.offset;
+    return x;
+}
+
+float toFloat(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
+}
+
+Sample convertSample(const Sample& s, double (*f)(double, DisplayMode, char, const ChannelConversion&),
+                     DisplayMode mode, char model, const ChannelConversion& c) {
+    if (!s) return s;
+    return toFloat(f(*s, mode, model, c));
+}
+
+void clearHistories(ChannelSamples& s) {
+    s.secondHistory.fill(std::nullopt);
+    s.minuteHistory.fill(std::nullopt);
+}
+
+// One channel through a mode change (the store is locked).
+void changeChannel(OnlineValues& store, int newMode, int channel) {
+    ChannelSamples& s = store.channels[static_cast<std::size_t>(channel)];
+    const ChannelConversion& c = store.conversions[static_cast<std::size_t>(channel)];
+    const char model = store.model;
+    const DisplayMode target = newMode == kDisplayReset ? store.mode : static_cast<DisplayMode>(newMode);
+    if (newMode == kDisplayReset) {
+        s.scaleMin = model >= 'S' ? -600000.0f : 0.0f;
+        s.scaleMax = static_cast<float>(fullScaleRaw(model));
+        s.value.reset();
+        s.currentSample.reset();
+        clearHistories(s);
+    } else {
+        // Back to raw from the current mode.
+        const DisplayMode from = store.mode;
+        s.scaleMin = toFloat(toRaw(s.scaleMin, from, model, c));
+        s.scaleMax = toFloat(toRaw(s.scaleMax, from, model, c));
+        s.value = convertSample(s.value, toRaw, from, model, c);
+        s.currentSample = convertSample(s.currentSample, toRaw, from, model, c);
+        if (from == DisplayMode::Real) clearHistories(s);
+        for (History* h : {&s.secondHistory, &s.minuteHistory})
+            for (Sample& x : *h) x = convertSample(x, toRaw, from, model, c);
+    }
+    // Raw into the target mode.
+    s.scaleMin = toFloat(fromRaw(s.scaleMin, target, model, c));
+    s.scaleMax = toFloat(fromRaw(s.scaleMax, target, model, c));
+    s.value = convertSample(s.value, fromRaw, target, model, c);
+    s.currentSample = convertSample(s.currentSample, fromRaw, target, model, c);
+    if (target == DisplayMode::Real) clearHistories(s);
+    for (History* h : {&s.secondHistory, &s.minuteHistory})
+        for (Sample& x : *h) x = convertSample(x, fromRaw, target, model, c);
+    s.colour = defaultColour(channel);
+}
+
+// Clears the slots after `last` up to and including `now` (all of them after a long gap).
+void clearSkipped(OnlineValues& store, bool minutes, std::int64_t last, std::int64_t now) {
+    if (last < 0 || now <= last) return;
+    const std::int64_t from = std::max(last + 1, now - kHistoryLength + 1);
+    for (std::int64_t t = from; t <= now; ++t) {
+        const auto slot = static_cast<std::size_t>(((t % kHistoryLength) + kHistoryLength) % kHistoryLength);
+        for (ChannelSamples& s : store.channels) (minutes ? s.minuteHistory : s.secondHistory)[slot].reset();
+    }
+}
+
+std::size_t slotOf(std::int64_t t) {
+    return static_cast<std::size_t>(((t % kHistoryLength) + kHistoryLength) % kHistoryLength);
+}
+
+}  // namespace
+
+ChannelConversion conversionOfDefinition(std::string_view definition) {
+    const ChannelDefinition d = parseChannelDefinition(definition);
+    const double power = std::pow(10.0, d.op.decimals);
+    const double multiplier = d.op.multiplier == 0 ? 1.0 : static_cast<double>(d.op.multiplier);
+    return {multiplier / power, static_cast<double>(d.op.offset) / power};
+}
+
+std::uint32_t defaultColour(int channel) {
+    static const std::uint32_t colours[16] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff, 0xff00ff,
+                                              0xc0c0c0, 0x800000, 0x008000, 0x000080, 0x808000, 0x008080,
+                                              0x800080, 0x808080, 0x000000, 0xff8040};
+    return colours[static_cast<unsigned>(channel) % 16];
+}
+
+void resetOnlineValues(OnlineValues& store, char model) {
+    std::lock_guard lock(store.mutex);
+    store.model = model;
+    for (int ch = 0; ch < kOnlineChannels; ++ch) changeChannel(store, kDisplayReset, ch);
+    ++store.changes;
+}
+
+std::vector<ParsedValue> parseDataLine(std::string_view line, char model, DisplayMode mode,
+                                       const std::array<ChannelConversion, kOnlineChannels>& conversions) {
+    std::vector<ParsedValue> values;
+    std::size_t from = 0;
+    while (from < line.size()) {
+        const std::size_t colon = line.find(':', from);
+        if (colon == std::string_view::npos) break;
+        from = colon + 1;
+        // 'a' and one or two digits before the colon; anything else is not a label: skip it.
+        std::size_t digits = 0;
+        while (digits < 3 && digits < colon && isDigit(line[colon - 1 - digits])) ++digits;
+        if (digits < 1 || digits > 2 || colon < digits + 1 || line[colon - 1 - digits] != 'a') continue;
+        int channel = 0;
+        for (std::size_t k = colon - digits; k < colon; ++k) channel = channel * 10 + (line[k] - '0');
+        const std::size_t next = line.find(':', from);
+        const std::string_view segment = line.substr(from, next == std::string_view::npos ? line.npos : next - from);
+        const std::optional<double> raw = numberAt(segment);
+        std::optional<double> v;
+        if (mode == DisplayMode::Real) {
+            std::size_t mark = segment.find('=');
+            if (mark == std::string_view::npos && model < 'F') mark = segment.find('/');
+            if (mark != std::string_view::npos) v = numberAt(segment.substr(mark + 1));
+            else if (raw) v = *raw * conversions[static_cast<std::size_t>(channel)].scale +
+                              conversions[static_cast<std::size_t>(channel)].offset;
+        } else if (raw) {
+            v = mode == DisplayMode::Millivolt ? *raw * millivoltFactor(model) : *raw;
+        }
+        if (!v || !std::isfinite(*v) || std::fabs(*v) > 3.0e38) continue;
+        values.push_back({channel, static_cast<float>(*v)});
+    }
+    return values;
+}
+
+std::vector<int> storeDataLine(OnlineValues& store, std::string_view line, std::int64_t nowMs) {
+    std::lock_guard lock(store.mutex);
+    const auto values = parseDataLine(line, store.model, store.mode, store.conversions);
+    std::vector<int> channels;
+    for (const ParsedValue& p : values) {
+        ChannelSamples& s = store.channels[static_cast<std::size_t>(p.channel)];
+        s.value = p.value;
+        s.currentSample = p.value;
+        channels.push_back(p.channel);
+    }
+    if (!values.empty()) {
+        LineArrivals& a = store.arrivals;
+        a.gapMs = a.lines == 0 ? 0 : nowMs - a.lastMs;
+        a.lastMs = nowMs;
+        a.lastBytes = line.size() + 2;
+        ++a.lines;
+        ++store.changes;
+    }
+    return channels;
+}
+
+LineArrivals arrivalsOf(const OnlineValues& store) {
+    std::lock_guard lock(store.mutex);
+    return store.arrivals;
+}
+
+SampleTickResult sampleTick(OnlineValues& store, std::int64_t seconds) {
+    std::lock_guard lock(store.mutex);
+    SampleTickResult r;
+    if (seconds == store.lastSecond) return r;
+    r.newSecond = true;
+    const std::int64_t minute = seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
+    if (minute != store.lastMinute) {
+        r.newMinute = true;
+        clearSkipped(store, true, store.lastMinute, minute);
+        for (ChannelSamples& s : store.channels) s.minuteHistory[slotOf(minute)] = s.currentSample;
+        store.lastMinute = minute;
+    }
+    clearSkipped(store, false, store.lastSecond, seconds);
+    for (ChannelSamples& s : store.channels) {
+        s.secondHistory[slotOf(seconds)] = s.currentSample;
+        s.currentSample.reset();
+    }
+    store.lastSecond = seconds;
+    ++store.changes;
+    return r;
+}
+
+void changeDisplayMode(OnlineValues& store, int newMode, int channel) {
+    std::lock_guard lock(store.mutex);
+    if (newMode < kDisplayReset || newMode > static_cast<int>(DisplayMode::Real)) return;
+    if (channel < 0) {
+        for (int ch = 0; ch < kOnlineChannels; ++ch) changeChannel(store, newMode, ch);
+    } else if (channel < kOnlineChannels) {
+        changeChannel(store, newMode, channel);
+    }
+    // A single channel's reset keeps the page's mode; a change applies to the page.
+    if (newMode != kDisplayReset && channel < 0) store.mode = static_cast<DisplayMode>(newMode);
+    ++store.changes;
+}
+
+bool refreshChannelDefinition(OnlineValues& store, int channel, std::string_view definition) {
+    if (channel < 0 || channel >= kOnlineChannels) return false;
+    const ChannelConversion c = conversionOfDefinition(definition);
+    {
+        std::lock_guard lock(store.mutex);
+        ChannelConversion& kept = store.conversions[static_cast<std::size_t>(channel)];
+        if (kept == c) return false;
+        kept = c;
+        if (store.mode != DisplayMode::Real) return false;
+    }
+    changeDisplayMode(store, kDisplayReset, channel);
+    return true;
+}
+
+void onlineIdentityAccepted(OnlineValues& store, char model) {
+    {
+        std::lock_guard lock(store.mutex);
+        store.model = model;
+        store.conversions.fill(ChannelConversion{});
+        if (store.mode == DisplayMode::Real) store.mode = DisplayMode::Millivolt;
+    }
+    changeDisplayMode(store, kDisplayReset, -1);
+}
+
+void setScale(OnlineValues& store, int channel, bool upper, float value) {
+    if (channel < 0 || channel >= kOnlineChannels || !std::isfinite(value)) return;
+    std::lock_guard lock(store.mutex);
+    ChannelSamples& s = store.channels[static_cast<std::size_t>(channel)];
+    (upper ? s.scaleMax : s.scaleMin) = value;
+    ++store.changes;
+}
+
+void setColour(OnlineValues& store, int channel, std::uint32_t colour) {
+    if (channel < 0 || channel >= kOnlineChannels) return;
+    std::lock_guard lock(store.mutex);
+    store.channels[static_cast<std::size_t>(channel)].colour = colour & 0xffffff;
+    ++store.changes;
+}
+
+ChannelSamples channelCopy(const OnlineValues& store, int channel) {
+    std::lock_guard lock(store.mutex);
+    if (channel < 0 || channel >= kOnlineChannels) return {};
+    return store.channels[static_cast<std::size_t>(channel)];
+}
+
+std::string channelLabel(std::string_view definition, std::string_view description, int channel) {
+    auto cut = [](std::string_view t) {
+        std::string out;
+        for (char c : t) {
+            const auto u = static_cast<unsigned char>(c);
+            if (out.size() >= 20 || u < 32 || u == 127 || c == ' ' || c == ',' || c == ';') break;
+            out += c;
+        }
+        return out;
+    };
+    if (const auto at = definition.find(",n="); at != std::string_view::npos) {
+        const std::string name = cut(definition.substr(at + 3));
+        if (!name.empty()) return name;
+    }
+    if (!description.empty()) return std::string(description.substr(0, 20));
+    return "a" + std::to_string(channel);
+}
+
+std::string valueText(const Sample& value) {
+    if (!value) return {};
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(*value));
+    return buffer;
+}

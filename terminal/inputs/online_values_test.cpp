@@ -1,0 +1,176 @@
+// The data page's store: the value line parser, the sample tick's ring, mode conversions and the
+// live refresh of a channel's definition.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "inputs/online_values.h"
+
+namespace {
+
+std::unique_ptr<OnlineValues> storeFor(char model, DisplayMode mode) {
+    auto store = std::make_unique<OnlineValues>();
+    resetOnlineValues(*store, model);
+    if (mode != DisplayMode::Millivolt) changeDisplayMode(*store, static_cast<int>(mode), -1);
+    return store;
+}
+
+}  // namespace
+
+TEST(DataLineParser, Table) {
+    std::array<ChannelConversion, kOnlineChannels> conversions{};
+    conversions[3] = conversionOfDefinition("a*25+100,1");   // raw * 2.5 + 10
+    conversions[4] = conversionOfDefinition("a*25+100,1");
+    struct Case {
+        const char* line;
+        char model;
+        DisplayMode mode;
+        std::vector<std::pair<int, float>> values;
+    } cases[] = {
+        {" a0: 512 a1: 0 a12: 1023", 'E', DisplayMode::Raw, {{0, 512}, {1, 0}, {12, 1023}}},
+        {" a0: 512", 'E', DisplayMode::Millivolt, {{0, 1280}}},
+        {" a0: 65536", 'F', DisplayMode::Millivolt, {{0, 2500}}},
+        {" a0: 7864320", 'S', DisplayMode::Millivolt, {{0, 1225}}},
+        {" a3: 1234 567.8 =12.5", 'S', DisplayMode::Real, {{3, 12.5f}}},
+        {" a3: 1234 567.8 /12.5", 'E', DisplayMode::Real, {{3, 12.5f}}},
+        // '/' is model E's (and 2's) form only; elsewhere the raw value is converted.
+        {" a3: 1234 567.8 /12.5", 'S', DisplayMode::Real, {{3, 3095}}},
+        // Without '=' the real value comes from the raw value through the channel's conversion.
+        {" a3: 100 a4: 200 =7", 'F', DisplayMode::Real, {{3, 260}, {4, 7}}},
+        // A three-digit label is skipped; the channels after it are kept.
+        {" a123: 5 a7: 9 a8: 10", 'E', DisplayMode::Raw, {{7, 9}, {8, 10}}},
+        {" x: 5 :6 a5: 1", 'E', DisplayMode::Raw, {{5, 1}}},
+        {" a05: 17", 'S', DisplayMode::Raw, {{5, 17}}},
+        // Non-finite numbers are dropped, the rest of the line kept.
+        {" a0: inf a1: nan a2: 1e999 a3: 4", 'E', DisplayMode::Raw, {{3, 4}}},
+        {" a3: 1 2 =inf a4: 1 2 =nan a5: 1 2 =1e999", 'S', DisplayMode::Real, {}},
+        {" a0: -inf", 'E', DisplayMode::Millivolt, {}},
+        {" a0: 1e38", 'S', DisplayMode::Millivolt, {{0, static_cast<float>(1e38 * 1225.0 / 7864320.0)}}},
+        {" a0:", 'E', DisplayMode::Raw, {}},
+        {":", 'E', DisplayMode::Raw, {}},
+        {"", 'E', DisplayMode::Raw, {}},
+    };
+    for (const Case& c : cases) {
+        const auto got = parseDataLine(c.line, c.model, c.mode, conversions);
+        ASSERT_EQ(got.size(), c.values.size()) << c.line;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].channel, c.values[i].first) << c.line;
+            EXPECT_FLOAT_EQ(got[i].value, c.values[i].second) << c.line;
+        }
+    }
+}
+
+// A true 0 is a sample of 0, not "no sample"; the value box shows it as 0.
+TEST(DataLineParser, ZeroIsASampleAndNoSampleIsEmpty) {
+    auto store = storeFor('E', DisplayMode::Raw);
+    EXPECT_EQ(valueText(channelCopy(*store, 1).value), "");
+    EXPECT_EQ(storeDataLine(*store, " a0: 512 a1: 0 a12: 1023", 1000), (std::vector<int>{0, 1, 12}));
+    const ChannelSamples one = channelCopy(*store, 1);
+    ASSERT_TRUE(one.value.has_value());
+    EXPECT_EQ(*one.value, 0.0f);
+    EXPECT_EQ(valueText(one.value), "0.000000");
+    sampleTick(*store, 100);
+    sampleTick(*store, 101);
+    EXPECT_EQ(channelCopy(*store, 1).secondHistory[101 % kHistoryLength], std::nullopt);
+    storeDataLine(*store, " a1: 0", 1100);
+    sampleTick(*store, 102);
+    EXPECT_EQ(channelCopy(*store, 1).secondHistory[102 % kHistoryLength], 0.0f);
+}
+
+// Seconds the GUI missed leave empty slots, not the samples of two minutes earlier.
+TEST(DataSampleTick, AGapClearsTheSkippedSlots) {
+    auto store = storeFor('E', DisplayMode::Raw);
+    // Two minutes of samples fill every slot.
+    for (std::int64_t t = 1000; t < 1000 + 2 * kHistoryLength; ++t) {
+        storeDataLine(*store, " a0: 7", t * 1000);
+        sampleTick(*store, t);
+    }
+    std::int64_t last = 1000 + 2 * kHistoryLength - 1;
+    for (const Sample& s : channelCopy(*store, 0).secondHistory) EXPECT_EQ(s, 7.0f);
+    // A 5 s gap: the value of the new second lands, the four seconds between are empty.
+    storeDataLine(*store, " a0: 9", 0);
+    sampleTick(*store, last + 5);
+    const ChannelSamples c = channelCopy(*store, 0);
+    int empty = 0;
+    for (const Sample& s : c.secondHistory) empty += s ? 0 : 1;
+    EXPECT_EQ(empty, 4);
+    for (int k = 1; k <= 4; ++k) EXPECT_FALSE(c.secondHistory[static_cast<std::size_t>((last + k) % kHistoryLength)]) << k;
+    EXPECT_EQ(c.secondHistory[static_cast<std::size_t>((last + 5) % kHistoryLength)], 9.0f);
+    // A gap longer than the ring clears all of it; minutes skipped are cleared too.
+    last += 5;
+    sampleTick(*store, last + 3 * 3600);
+    int filled = 0;
+    for (const Sample& s : channelCopy(*store, 0).secondHistory) filled += s ? 1 : 0;
+    for (const Sample& s : channelCopy(*store, 0).minuteHistory) filled += s ? 1 : 0;
+    EXPECT_EQ(filled, 0);
+    // The same second twice samples once.
+    EXPECT_FALSE(sampleTick(*store, last + 3 * 3600).newSecond);
+}
+
+TEST(DataDisplayMode, ConversionsAndResets) {
+    auto store = storeFor('E', DisplayMode::Millivolt);
+    ChannelSamples c = channelCopy(*store, 2);
+    EXPECT_FLOAT_EQ(c.scaleMin, 0);
+    EXPECT_FLOAT_EQ(c.scaleMax, 2560);   // 1024 raw
+    EXPECT_EQ(c.colour, 0x0000ffu);
+    storeDataLine(*store, " a2: 100", 0);
+    sampleTick(*store, 10);
+    changeDisplayMode(*store, static_cast<int>(DisplayMode::Raw), -1);
+    c = channelCopy(*store, 2);
+    EXPECT_FLOAT_EQ(c.scaleMax, 1024);
+    EXPECT_FLOAT_EQ(*c.value, 100);
+    EXPECT_FLOAT_EQ(*c.secondHistory[10], 100);   // millivolts and raw keep the history
+
+    refreshChannelDefinition(*store, 2, "a*10+0,1");   // real = raw
+    changeDisplayMode(*store, static_cast<int>(DisplayMode::Real), -1);
+    c = channelCopy(*store, 2);
+    EXPECT_FLOAT_EQ(c.scaleMax, 1024);
+    EXPECT_FALSE(c.secondHistory[10]);   // histories cleared to and from real values
+    storeDataLine(*store, " a2: 100", 0);
+    sampleTick(*store, 11);
+    changeDisplayMode(*store, static_cast<int>(DisplayMode::Millivolt), -1);
+    EXPECT_FALSE(channelCopy(*store, 2).secondHistory[11]);
+
+    // Model S resets to -600000 ... 7864320 raw; an identity returns to millivolts.
+    changeDisplayMode(*store, static_cast<int>(DisplayMode::Real), -1);
+    onlineIdentityAccepted(*store, 'S');
+    EXPECT_EQ(store->mode, DisplayMode::Millivolt);
+    c = channelCopy(*store, 0);
+    EXPECT_FLOAT_EQ(c.scaleMin, static_cast<float>(-600000 * 1225.0 / 7864320.0));
+    EXPECT_FLOAT_EQ(c.scaleMax, 1225);
+}
+
+// Storing a definition resets the channel (real values) only when its conversion changed: the
+// user's scale and the history survive a name change or the same definition stored again.
+TEST(DataDisplayMode, RefreshResetsOnlyWhenTheConversionChanged) {
+    auto store = storeFor('S', DisplayMode::Real);
+    EXPECT_TRUE(refreshChannelDefinition(*store, 5, "a*2,1"));
+    setScale(*store, 5, false, -3);
+    setScale(*store, 5, true, 42);
+    storeDataLine(*store, " a5: 1 2 =7", 0);
+    sampleTick(*store, 50);
+    for (const char* same : {"a*2,1", "a*2,1,n=Oven", "a*2.0+0,1,l=3"}) {
+        EXPECT_FALSE(refreshChannelDefinition(*store, 5, same)) << same;
+        const ChannelSamples c = channelCopy(*store, 5);
+        EXPECT_FLOAT_EQ(c.scaleMin, -3) << same;
+        EXPECT_FLOAT_EQ(c.scaleMax, 42) << same;
+        EXPECT_EQ(c.secondHistory[50], 7.0f) << same;
+    }
+    EXPECT_TRUE(refreshChannelDefinition(*store, 5, "a*3,1"));
+    const ChannelSamples c = channelCopy(*store, 5);
+    EXPECT_FLOAT_EQ(c.scaleMax, static_cast<float>(7864320 * 0.3));
+    EXPECT_FALSE(c.secondHistory[50]);
+    // In millivolts the conversion is kept but nothing resets.
+    changeDisplayMode(*store, static_cast<int>(DisplayMode::Millivolt), -1);
+    setScale(*store, 5, true, 42);
+    EXPECT_FALSE(refreshChannelDefinition(*store, 5, "a*4,1"));
+    EXPECT_FLOAT_EQ(channelCopy(*store, 5).scaleMax, 42);
+}
+
+TEST(DataRows, ChannelLabel) {
+    EXPECT_EQ(channelLabel("k1*2,1,n=Oven,l=0", "Desc", 3), "Oven");
+    EXPECT_EQ(channelLabel("a,n=Very long name of a channel", "", 3), "Very");
+    EXPECT_EQ(channelLabel("a,n=abcdefghijklmnopqrstuvwxyz", "", 3), "abcdefghijklmnopqrst");
+    EXPECT_EQ(channelLabel("a*2,1", "Pressure of the main tank", 3), "Pressure of the main");
+    EXPECT_EQ(channelLabel("a*2,1", "", 17), "a17");
+}
