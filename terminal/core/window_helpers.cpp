@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 std::optional<std::string> textField(std::string_view text, int n, std::string_view separators) {
@@ -29,6 +30,7 @@ std::vector<std::string> listFields(std::string_view text) {
 }
 
 std::string popupValueText(double value) {
+    if (!std::isfinite(value)) return {};   // a gap in a history: nothing to show
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", value);
     std::string s = buffer;

@@ -15,7 +15,8 @@ std::optional<std::string> textField(std::string_view text, int n, std::string_v
 // Every field of a comma-separated text (the entries of a list box).
 std::vector<std::string> listFields(std::string_view text);
 
-// A value as the pop-up shows it: "%f" without trailing zeros and without a trailing '.'.
+// A value as the pop-up shows it: "%f" without trailing zeros and without a trailing '.'; empty
+// (no pop-up) for a value that is not a number, such as a gap in a history.
 std::string popupValueText(double value);
 
 // "control id=%d <%s> <%s> %lx, xy=%d/%d %d/%d".

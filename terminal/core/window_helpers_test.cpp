@@ -1,5 +1,7 @@
 #include "core/window_helpers.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +21,8 @@ TEST(WindowHelpers, PopupValueAndFailureLine) {
     EXPECT_EQ(popupValueText(3.0), "3");
     EXPECT_EQ(popupValueText(-0.25), "-0.25");
     EXPECT_EQ(popupValueText(100.0), "100");
+    EXPECT_EQ(popupValueText(std::nan("")), "");
+    EXPECT_EQ(popupValueText(INFINITY), "");
     EXPECT_EQ(printerFontPixelHeight(14, 600), 84);
     EXPECT_EQ(controlFailureLine(860, "button", "%s", 0x50000000, 10, 4, 21, 21),
               "control id=860 <button> <%s> 50000000, xy=10/4 21/21");
