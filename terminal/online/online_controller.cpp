@@ -150,6 +150,9 @@ void OnlineController::modemLine(const std::string& line)
 void OnlineController::apply(const DialerOutput& out)
 {
     Link& link = *ctx_.link;
+    // The new state first: the modem may answer a dial before the write below returns, and the
+    // receive thread drops result lines while the state still says offline.
+    state_ = dialer_->state();
     for (const auto& m : out.messages)
         termMessagef(*ctx_.out, "%s", m.c_str());
     if (!out.writes.empty()) {
@@ -160,7 +163,6 @@ void OnlineController::apply(const DialerOutput& out)
     link.holdWrites = dialer_->holdingLink();
     if (!out.status.empty())
         setStatus(out.status);
-    state_ = dialer_->state();
 }
 
 void OnlineController::step(bool click, std::int64_t nowMs)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -40,6 +41,17 @@ int closedPort()
     ::close(s);
     return ntohs(a.sin_port);
 }
+
+// Records like RecordingOutput and lets a test act at the moment the program writes to the line.
+struct WriteHookOutput : RecordingOutput {
+    std::function<void(std::string_view)> onWrite;
+    void logWrite(char marker, std::string_view text) override
+    {
+        RecordingOutput::logWrite(marker, text);
+        if (marker == '>' && onWrite)
+            onWrite(text);
+    }
+};
 
 struct Online : ::testing::Test {
     void SetUp() override
@@ -113,7 +125,7 @@ struct Online : ::testing::Test {
     void click() { online.step(true, nowMs()); }
 
     SimChild sim;
-    RecordingOutput out;
+    WriteHookOutput out;
     Catalogue texts;
     Link link;
     Receiver rx;
@@ -390,6 +402,21 @@ TEST_F(OnlineModem, BusyGoesOfflineAndANewDialWorks)
     click();
     EXPECT_EQ(written("atd0123456789\r"), 2);
     ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
+}
+
+// A modem that answers BUSY before the dial's write has returned (a loaded PC): the result line
+// must still end the call.
+TEST_F(OnlineModem, AResultLineArrivingDuringTheDialIsTaken)
+{
+    startSim({"--modem-connect-ms", "60000"});
+    out.onWrite = [this](std::string_view text) {
+        if (text.substr(0, 3) == "atd")
+            rx.consumers.modem("BUSY");
+    };
+    click();
+    EXPECT_TRUE(receivedLine("BUSY"));
+    ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }, 3000));
+    EXPECT_EQ(statusList().back(), "Offline");
 }
 
 TEST_F(OnlineModem, AnotherNumberGetsNoAnswerThenTheRightOneConnects)
