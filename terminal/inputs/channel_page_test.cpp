@@ -18,45 +18,13 @@
 #include "inputs/calibration.h"
 #include "inputs/channel_page.h"
 #include "inputs/inputs_feature.h"
+#include "inputs/inputs_page_fixture.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
 
-// A config and an inputs feature on one host, the page built in a window.
-struct InputsFixture {
-    MessageRecorder out;
-    Catalogue texts;
-    QueuedCommands commands;
-    TermContext ctx;
-    TermFeatureHost host;
-    std::unique_ptr<ConfigFeature> config;
-    std::unique_ptr<InputsFeature> inputs;
-    QWidget window;
-    InputsPage* page = nullptr;
-
-    void build(Link* link, Receiver* rx, WiringOptions options = {}) {
-        testApplication();
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = link;
-        ctx.rx = rx;
-        ctx.commands = &commands;
-        host.ctx = &ctx;
-        config = configFeatureCreate(host);
-        inputs = inputsFeatureCreate(host, *config, std::move(options));
-        window.resize(900, 700);
-        page = static_cast<InputsPage*>(host.pages.at(kInputsTab)(&window));
-        page->setGeometry(0, 25, 900, 600);
-        window.show();
-    }
-    ParameterTable& table() { return config->session.table; }
-    QLineEdit* box(int id) { return static_cast<QLineEdit*>(page->control(id)); }
-    void tick(int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            for (auto& commit : host.commitEdits) commit(kInputsTab);
-            QCoreApplication::processEvents();
-        }
-    }
+// The shared page fixture, plus loading the table from the board.
+struct InputsFixture : InputsPageFixture {
     void loadFromBoard() {
         const auto before = identityGenerationOf(table());
         host.commands.at(860)("");
@@ -65,28 +33,7 @@ struct InputsFixture {
         commands.runAll(host);
         page->rebuildChannelTabs(true);
     }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs) return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
-    int messagesEqual(const std::string& text) {
-        int n = 0;
-        for (const auto& m : out.messages()) n += m == text ? 1 : 0;
-        return n;
-    }
 };
-
-std::vector<std::pair<std::string, std::string>> channelValues(const ParameterTable& table) {
-    std::vector<std::pair<std::string, std::string>> values;
-    for (const auto& r : tableSnapshot(table).records)
-        if (channelNumberOfId(r.id) >= 0) values.emplace_back(r.id, r.value + "|" + r.description + "|" + r.type);
-    return values;
-}
 
 TEST(InputsPageOnBoard, ViewingEveryChannelWithoutOptionsChangesNothing) {
     if (vornsimPath().empty()) GTEST_SKIP() << "vornsim is not built";

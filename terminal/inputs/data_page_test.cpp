@@ -22,57 +22,12 @@
 #include "inputs/data_page.h"
 #include "inputs/data_rows_paint.h"
 #include "inputs/inputs_feature.h"
+#include "inputs/inputs_page_fixture.h"
 
 namespace {
 
-struct DataFixture {
-    MessageRecorder out;
-    Catalogue texts;
-    QueuedCommands commands;
-    TermContext ctx;
-    TermFeatureHost host;
-    std::unique_ptr<ConfigFeature> config;
-    std::unique_ptr<InputsFeature> inputs;
-    QWidget window;
-    InputsPage* page = nullptr;
-
-    void build(Link* link = nullptr, Receiver* rx = nullptr) {
-        testApplication();
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = link;
-        ctx.rx = rx;
-        ctx.commands = &commands;
-        host.ctx = &ctx;
-        config = configFeatureCreate(host);
-        inputs = inputsFeatureCreate(host, *config, {});
-        window.resize(900, 700);
-        page = static_cast<InputsPage*>(host.pages.at(kInputsTab)(&window));
-        page->setGeometry(0, 25, 900, 600);
-        window.show();
-    }
+struct DataFixture : InputsPageFixture {
     DataPage* data() { return inputs->dataPage; }
-    ParameterTable& table() { return config->session.table; }
-    void tick(int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            for (auto& commit : host.commitEdits) commit(kInputsTab);
-            QCoreApplication::processEvents();
-        }
-    }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs) return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
-    int messagesEqual(const std::string& text) {
-        int n = 0;
-        for (const auto& m : out.messages()) n += m == text ? 1 : 0;
-        return n;
-    }
 };
 
 // Columns of the history graph's sample positions that show the channel's colour.

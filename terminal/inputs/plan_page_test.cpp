@@ -23,6 +23,7 @@
 #include "config/config_test_support.h"
 #include "inputs/channel_page.h"
 #include "inputs/inputs_feature.h"
+#include "inputs/inputs_page_fixture.h"
 #include "inputs/plan_drawing.h"
 #include "inputs/plan_page.h"
 #include "inputs/plan_print.h"
@@ -118,13 +119,6 @@ struct PlanFixture {
         return img;
     }
 };
-
-std::vector<std::pair<std::string, std::string>> channelValues(const ParameterTable& table) {
-    std::vector<std::pair<std::string, std::string>> values;
-    for (const auto& r : tableSnapshot(table).records)
-        if (channelNumberOfId(r.id) >= 0) values.emplace_back(r.id, r.value + "|" + r.description + "|" + r.type);
-    return values;
-}
 
 TEST(PlanPage, PaintsBoardMarksConflictAndChannelLines) {
     PlanFixture f("VornLog F v603");
