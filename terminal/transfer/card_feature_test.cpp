@@ -13,6 +13,7 @@
 #include "core/term_context.h"
 #include "transfer/card_download_dialog.h"
 #include "transfer/fake_transfer_link.h"
+#include "transfer/feature_host_rig.h"
 #include "transfer/test_qt_app.h"
 #include "transfer/transfer_thread.h"
 
@@ -39,25 +40,8 @@ TEST(CardDownloadDialog, RefusedNameKeepsItOpenAndProposesNames) {
 }
 
 TEST(CardFeature, InstallsAndRefusesASecondTransfer) {
-    testQtApp();
-    MessageRecorder out;
-    Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    TransferThread transfer;
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
-    ctx.transfer = &transfer;
-    TermFeatureHost host;
-    host.ctx = &ctx;
+    FeatureHostRig rig;
+    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
     cardFeatureInstall(host);
     EXPECT_TRUE(host.commands.count(702));
     ASSERT_TRUE(transfer.jobs.count(702));

@@ -168,6 +168,7 @@ TEST(CompileSourceReference, Lines) {
 #include "core/term_context.h"
 #include "transfer/compile_feature.h"
 #include "transfer/fake_transfer_link.h"
+#include "transfer/feature_host_rig.h"
 #include "transfer/transfer_thread.h"
 
 #include <condition_variable>
@@ -177,27 +178,10 @@ namespace {
 // "recover" never writes into a running transfer: it is a transfer job of its own and says so
 // when another one holds the thread.
 TEST(CompileFeature, RecoverWaitsForARunningTransfer) {
-    testQtApp();
-    MessageRecorder out;
-    Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    TransferThread transfer;
     Settings settings = settingsMake();
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
-    ctx.transfer = &transfer;
+    FeatureHostRig rig;
+    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
     ctx.settings = &settings;
-    TermFeatureHost host;
-    host.ctx = &ctx;
     compileFeatureInstall(host);
     ASSERT_TRUE(transfer.jobs.count(709));
     ASSERT_TRUE(host.commands.count(805));

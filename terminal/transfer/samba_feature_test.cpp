@@ -15,6 +15,7 @@
 #include "core/term_context.h"
 #include "transfer/fake_samba_monitor.h"
 #include "transfer/fake_transfer_link.h"
+#include "transfer/feature_host_rig.h"
 #include "transfer/test_qt_app.h"
 #include "transfer/transfer_thread.h"
 #include "transfer/usb_port_probe.h"
@@ -23,30 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SambaFeatureFixture : ::testing::Test {
-    MessageRecorder out;
-    Catalogue texts;
-    Link link;
-    Receiver rx;
-    TransferThread transfer;
-    TermContext ctx;
-    TermFeatureHost host;
-
-    void SetUp() override {
-        testQtApp();
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
-        ctx.transfer = &transfer;
-        host.ctx = &ctx;
-        sambaFeatureInstall(host);
-    }
+struct SambaFeatureFixture : ::testing::Test, FeatureHostRig {
+    void SetUp() override { sambaFeatureInstall(host); }
 };
 
 TEST_F(SambaFeatureFixture, SambaEntryTogglesTheModeAndItsCheckMark) {

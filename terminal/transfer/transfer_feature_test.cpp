@@ -10,30 +10,14 @@
 
 #include "core/term_context.h"
 #include "transfer/fake_transfer_link.h"
+#include "transfer/feature_host_rig.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
 
 TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
-    testQtApp();
-    MessageRecorder out;
-    Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    TransferThread transfer;
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
-    ctx.transfer = &transfer;
-    TermFeatureHost host;
-    host.ctx = &ctx;
+    FeatureHostRig rig;
+    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
     host.modelLetter = [] { return 'E'; };
 
     transferFeatureInstall(host);
