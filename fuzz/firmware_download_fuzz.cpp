@@ -35,7 +35,7 @@ public:
     long countedBytes = 0;
     bool goSent = false;
 
-    int write(const char* data, std::size_t length) override {
+    int write(const char* /*data*/, std::size_t length) override {
         if (!writeAllowed()) return 0;
         countedBytes += static_cast<long>(length);
         return 1;

@@ -189,8 +189,12 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
             SCOPED_TRACE(step.args[1] + " " + step.args.back());
             const ProgramRun run = onBoard(step.args);
             EXPECT_EQ(run.status, step.status) << run.err;
-            if (!step.out.empty()) EXPECT_NE(run.out.find(step.out), std::string::npos) << run.out;
-            if (step.status == 0 && step.args[1] == "diff") EXPECT_EQ(run.out, "");
+            if (!step.out.empty()) {
+                EXPECT_NE(run.out.find(step.out), std::string::npos) << run.out;
+            }
+            if (step.status == 0 && step.args[1] == "diff") {
+                EXPECT_EQ(run.out, "");
+            }
         }
         // One difference line per difference; --json gives one object.
         ASSERT_EQ(onBoard({"config", "set", "ad=250ms"}).status, 0);
@@ -279,7 +283,9 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun run = onBoard(args);
         EXPECT_EQ(run.status, c.status) << run.err;
-        if (!c.hostAfter.empty()) EXPECT_EQ(readAll(host), c.hostAfter);
+        if (!c.hostAfter.empty()) {
+            EXPECT_EQ(readAll(host), c.hostAfter);
+        }
     }
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
 }

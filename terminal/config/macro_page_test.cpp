@@ -86,7 +86,9 @@ TEST_F(MacroPageTest, TabsByModelAndFirmware) {
         auto* tabs = page->findChild<QTabBar*>(QStringLiteral("tabsMacro"));
         ASSERT_TRUE(tabs);
         EXPECT_EQ(tabs->count(), c.macros);
-        if (c.macros) EXPECT_EQ(tabs->tabText(c.macros - 1).toStdString(), "m" + std::to_string(c.macros - 1));
+        if (c.macros) {
+            EXPECT_EQ(tabs->tabText(c.macros - 1).toStdString(), "m" + std::to_string(c.macros - 1));
+        }
         EXPECT_TRUE(shown(700));
         EXPECT_EQ(control<QLabel>(700)->text().isEmpty(), c.macros > 0);
         for (int id : {710, 715, 750, 751})

@@ -91,7 +91,7 @@ std::shared_ptr<OnlineController> onlineFeatureInstall(TermFeatureHost& host, On
             termMessagef(*ctx.out, "%s", text.c_str());
     };
     controller->install();
-    auto book = std::make_shared<PhoneBook>(PhoneBook{host, options});
+    auto book = std::make_shared<PhoneBook>(PhoneBook{host, options, {}});
 
     auto showButton = [&host, controller] {
         if (host.setOnlineButton)

@@ -125,7 +125,7 @@ TEST(OnlineWindow, ClosingTheWindowClosesTheSocketAndCancelsAConnect)
         ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
         fillers.push_back(s);
     }
-    for (const std::string phone : {sim.device(), "127.0.0.1 " + std::to_string(ntohs(a.sin_port))}) {
+    for (const std::string& phone : {sim.device(), "127.0.0.1 " + std::to_string(ntohs(a.sin_port))}) {
         SCOPED_TRACE(phone);
         VornTermOptions options;
         options.workDir = dir.string();

@@ -86,7 +86,9 @@ TEST_F(CompilePageFixture, DownloadOnlyAfterExitZero) {
         EXPECT_EQ(progress.front(), "Compiling");
         EXPECT_EQ(progress.back(), c.exit);
         EXPECT_EQ(downloads.size(), c.downloads ? 1u : 0u);
-        if (c.downloads) EXPECT_EQ(downloads[0], "/Work/Fw/Board.HEX");
+        if (c.downloads) {
+            EXPECT_EQ(downloads[0], "/Work/Fw/Board.HEX");
+        }
         EXPECT_TRUE(page->outputPane()->toPlainText().startsWith(QString::fromLatin1(c.command) + "\n"));
     }
     EXPECT_TRUE(page->outputPane()->toPlainText().contains("built"));

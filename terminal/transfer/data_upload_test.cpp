@@ -363,7 +363,9 @@ TEST_F(DataUploadTest, HostPathCheckCoversEveryWayANameIsSet) {
         UploadRequest r = request(false);
         r.hostName = c.field;
         EXPECT_EQ(uploadStart(s, r), c.taken ? 1 : 0);
-        if (!c.taken) EXPECT_TRUE(out.has(std::string("Error: host file ") + c.field + " must lie inside ")) << out.all();
+        if (!c.taken) {
+            EXPECT_TRUE(out.has(std::string("Error: host file ") + c.field + " must lie inside ")) << out.all();
+        }
         uploadLine(s, ">1");
         uploadLine(s, "ok");
     }

@@ -106,6 +106,8 @@ TEST(FilePass, TimeArguments) {
     for (const Case& c : cases) {
         TimeStamp t = 0;
         EXPECT_EQ(parseTimeArgument(c.text, c.order, t), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(t, toTimeStamp(c.parts)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t, toTimeStamp(c.parts)) << c.text;
+        }
     }
 }
