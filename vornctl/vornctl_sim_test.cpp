@@ -127,7 +127,7 @@ TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         sim.stop();
-        startBoard({"--model", c.model});
+        startBoard({"--model", c.model, "--answer-ver"});
         const ProgramRun text = onBoard({"info"});
         EXPECT_EQ(text.status, 0) << text.err;
         EXPECT_EQ(text.out, std::string("model: ") + c.model + "\nfirmware: 1404\ntarget: " + c.identity + "\n");
@@ -139,7 +139,7 @@ TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
 }
 
 TEST_F(VornctlOnSimulator, InfoAndSendThroughATcpGateway) {
-    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0"}));
+    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0", "--answer-ver"}));
     const std::string hostPort = sim.device().substr(0, sim.device().find(' ')) + ":" +
                                  sim.device().substr(sim.device().find(' ') + 1);
     const ProgramRun info = vornctl({"--tcp", hostPort, "info"});
@@ -154,7 +154,7 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
     for (const char* model : {"S", "E"}) {
         SCOPED_TRACE(model);
         sim.stop();
-        startBoard({"--model", model});
+        startBoard({"--model", model, "--answer-ver"});
         const std::string file = (dir / (std::string("board_") + model + ".txt")).string();
 
         // get: a file that VornTerm's loader reads back to the same configuration.
@@ -210,7 +210,7 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
 }
 
 TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
-    startBoard({"--model", "E"});
+    startBoard({"--model", "E", "--answer-ver"});
     ASSERT_EQ(onBoard({"info"}).status, 0);
     const std::string before = received();
     const struct {
@@ -228,7 +228,7 @@ TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
 
 TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) {
     const fs::path flash = dir / "flash.bin";
-    startBoard({"--model", "E", "--flash-out", flash.string()});
+    startBoard({"--model", "E", "--flash-out", flash.string(), "--answer-ver"});
     const auto image = sealedHexImage(31744, kCheckModelE);
     const fs::path good = dir / "app_e.hex";
     std::ofstream(good, std::ios::binary) << writeIntelHex(image);
@@ -249,7 +249,7 @@ TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) 
 }
 
 TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
-    startBoard({"--model", "S", "--card", (dir / "card").string()});
+    startBoard({"--model", "S", "--card", (dir / "card").string(), "--answer-ver", "--upload-ok"});
     std::string content;
     for (int i = 0; i < 300; ++i) {
         char line[64];
@@ -290,8 +290,52 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
 }
 
+// Whatever the board answers in place of the file, an upload that got no data line writes
+// nothing: the host file stays byte for byte (or is not created), no ".part" is left, the exit
+// status is 1 and the board's line is shown.
+TEST_F(VornctlOnSimulator, UploadOfAMissingBoardFileWritesNothing) {
+    const struct {
+        std::vector<std::string> board;   // vornsim's options besides the model and trace
+        const char* says;
+    } boards[] = {
+        {{"--card", (dir / "card").string()}, "file not found"},
+        {{"--card", (dir / "card").string(), "--missing-file-reply", "Error no such file"}, "Error no such file"},
+        {{"--card", (dir / "card").string(), "--missing-file-reply", "nothing called that here"},
+         "nothing called that here"},
+        {{}, "no card"},
+    };
+    const std::string keep = "2024:03:01 10:00:00\t1.5\t3\n";
+    for (const auto& b : boards) {
+        sim.stop();
+        std::vector<std::string> args = {"--model", "S"};
+        args.insert(args.end(), b.board.begin(), b.board.end());
+        startBoard(args);
+        for (const bool hostExists : {true, false})
+            for (const bool resume : {false, true}) {
+                SCOPED_TRACE(std::string(b.says) + (hostExists ? ", over keep.adc" : ", no host file") +
+                             (resume ? ", --resume" : ""));
+                const fs::path host = dir / "keep.adc";
+                fs::remove(host);
+                if (hostExists) std::ofstream(host, std::ios::binary) << keep;
+                std::vector<std::string> upload = {"upload", "nosuch.adc", "-o", host.string()};
+                if (resume) upload.push_back("--resume");
+                const ProgramRun run = onBoard(upload);
+                EXPECT_EQ(run.status, 1) << run.err;
+                EXPECT_NE(run.err.find(b.says), std::string::npos) << run.err;
+                EXPECT_EQ(fs::exists(host), hostExists);
+                if (hostExists) {
+                    EXPECT_EQ(readAll(host), keep);
+                }
+                std::vector<std::string> left;
+                for (const auto& e : fs::directory_iterator(dir))
+                    if (e.path().extension() == ".part") left.push_back(e.path().filename().string());
+                EXPECT_TRUE(left.empty()) << left.front();
+            }
+    }
+}
+
 TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
-    startBoard({"--model", "S", "--clock-offset", "-5000"});   // the board starts far off
+    startBoard({"--model", "S", "--clock-offset", "-5000", "--answer-ti"});   // the board starts far off
     const struct {
         std::vector<std::string> options;
         std::int64_t backMs;   // how far behind the PC the board should be
@@ -319,7 +363,7 @@ TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
 }
 
 TEST_F(VornctlOnSimulator, CardPutWritesTheCardFileAndRefusesABadName) {
-    startBoard({"--model", "S", "--card", (dir / "card").string()});
+    startBoard({"--model", "S", "--card", (dir / "card").string(), "--answer-ver"});
     std::string content;
     for (int i = 0; i < 1000; ++i) content += static_cast<char>((i * 37) % 256);   // zero bytes and all
     const fs::path host = dir / "host.bin";
