@@ -260,7 +260,8 @@ TEST_F(TransfersOnSimulator, TextUploadThenResumeAppendsOnlyNewLines) {
     std::string card;
     for (int i = 0; i < 50; ++i) card += cardLine(i) + "\r\n";
     std::ofstream(dir / "card" / "vornlog.adc", std::ios::binary) << card;
-    connect({"--model", "E", "--card", (dir / "card").string()}, 9600);
+    // --upload-ok: the board's "ok" tells the test that the board is ready for the next command.
+    connect({"--model", "E", "--card", (dir / "card").string(), "--upload-ok"}, 9600);
 
     UploadRequest r;
     r.targetName = r.hostName = "vornlog.adc";
