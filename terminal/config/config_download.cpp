@@ -87,6 +87,7 @@ DownloadPlan planDownload(const TableSnapshot& snapshot) {
             continue;
         }
         const std::string next = item(record);
+        plan.items.emplace_back(record.id, record.value);
         const std::size_t before = line.size();
         if (!line.empty()) line += "; ";
         line += next;
@@ -114,6 +115,7 @@ DownloadPlan planDownload(const TableSnapshot& snapshot) {
             continue;
         }
         plan.lines.push_back(item(*found));
+        plan.items.emplace_back(found->id, found->value);
     }
     return plan;
 }

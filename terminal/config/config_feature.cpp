@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QWidget>
 
+#include "config/board_write_guard.h"
 #include "config/config_file.h"
 #include "config/config_grid_page.h"
 #include "config/macro_page.h"
@@ -59,11 +60,14 @@ QString dialogPath(const ConfigFeature& feature) { return QString::fromStdString
 void registerOn(TermFeatureHost& host, ConfigFeature* f) {
     ConfigSession& session = f->session;
     host.commands[kCmdLoadFromBoard] = [f](const std::string&) { configLoadFromBoard(f->session); };
-    host.commands[kCmdEraseToFactory] = [f](const std::string&) { configEraseToFactory(f->session); };
+    host.commands[kCmdEraseToFactory] = [f](const std::string&) {
+        guardedErase(f->session, f->host ? f->host->ask : AskUser{});
+    };
     host.commands[kCmdDownload] = [f](const std::string&) {
         configCommitEdits(*f);
-        if (f->session.ctx && f->session.ctx->transfer) transferStart(*f->session.ctx->transfer, kCmdDownload);
+        guardedDownload(f->session, f->writeGuard, f->host ? f->host->ask : AskUser{});
     };
+    host.firmwareDownloadEnded.push_back([f] { configOriginForgetBoard(f->session.origin); });
     host.commands[kCmdSaveFile] = [f](const std::string&) {
         configCommitEdits(*f);
         if (!anyPresent(f->session.table)) {
@@ -197,9 +201,11 @@ int configLoadFromFile(ConfigFeature& feature, const std::string& path) {
     if (!out) return 0;
     feature.lastFilePath = path;
     bool newChannel = false;
-    const int result =
-        loadConfigurationFile(feature.session.table, path, *out, textsOf(feature), &feature.session.hooks, &newChannel);
+    std::string target;
+    const int result = loadConfigurationFile(feature.session.table, path, *out, textsOf(feature),
+                                             &feature.session.hooks, &newChannel, &target);
     if (!result) return 0;
+    configOriginFileLoaded(feature.session.origin, fileTitle(path), parseBoardIdentity(target));
     if (newChannel && feature.session.ctx && feature.session.ctx->rx) feature.session.ctx->rx->newChannel = true;
     configRebuildViews(feature, true);
     selectConfigTab(feature);

@@ -7,6 +7,9 @@
 // of the receive thread (config/clock_setting.h) and the Macros page (main tab 3,
 // config/macro_page.h) are installed with it.
 //
+// Download to board and Erase to Factory Standard ask first through the host's AskUser
+// (config/board_write_guard.h); loading a file records where the table came from.
+//
 // configFeatureInstall creates the program's one ConfigFeature and registers it on the host;
 // configFeatureCreate does the same for a test, which owns the result. The file functions take a
 // path, so tests call them without the file dialogs.
@@ -15,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "config/board_write_guard.h"
 #include "config/clock_setting.h"
 #include "config/config_session.h"
 #include "core/feature_host.h"
@@ -29,6 +33,7 @@ struct ConfigFeature {
     ConfigGridPage* page = nullptr;          // built with main tab 1
     MacroPage* macroPage = nullptr;          // built with main tab 3
     std::string lastFilePath;                // shared by the save, load and compare dialogs
+    BoardWriteGuard writeGuard;              // the questions before Download and Erase
     std::uint64_t seenIdentity = 0;          // identity generation the window last showed
     char language = 0;                       // template language in force
 };

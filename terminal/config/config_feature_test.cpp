@@ -160,9 +160,13 @@ TEST_F(ConfigFeatureTest, DownloadRunsOnTheTransferThread) {
     install();
     std::atomic<int> runs{0};
     transfer.jobs[864] = [&] { ++runs; };
+    feed({"VornLog F v1300", "ad=100ms as=1"});   // a configuration loaded from the board
+    int asked = 0;
+    host.ask = [&](const UserQuestion&) { return ++asked, UserAnswer{true, false}; };
     host.commands.at(864)("");
     transferJoin(transfer);
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

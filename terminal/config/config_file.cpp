@@ -86,6 +86,20 @@ std::string configFileHeader(std::string_view targetText, const std::tm& t) {
     return header;
 }
 
+std::string configFileHeaderTarget(std::string_view line) {
+    constexpr std::string_view kHead = "# Configuration ";
+    if (line.substr(0, kHead.size()) != kHead) return {};
+    std::string_view rest = line.substr(kHead.size());
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.remove_suffix(1);
+    // The date and the time are the last two words.
+    for (int word = 0; word < 2; ++word) {
+        const std::size_t blank = rest.rfind(' ');
+        if (blank == std::string_view::npos) return {};
+        rest = rest.substr(0, blank);
+    }
+    return std::string(rest);
+}
+
 std::string configFileText(const TableSnapshot& snapshot, char language, const std::tm& localTime) {
     std::string text = configFileHeader(snapshot.identity.targetText, localTime);
     text += '\n';
@@ -167,7 +181,8 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
 }
 
 int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
-                          const Catalogue& texts, const ConfigLineHooks* hooks, bool* newChannel) {
+                          const Catalogue& texts, const ConfigLineHooks* hooks, bool* newChannel,
+                          std::string* headerTarget) {
     // The file is read line by line into a scratch table in the state a reset would give, and
     // copied over only when the read succeeded and found configuration lines: a file that cannot
     // be read, or holds none, leaves the table as it was. Channel refreshes wait for the copy.
@@ -184,7 +199,11 @@ int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOu
     scratchHooks.channelUpdated = [&updated](int channel) { updated.set(static_cast<std::size_t>(channel)); };
     bool added = false;
     std::uint64_t configurationLines = 0;
+    bool firstLine = true;
+    std::string target;
     const bool read = readFileLines(path, kConfigLineMax, [&](std::string_view line) {
+        if (firstLine) target = configFileHeaderTarget(line);
+        firstLine = false;
         const ConfigLineResult result = parseConfigurationLine(*scratch, line, &scratchHooks);
         added |= result.newChannel;
         if (result.written > 0) ++configurationLines;
@@ -199,6 +218,7 @@ int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOu
     }
     replaceRecords(table, *scratch);
     if (newChannel) *newChannel = added;
+    if (headerTarget) *headerTarget = target;
     if (hooks && hooks->channelUpdated)
         for (int channel = 0; channel < kChannelCount; ++channel)
             if (updated.test(static_cast<std::size_t>(channel))) hooks->channelUpdated(channel);

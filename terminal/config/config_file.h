@@ -28,6 +28,9 @@ std::string fileTitle(const std::string& path);
 
 // "# Configuration <target> 09Apr2014 21:54:30" (no line end).
 std::string configFileHeader(std::string_view targetText, const std::tm& localTime);
+// The target text a header line names ("VornLog F v1404"), without its date and time; empty when
+// the line is no such header.
+std::string configFileHeaderTarget(std::string_view line);
 // The whole file text for a table snapshot, header first.
 std::string configFileText(const TableSnapshot& snapshot, char language, const std::tm& localTime);
 
@@ -48,10 +51,10 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
 // Load: reads the file line by line into a scratch table reset from the template and copies it
 // over the table once the read succeeded. A file that cannot be read, or that holds no
 // configuration line, changes nothing and says so. Prints "Loaded config from <title>" on success.
-// Returns 1 on success, 0 otherwise.
+// Returns 1 on success, 0 otherwise. headerTarget gets the target text of the file's header line.
 int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
                           const Catalogue& texts, const ConfigLineHooks* hooks = nullptr,
-                          bool* newChannel = nullptr);
+                          bool* newChannel = nullptr, std::string* headerTarget = nullptr);
 
 // Compare: prints each difference and "Compare <title>: <n> errors". Returns the number of
 // differences, or -1 when nothing is loaded or the file cannot be opened.

@@ -36,6 +36,7 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
     ctx.transfer = &transfer;
     TermFeatureHost host;
     host.ctx = &ctx;
+    host.ask = [](const UserQuestion&) { return UserAnswer{true, false}; };   // Download: Yes
     auto feature = configFeatureCreate(host);
     board.startReceiver();   // with the consumer the install set
 

@@ -39,6 +39,8 @@ void configBoardLine(ConfigSession& session, const std::string& line) {
     const ConfigLineResult result = parseConfigurationLine(session.table, line, &session.hooks);
     if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->newChannel = true;
     const bool identity = applyBoardIdentity(session.table, line);
+    if (identity) configOriginBoardIdentity(session.origin, boardIdentity(session.table), configLinkOpenCount(session));
+    else configOriginBoardLine(session.origin, line);
     if (result.written > 0 || identity) configRequestRebuild(session);
 }
 
@@ -49,14 +51,23 @@ int configEraseToFactory(ConfigSession& session) { return writeCommand(session, 
 bool configSelectModel(ConfigSession& session, char modelLetter) {
     const bool accepted =
         applyBoardIdentity(session.table, builtInIdentityText(productNameOf(session), modelLetter));
-    if (accepted) configRequestRebuild(session);
+    if (accepted) {
+        configOriginCleared(session.origin);
+        configRequestRebuild(session);
+    }
     return accepted;
 }
 
-int configDownload(ConfigSession& session, const std::function<int(std::string_view line)>& sendLine,
-                   const std::atomic<bool>* stop) {
-    // The snapshot is taken once: a board that reboots meanwhile cannot empty what is sent.
-    const TableSnapshot snapshot = tableSnapshot(session.table);
+namespace {
+
+void printDownloadMessage(ConfigSession& session, const char* key) {
+    if (!session.ctx || !session.ctx->out) return;
+    static const Catalogue english;
+    session.ctx->out->termMessage(msgText(session.ctx->texts ? *session.ctx->texts : english, key));
+}
+
+int downloadSnapshot(ConfigSession& session, const TableSnapshot& snapshot,
+                     const std::function<int(std::string_view line)>& sendLine, const std::atomic<bool>* stop) {
     const DownloadPlan plan = planDownload(snapshot);
     if (!plan.refused.empty()) {
         if (session.ctx && session.ctx->out && session.ctx->texts) {
@@ -80,11 +91,39 @@ int configDownload(ConfigSession& session, const std::function<int(std::string_v
     return answered == static_cast<int>(plan.lines.size()) ? 1 : 0;
 }
 
+}  // namespace
+
+int configDownload(ConfigSession& session, const std::function<int(std::string_view line)>& sendLine,
+                   const std::atomic<bool>* stop) {
+    // The snapshot is taken once: a board that reboots meanwhile cannot empty what is sent.
+    return downloadSnapshot(session, tableSnapshot(session.table), sendLine, stop);
+}
+
+std::uint64_t configLinkOpenCount(const ConfigSession& session) {
+    return session.ctx && session.ctx->link ? session.ctx->link->openCount.load() : 0;
+}
+
+void configApproveDownload(ConfigSession& session) {
+    session.approvedOrigin = configOriginView(session.origin, configLinkOpenCount(session)).generation;
+    session.approvedIdentity = tableSnapshot(session.table).identityGeneration;
+    session.downloadApproved = true;
+}
+
 void configDownloadJob(ConfigSession& session) {
     if (!session.ctx || !session.ctx->rx) return;
     Receiver& rx = *session.ctx->rx;
     const std::atomic<bool>* stop = session.ctx->transfer ? &session.ctx->transfer->stopRequest : nullptr;
-    configDownload(session, [&rx](std::string_view line) { return sendLineAwaitOk(rx, line); }, stop);
+    // The table sent is the one confirmed: an identity line (a board that restarted), a file load
+    // or a model choice since then voids the confirmation.
+    const TableSnapshot snapshot = tableSnapshot(session.table);
+    const bool approved = session.downloadApproved.exchange(false) &&
+                          session.approvedIdentity == snapshot.identityGeneration &&
+                          session.approvedOrigin == configOriginView(session.origin, 0).generation;
+    if (!approved) {
+        printDownloadMessage(session, "McDownChanged");
+        return;
+    }
+    downloadSnapshot(session, snapshot, [&rx](std::string_view line) { return sendLineAwaitOk(rx, line); }, stop);
 }
 
 int configSendLine(ConfigSession& session, std::string_view line) {

@@ -15,6 +15,7 @@
 
 #include "config/config_download.h"
 #include "config/config_line.h"
+#include "config/config_origin.h"
 #include "config/parameter_table.h"
 #include "core/term_context.h"
 
@@ -35,6 +36,14 @@ struct ConfigSession {
     std::function<bool(const std::string& line)> clockLine;
 
     std::atomic<bool> rebuildPosted{false};   // a 912 is queued and the GUI has not taken it yet
+
+    // Where the table came from and which board is on the link (config/config_origin.h).
+    ConfigOrigin origin;
+    // The table a download was confirmed for (origin generation, identity generation); set on the
+    // GUI thread before the job starts, taken by the job.
+    std::atomic<bool> downloadApproved{false};
+    std::atomic<std::uint64_t> approvedOrigin{0};
+    std::atomic<std::uint64_t> approvedIdentity{0};
 };
 
 // Start-up: the template in the catalogue's language, the built-in S identity, then the saved
@@ -42,7 +51,8 @@ struct ConfigSession {
 void configSessionStart(ConfigSession& session, std::string_view savedTarget = {});
 
 // The receive thread's consumer for every completed line: clock answer, configuration items,
-// identity. Never touches a window; posts 912 when the table changed.
+// identity, the origin's record of the board and its listing. Never touches a window; posts 912
+// when the table changed.
 void configBoardLine(ConfigSession& session, const std::string& line);
 
 // Posts 912 unless one is already waiting.
@@ -54,7 +64,8 @@ void configTakeRebuild(ConfigSession& session);
 int configLoadFromBoard(ConfigSession& session);
 int configEraseToFactory(ConfigSession& session);
 
-// 840..842: applies the built-in identity of model E, F or S as if the board had sent it.
+// 840..842: applies the built-in identity of model E, F or S as if the board had sent it; the table
+// then holds no configuration loaded from a board or a file.
 bool configSelectModel(ConfigSession& session, char modelLetter);
 
 // Download to board with a snapshot taken now: refuses the whole download (naming each parameter)
@@ -62,8 +73,14 @@ bool configSelectModel(ConfigSession& session, char modelLetter);
 // the first failure or stop request. Returns 1 when every line was answered, else 0.
 int configDownload(ConfigSession& session, const std::function<int(std::string_view line)>& sendLine,
                    const std::atomic<bool>* stop = nullptr);
-// The job of command 864 on the transfer thread: configDownload over sendLineAwaitOk.
+// The job of command 864 on the transfer thread: configDownload over sendLineAwaitOk, but only for
+// the table the user confirmed (configApproveDownload): when the table was reset or replaced since,
+// nothing is sent and the terminal says so.
 void configDownloadJob(ConfigSession& session);
+// Records that the user confirmed a download of the table as it is now (GUI thread).
+void configApproveDownload(ConfigSession& session);
+// The link's open count (0 without a link).
+std::uint64_t configLinkOpenCount(const ConfigSession& session);
 
 // One line from the Inputs or Macros page: printed, applied to the table, written to the board
 // (no reply awaited). A line that would run another board command (a ';' outside a macro's value,

@@ -43,6 +43,8 @@ add_library(vorn_term_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.h
   ${CMAKE_CURRENT_LIST_DIR}/value_popup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value_popup.h
+  ${CMAKE_CURRENT_LIST_DIR}/question_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/question_box.h
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.cpp
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
 target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})

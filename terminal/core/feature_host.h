@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "term_context.h"
+#include "user_question.h"
 
 class QWidget;
 
@@ -117,6 +118,10 @@ struct TermFeatureHost {
     std::function<std::string()> phoneText;
     std::function<void(const std::vector<std::string>& entries, int selected)> setPhoneList;
     std::function<void(int checkState)> setOnlineButton;
+
+    // Asks the user before an action that changes a board (GUI thread). Set by the main window (a
+    // message box); a test sets its own. Unset: every question is answered No (see askUser).
+    AskUser ask;
 
     // Called once before the program ends (stop workers, save state).
     std::vector<std::function<void()>> shutdown;

@@ -278,6 +278,7 @@ int portOpen(Link& link, bool silent)
                 link.pushedBackValid = false;
             }
             link.lost = false;
+            ++link.openCount;
             if (link.onOpenChanged)
                 link.onOpenChanged(true);
             link.out->setLinkOpen(true);

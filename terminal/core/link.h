@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,8 @@ struct Link {
     std::function<void()> onNetClosed;
     // While set, linkWrite sends nothing and returns 0 (a modem hang-up keeps its guard time).
     std::atomic<bool> holdWrites{false};
+    // Counts the opens of a port or socket: after a new open another board may be on the link.
+    std::atomic<std::uint64_t> openCount{0};
 
     // --- internal state, guarded by mutex ---
     mutable std::recursive_mutex mutex;

@@ -28,6 +28,7 @@ void linkAttachSocket(Link& link, std::shared_ptr<TcpSocket> socket)
     }
     if (old)
         releaseSocket(std::move(old));
+    ++link.openCount;
     link.out->setLinkOpen(true);
 }
 

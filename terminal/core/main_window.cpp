@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "menu_mnemonics.h"
+#include "question_box.h"
 #include "resources/toolbar_strip.h"
 #include "term_view_widget.h"
 #include "toolbar_button.h"
@@ -103,6 +104,7 @@ MainWindow::MainWindow(VornTermApp& app) : app_(app) {
     refreshPortControls();
     refreshEnabled();
     hookPhoneControls();
+    app_.host.ask = [this](const UserQuestion& question) { return askWithMessageBox(this, question); };
 
     timer_ = new QTimer(this);
     timer_->setInterval(100);
@@ -154,8 +156,8 @@ ToolbarButton* MainWindow::addImageButton(int id, int x, int image, const QStrin
 void MainWindow::buildToolbar() {
     const int x0 = x0_;
     if (!armMode_) {
-        addImageButton(860, 10, toolbar_images::LoadFromBoard, text("McGet"));
-        addImageButton(864, 32, toolbar_images::DownloadToBoard, text("McDown"));
+        addImageButton(860, 10, toolbar_images::LoadFromBoard, text("McGetTip"));
+        addImageButton(864, 32, toolbar_images::DownloadToBoard, text("McDownTip"));
         addImageButton(861, 54, toolbar_images::SaveToFile, text("McSave"));
         addImageButton(862, 76, toolbar_images::LoadFromFile, text("McLoad"));
     }

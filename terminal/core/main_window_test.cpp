@@ -28,9 +28,11 @@
 #include <sstream>
 
 #include "core/main_window.h"
+#include "core/question_box.h"
 #include "core/term_view_widget.h"
 #include "core/vornterm_app.h"
 #include "platform/pty_pair.h"
+#include "resources/toolbar_strip.h"
 #include "platform/serial_port.h"
 
 #ifdef VORN_HAVE_BOARDSIM
@@ -112,7 +114,10 @@ TEST_F(MainWindowTest, ControlsMenusAndTabs) {
         ASSERT_NE(b, nullptr) << id;
         EXPECT_EQ(b->size(), QSize(21, 21)) << id;
     }
-    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(), QStringLiteral("Load from board"));
+    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(),
+              QStringLiteral("Load from board: read the board's configuration into the PC (board → PC)"));
+    EXPECT_EQ(find<QAbstractButton>(864)->toolTip(),
+              QStringLiteral("Download to board: write the PC's configuration into the board (PC → board)"));
     EXPECT_EQ(find<QAbstractButton>(865)->pos(), QPoint(98, 4));
     EXPECT_EQ(find<QAbstractButton>(718)->pos(), QPoint(98 + 615, 4));
     for (int id : {770, 771, 772, 773, 774, 800, 801, 803}) EXPECT_NE(find<QWidget>(id), nullptr) << id;
@@ -138,6 +143,74 @@ TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     // The terminal view keeps at least 100 pixels on every page, the upload page included.
     auto* term = w.terminalView();
     EXPECT_GE(term->height(), 100);
+}
+
+// Load from board and Download to board are told apart at a glance: the arrow points into the PC
+// (blue) or into the board (red), and the pictures differ in most of their drawn pixels.
+TEST(ToolbarImages, TheTwoTransfersShowTheirDirection) {
+    auto draw = [](int image) {
+        QImage picture(kStripImageSize, kStripImageSize, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        drawToolbarImage(painter, image);
+        return picture;
+    };
+    const QImage load = draw(toolbar_images::LoadFromBoard);
+    const QImage down = draw(toolbar_images::DownloadToBoard);
+    auto blueArrow = [](QColor c) { return c.blue() > 150 && c.red() < 80; };
+    auto redArrow = [](QColor c) { return c.red() > 150 && c.blue() < 80; };
+    EXPECT_TRUE(blueArrow(load.pixelColor(9, 8))) << load.pixelColor(9, 8).name().toStdString();
+    EXPECT_TRUE(redArrow(down.pixelColor(9, 8))) << down.pixelColor(9, 8).name().toStdString();
+    int drawn = 0, differing = 0;
+    for (int y = 0; y < kStripImageSize; ++y)
+        for (int x = 0; x < kStripImageSize; ++x) {
+            const bool inLoad = load.pixel(x, y) != qRgb(255, 255, 255);
+            const bool inDown = down.pixel(x, y) != qRgb(255, 255, 255);
+            drawn += inLoad || inDown;
+            differing += load.pixel(x, y) != down.pixel(x, y);
+        }
+    EXPECT_GT(differing * 2, drawn);
+}
+
+// The question before a board is written: No is the default (Enter never writes), and the check
+// box is there only when the question offers it.
+TEST(QuestionBox, DefaultsToNoAndReturnsTheCheckBox) {
+    guiTestApp();
+    struct Seen {
+        bool shown = false;
+        bool noIsDefault = false;
+        bool hasCheckBox = false;
+        QString text;
+    };
+    auto answerWith = [](Seen& seen, QMessageBox::StandardButton press, bool tick) {
+        QTimer::singleShot(0, [&seen, press, tick] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.shown = true;
+            seen.noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            seen.hasCheckBox = box->checkBox() != nullptr;
+            seen.text = box->text();
+            if (tick && box->checkBox()) box->checkBox()->setChecked(true);
+            box->button(press)->click();
+        });
+    };
+    UserQuestion routine{"Download to board", "Board: VornLog E v1404", "Don't ask again", false};
+    Seen seen;
+    answerWith(seen, QMessageBox::Yes, true);
+    UserAnswer answer = askWithMessageBox(nullptr, routine);
+    EXPECT_TRUE(seen.shown && seen.noIsDefault && seen.hasCheckBox);
+    EXPECT_EQ(seen.text, QStringLiteral("Board: VornLog E v1404"));
+    EXPECT_TRUE(answer.yes);
+    EXPECT_TRUE(answer.dontAskAgain);
+
+    UserQuestion warning{"Download to board", "Model or firmware differ", "", true};
+    Seen second;
+    answerWith(second, QMessageBox::No, true);
+    answer = askWithMessageBox(nullptr, warning);
+    EXPECT_TRUE(second.shown && second.noIsDefault);
+    EXPECT_FALSE(second.hasCheckBox);
+    EXPECT_FALSE(answer.yes);
+    EXPECT_FALSE(answer.dontAskAgain);
 }
 
 TEST_F(MainWindowTest, ArmCompileAndDebugModes) {
@@ -188,7 +261,8 @@ TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
     o.commandLine = "/usr/local/bin/Divozev";
     VornTermApp& a = start(o);
     EXPECT_EQ(a.window().windowTitle(), QStringLiteral("Divozev Terminal 1404"));
-    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(), QStringLiteral("Charger à partir de Divozev"));
+    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(),
+              QStringLiteral("Charger à partir de Divozev : lire la configuration de la carte dans le PC (carte → PC)"));
     auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
     EXPECT_EQ(tabs->count(), 5);                                   // no compile tab
     EXPECT_EQ(a.view.text().find("Select a COM port"), std::string::npos);   // no help text

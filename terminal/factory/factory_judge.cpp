@@ -145,7 +145,6 @@ ChannelExpectation channelExpectation(int channel) {
 constexpr long kBitsLower = 16;
 constexpr long kBitsUpper = 22;
 
-constexpr const char* kEndMarker = "endTstS";
 constexpr const char* kResolutionRetry = "ar;ec endTstS";
 
 // --- the parts tried on every line ---------------------------------------------------------------
@@ -255,7 +254,8 @@ void temperature(Judging& j, std::string_view line, char model) {
 }
 
 void endMarker(Judging& j, std::string_view line) {
-    if (line.rfind(kEndMarker, 0) != 0) return;
+    if (line.rfind(kFactoryEndMarker, 0) != 0) return;
+    j.verdict.endMarker = true;
     std::vector<int> open;
     for (int i = 0; i < kCheckCount; ++i)
         if (factoryCheckShown(i, 'S') && j.checks.state[static_cast<std::size_t>(i)] != kCheckPassed) open.push_back(i);
@@ -317,4 +317,22 @@ bool factoryAllShownPassed(const FactoryChecks& checks, char model) {
         if (checks.state[static_cast<std::size_t>(i)] != kCheckPassed) return false;
     }
     return any;
+}
+
+bool factoryAllShownJudged(const FactoryChecks& checks, char model) {
+    for (int i = 0; i < kCheckCount; ++i)
+        if (factoryCheckShown(i, model) && checks.state[static_cast<std::size_t>(i)] == kCheckUnjudged) return false;
+    return true;
+}
+
+bool factoryFailUnanswered(FactoryChecks& checks, char model) {
+    bool changed = false;
+    for (int i = 0; i < kCheckCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!factoryCheckShown(i, model) || checks.state[k] != kCheckUnjudged) continue;
+        checks.state[k] = kCheckFailed;
+        checks.noAnswer[k] = true;
+        changed = true;
+    }
+    return changed;
 }

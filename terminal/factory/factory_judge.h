@@ -32,11 +32,15 @@ inline constexpr int kCheckTemperature = 6;
 
 inline constexpr std::uint16_t kAllChannels = 0xFFFF;
 
+// The line a model S board echoes at the end of its test commands ("ec endTstS").
+inline constexpr const char* kFactoryEndMarker = "endTstS";
+
 struct FactoryChecks {
     std::array<int, kCheckCount> state{};
     std::array<std::string, kCheckCount> value{};   // what decided each check (for the report)
     std::uint16_t channelMask = 0;                  // channels whose resolution passed
     int retryCount = 0;                             // resolution retries at the end marker (0 or 1)
+    std::array<bool, kCheckCount> noAnswer{};       // failed because the run ended without its answer
 };
 
 enum class FactorySound { None, Beep, Error };
@@ -47,6 +51,7 @@ struct FactoryVerdict {
     std::vector<std::string> messages;    // error lines to print
     std::vector<std::string> commands;    // lines to send to the board
     FactorySound sound = FactorySound::None;
+    bool endMarker = false;               // the line was the end marker "endTstS"
 };
 
 // The name of a check in the status dump ("file data", "disk dr=0", ...).
@@ -66,3 +71,8 @@ std::vector<std::string> factoryStatusDump(const FactoryChecks& checks);
 
 // Whether every check shown for the model has passed (a model without checks never passes).
 bool factoryAllShownPassed(const FactoryChecks& checks, char model);
+// Whether every check shown for the model has a verdict (passed or failed).
+bool factoryAllShownJudged(const FactoryChecks& checks, char model);
+// The run ended: every check shown for the model that is still unjudged never got its answer; it
+// fails and is marked "no answer". Returns whether a state changed.
+bool factoryFailUnanswered(FactoryChecks& checks, char model);

@@ -363,4 +363,20 @@ TEST(FactoryJudge, ShownChecksAndStatusDump) {
     EXPECT_FALSE(factoryAllShownPassed(c, '2'));   // no checks: never a pass
 }
 
+// The end of a run: a shown check still unjudged fails as "no answer"; a verdict already given and a
+// check the model does not show stay as they are.
+TEST(FactoryJudge, UnansweredChecksFailAtTheEnd) {
+    FactoryChecks c;
+    c.state = {2, 1, 0, 0, 2, 0, 0};
+    EXPECT_FALSE(factoryAllShownJudged(c, 'F'));
+    EXPECT_TRUE(factoryFailUnanswered(c, 'F'));
+    EXPECT_EQ(c.state, (std::array<int, kCheckCount>{2, 1, 0, 1, 2, 1, 1}));
+    EXPECT_EQ(c.noAnswer, (std::array<bool, kCheckCount>{false, false, false, true, false, true, true}));
+    EXPECT_TRUE(factoryAllShownJudged(c, 'F'));
+    EXPECT_FALSE(factoryFailUnanswered(c, 'F'));
+    // A late answer cannot turn a check that had no answer green.
+    factoryJudgeLine(c, "t=24", 'F', false, 0);
+    EXPECT_EQ(c.state[kCheckTemperature], kCheckFailed);
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ std::string field(const std::string& text) {
 std::string factoryCheckVerdict(const FactoryChecks& checks, int index, char model) {
     switch (checks.state[static_cast<std::size_t>(index)]) {
     case kCheckPassed: return "pass";
-    case kCheckFailed: return "fail";
+    case kCheckFailed: return checks.noAnswer[static_cast<std::size_t>(index)] ? "no answer" : "fail";
     default: return factoryCheckShown(index, model) ? "none" : "n/a";
     }
 }

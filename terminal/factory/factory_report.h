@@ -1,6 +1,7 @@
 // The production record of the factory test: every run adds one line to "factory-test.csv" in the
 // start folder (board identity, time, each check's verdict and value, overall PASS or FAIL), and
-// the terminal view gets a one-line summary.
+// the terminal view gets a one-line summary. Both are made when the run has ended, from the same
+// copy of the check states that the lamp shows.
 //
 // factoryReportLine formats (pure); factoryReportAppend reads the file, adds the line (after a
 // header when the file is new) and writes it whole through the atomic writer, so a crash never
@@ -26,7 +27,8 @@ struct FactoryReport {
 std::string factoryReportHeader();
 // One CSV line (no line end); board texts are quoted and never start a spreadsheet formula.
 std::string factoryReportLine(const FactoryReport& report);
-// "pass", "fail", "none" (not judged) or "n/a" (not judged, not shown for the model).
+// "pass", "fail", "no answer" (failed: the run ended before its answer came), "none" (not judged)
+// or "n/a" (not judged, not shown for the model).
 std::string factoryCheckVerdict(const FactoryChecks& checks, int index, char model);
 
 struct ReportWrite {

@@ -51,6 +51,10 @@ TEST(FactoryReport, LineHoldsEveryCheck) {
     EXPECT_NE(badLine.find(",\"'=cmd|x,\"\"y\"\"  \",S,FAIL,"), std::string::npos) << badLine;
     EXPECT_NE(badLine.find(",fail,16 channels,"), std::string::npos) << badLine;
     EXPECT_NE(badLine.find(",none,2026"), std::string::npos) << badLine;
+    bad.checks.state[kCheckTemperature] = kCheckFailed;
+    bad.checks.noAnswer[kCheckTemperature] = true;
+    bad.checks.value[kCheckTemperature].clear();
+    EXPECT_NE(factoryReportLine(bad).rfind(",no answer,"), std::string::npos);
     EXPECT_EQ(badLine.find('\n'), std::string::npos);
 }
 

@@ -24,17 +24,30 @@ void repaint(FactoryTest& test) {
     if (test.repaint) test.repaint();
 }
 
-// Ends the running test once: writes the report line and prints the summary.
+// How many end markers a command asks the board for.
+int markersIn(const std::string& command) {
+    int count = 0;
+    for (std::size_t p = command.find(kFactoryEndMarker); p != std::string::npos;
+         p = command.find(kFactoryEndMarker, p + 1))
+        ++count;
+    return count;
+}
+
+// Ends the running test once: the checks still unjudged fail as "no answer", then the report line
+// is written and the summary printed, all from one copy of the states.
 void finishRun(FactoryTest& test) {
     FactoryReport report;
+    bool changed = false;
     {
         std::lock_guard lock(test.mutex);
         if (test.runModel == 0 || test.reported) return;
         test.reported = true;
+        changed = factoryFailUnanswered(test.checks, test.runModel);
         report.when = test.startedAt;
         report.model = test.runModel;
         report.checks = test.checks;
     }
+    if (changed) repaint(test);
     report.board = test.boardText ? test.boardText() : std::string();
     report.passed = factoryAllShownPassed(report.checks, report.model);
     const Catalogue texts = textsOf(test);
@@ -48,11 +61,13 @@ void finishRun(FactoryTest& test) {
         return;
     }
     std::string failed;
-    for (int i = 0; i < kCheckCount; ++i)
-        if (factoryCheckShown(i, report.model) && report.checks.state[static_cast<std::size_t>(i)] != kCheckPassed) {
-            if (!failed.empty()) failed += ", ";
-            failed += factoryCheckName(i);
-        }
+    for (int i = 0; i < kCheckCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!factoryCheckShown(i, report.model) || report.checks.state[k] == kCheckPassed) continue;
+        if (!failed.empty()) failed += ", ";
+        failed += factoryCheckName(i);
+        if (report.checks.noAnswer[k]) failed += ": " + msgText(texts, "MftNoAnswer");
+    }
     print(test, msgFormat(texts, "MftFail", report.board.c_str(), failed.c_str()));
 }
 
@@ -101,6 +116,9 @@ void factoryStart(FactoryTest& test) {
         test.stepCountdown = commands.empty() ? 0 : model == 'S' ? test.timing.countdownS : test.timing.countdownEF;
         test.runModel = commands.empty() ? 0 : model;
         test.stepTwoSent = false;
+        test.quietTicks = 0;
+        test.markersOwed = 0;
+        test.endsOnMarkers = false;
         test.reported = false;
         test.startedAt = now;
         test.lastModel = model;
@@ -112,8 +130,8 @@ void factoryStart(FactoryTest& test) {
 bool factoryTick(FactoryTest& test) {
     bool windowEnded = false;
     bool stepDue = false;
-    bool stepTwoSent = false;
-    char model = 0;
+    bool silent = false;
+    std::vector<std::string> commands;
     {
         std::lock_guard lock(test.mutex);
         if (test.errorWindow > 0 && --test.errorWindow == 0) windowEnded = true;
@@ -121,19 +139,21 @@ bool factoryTick(FactoryTest& test) {
             stepDue = true;
             test.errorWindow = test.timing.stepWindow;
             test.stepTwoSent = true;
+            test.quietTicks = 0;
+            commands = factoryStepCommands(test.runModel);
+            // Owed before anything is sent, so that the quickest answer finds its count.
+            for (const std::string& command : commands) test.markersOwed += markersIn(command);
+            test.endsOnMarkers = test.markersOwed > 0;
+        } else if (test.stepTwoSent && test.runModel != 0 && !test.reported) {
+            silent = ++test.quietTicks >= test.timing.answerWindow;
         }
-        stepTwoSent = test.stepTwoSent;
-        model = test.runModel;
     }
     if (stepDue) {
-        for (const std::string& command : factoryStepCommands(model)) send(test, command);
+        for (const std::string& command : commands) send(test, command);
         return true;
     }
-    if (windowEnded) {
-        if (stepTwoSent) finishRun(test);
-        return true;
-    }
-    return false;
+    if (silent) finishRun(test);
+    return windowEnded;
 }
 
 void factoryLine(FactoryTest& test, const std::string& line) {
@@ -141,19 +161,23 @@ void factoryLine(FactoryTest& test, const std::string& line) {
     const char model = currentModel(test);
     const std::time_t now = nowOf(test);
     FactoryVerdict verdict;
-    bool running = false;
+    bool ended = false;
     {
         std::lock_guard lock(test.mutex);
         verdict = factoryJudgeLine(test.checks, line, model, test.errorWindow > 0, now);
-        running = test.runModel != 0 && !test.reported;
+        if (test.runModel != 0 && !test.reported && test.stepTwoSent) {
+            test.quietTicks = 0;
+            for (const std::string& command : verdict.commands) test.markersOwed += markersIn(command);
+            if (verdict.endMarker && test.markersOwed > 0) --test.markersOwed;
+            ended = test.endsOnMarkers ? verdict.endMarker && test.markersOwed == 0
+                                : factoryAllShownJudged(test.checks, test.runModel);
+        }
     }
     for (const std::string& message : verdict.messages) print(test, message);
     for (const std::string& command : verdict.commands) send(test, command);
     if (verdict.changed) repaint(test);
-    if (verdict.sound != FactorySound::None) {
-        if (test.sound) test.sound(verdict.sound);
-        if (running) finishRun(test);
-    }
+    if (verdict.sound != FactorySound::None && test.sound) test.sound(verdict.sound);
+    if (ended) finishRun(test);
 }
 
 void factoryModelSeen(FactoryTest& test, char model) {

@@ -100,12 +100,8 @@ protected:
         const Lines m = out.messages();
         return static_cast<int>(std::count(m.begin(), m.end(), text));
     }
-    // Model E and F have no end marker: their run ends when the second step's window runs out.
-    void endWindow() {
-        ASSERT_TRUE(waitFor([&] { return factoryChecks(test).state[kCheckInterval] != kCheckUnjudged; }));
-        int ticks = 0;
-        while (!factoryTick(test)) ASSERT_LT(++ticks, 1000);
-    }
+    // Model E and F have no end marker: their run ends once every check shown has its verdict.
+    void endWindow() { ASSERT_TRUE(waitFor([&] { return reported(); })); }
 
     fs::path dir;
     RecordingOutput out;

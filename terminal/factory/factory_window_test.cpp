@@ -1,6 +1,7 @@
 // The factory test inside VornTerm's main window: the controls exist only with the debug setting,
 // the lamp sits on the status line and prints the status dump, resets follow a new model and a
-// firmware download, and a whole run against the simulated board ends green with its report.
+// firmware download, and a whole run against the simulated board ends green with its report. The
+// report, the summary line and the lamp agree, also when a check never got its answer.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -160,6 +161,89 @@ TEST_F(FactoryWindow, GoodModelSBoardThroughTheWindow) {
     for (int i : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(image.pixelColor(2 + 10 * i + 5, 7), QColor(0, 255, 0)) << i;
     const std::string report = readAll(dir / kFactoryReportFile);
     EXPECT_NE(report.find(",S,PASS,"), std::string::npos) << report;
+    app->shutdown();
+}
+
+// A model F run through the window, the ticks counted by hand: starts the test, runs the second step
+// and ticks on past the step's error window before the board's answers are in.
+class FactoryWindowModelF : public FactoryWindow {
+protected:
+    void run(const std::vector<std::string>& simArgs) {
+        ASSERT_TRUE(sim.start(simArgs));
+        startApp("debug=x\nBaud=9600\ntarget=VornLog F v1404\n", sim.device());
+        ASSERT_TRUE(waitFor([&] { return linkIsOpen(app->link); }));
+        f = factoryFeature();
+        ASSERT_NE(f, nullptr);
+        f->test.sound = [](FactorySound) {};
+        f->test.timing.countdownEF = 1000000;    // the window's timer must not reach them: ticks are
+        f->test.timing.answerWindow = 1000000;   // counted here
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(control(891)), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return app->view.text().find(";st;z;rx=1;a12=a*3.814685+0,2;ad=100ms;fo=1;go") !=
+                                         std::string::npos; }));
+        {
+            std::lock_guard lock(f->test.mutex);
+            f->test.stepCountdown = 1;
+        }
+        for (int i = 0; i < f->test.timing.stepWindow + 10; ++i) app->window().tick();
+    }
+    bool summaryShown() { return app->view.text().find("Factory test ") != std::string::npos; }
+    QColor dot(int check) {
+        QApplication::processEvents();
+        return control(894)->grab().toImage().pixelColor(2 + 10 * check + 5, 7);
+    }
+    // The report's line of this run, split at its commas.
+    std::vector<std::string> reportFields() {
+        std::istringstream in(readAll(dir / kFactoryReportFile));
+        std::string header, line;
+        std::getline(in, header);
+        std::getline(in, line);
+        std::vector<std::string> fields;
+        std::istringstream cut(line);
+        for (std::string field; std::getline(cut, field, ',');) fields.push_back(field);
+        return fields;
+    }
+    // The verdict column of a check in the report line (time, board, model, result, then pairs).
+    static std::size_t verdictColumn(int check) { return 4 + 2 * static_cast<std::size_t>(check); }
+
+    SimChild sim;
+    FactoryFeature* f = nullptr;
+};
+
+TEST_F(FactoryWindowModelF, GoodBoardReportsPassOnceEveryAnswerIsIn) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
+    run({"--model", "F", "--card", (dir / "card").string()});
+    ASSERT_TRUE(waitFor([&] { return summaryShown(); }));
+    EXPECT_NE(app->view.text().find("Factory test PASS: VornLog F v1404"), std::string::npos) << app->view.text();
+    for (int i : {0, 1, 3, 4, 5, 6}) {
+        EXPECT_EQ(factoryChecks(f->test).state[static_cast<std::size_t>(i)], kCheckPassed) << i;
+        EXPECT_EQ(dot(i), QColor(0, 255, 0)) << i;
+    }
+    const std::vector<std::string> fields = reportFields();
+    ASSERT_EQ(fields.size(), 4 + 2u * kCheckCount) << readAll(dir / kFactoryReportFile);
+    EXPECT_EQ(fields[2], "F");
+    EXPECT_EQ(fields[3], "PASS");
+    for (int i : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(fields[verdictColumn(i)], "pass") << i;
+    app->shutdown();
+}
+
+TEST_F(FactoryWindowModelF, CheckNeverAnsweredFailsAsNoAnswerEverywhere) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
+    run({"--model", "F"});   // no card: no data file comes, the other checks are answered
+    ASSERT_TRUE(waitFor([&] { return factoryChecks(f->test).state[kCheckInterval] != kCheckUnjudged; }));
+    EXPECT_FALSE(summaryShown());   // the run waits for the last answer
+    f->test.timing.answerWindow = 2;   // then the board stays silent
+    for (int i = 0; i < 3; ++i) app->window().tick();
+    ASSERT_TRUE(waitFor([&] { return summaryShown(); }));
+    EXPECT_NE(app->view.text().find("Factory test FAIL: VornLog F v1404 (file data: no answer)"), std::string::npos)
+        << app->view.text();
+    EXPECT_EQ(factoryChecks(f->test).state[kCheckFileData], kCheckFailed);
+    EXPECT_EQ(dot(kCheckFileData), QColor(255, 0, 0));
+    for (int i : {1, 3, 4, 5, 6}) EXPECT_EQ(dot(i), QColor(0, 255, 0)) << i;
+    const std::vector<std::string> fields = reportFields();
+    ASSERT_EQ(fields.size(), 4 + 2u * kCheckCount) << readAll(dir / kFactoryReportFile);
+    EXPECT_EQ(fields[3], "FAIL");
+    EXPECT_EQ(fields[verdictColumn(kCheckFileData)], "no answer");
+    for (int i : {1, 3, 4, 5, 6}) EXPECT_EQ(fields[verdictColumn(i)], "pass") << i;
     app->shutdown();
 }
 

@@ -9,19 +9,28 @@ const QColor kInk(40, 48, 64);
 const QColor kBoard(30, 120, 70);
 const QColor kPc(70, 110, 170);
 const QColor kArrow(210, 120, 20);
+const QColor kIntoPc(30, 90, 200);       // Load from board: the arrow into the PC
+const QColor kIntoBoard(200, 30, 30);    // Download to board: the arrow that writes the board
 
-void arrow(QPainter& p, QPointF from, QPointF to) {
-    p.setPen(QPen(kArrow, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(from, to);
-    const QPointF d = to - from;
-    const double len = std::max(1.0, std::hypot(d.x(), d.y()));
-    const QPointF u(d.x() / len, d.y() / len);
-    const QPointF n(-u.y(), u.x());
-    QPolygonF head;
-    head << to + u * 1.0 << to - u * 4.0 + n * 3.0 << to - u * 4.0 - n * 3.0;
+// A thick arrow straight down from y0 to y1 at x, in colour.
+void downArrow(QPainter& p, double x, double y0, double y1, const QColor& colour) {
     p.setPen(Qt::NoPen);
-    p.setBrush(kArrow);
+    p.setBrush(colour);
+    p.drawRect(QRectF(x - 1.5, y0, 3, y1 - y0 - 3));
+    QPolygonF head;
+    head << QPointF(x - 4.5, y1 - 4) << QPointF(x + 4.5, y1 - 4) << QPointF(x, y1 + 0.5);
     p.drawPolygon(head);
+}
+
+// The PC: a screen on a stand.
+void monitor(QPainter& p, QRectF screen) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(QColor(170, 210, 245));
+    p.drawRect(screen);
+    p.setPen(QPen(kInk, 1.2));
+    const double mid = screen.center().x();
+    p.drawLine(QPointF(mid, screen.bottom()), QPointF(mid, screen.bottom() + 1.5));
+    p.drawLine(QPointF(mid - 3, screen.bottom() + 1.8), QPointF(mid + 3, screen.bottom() + 1.8));
 }
 
 void chip(QPainter& p, QRectF r) {
@@ -33,14 +42,6 @@ void chip(QPainter& p, QRectF r) {
         p.drawLine(QPointF(x, r.top() - 2), QPointF(x, r.top()));
         p.drawLine(QPointF(x, r.bottom()), QPointF(x, r.bottom() + 2));
     }
-}
-
-void page(QPainter& p, QRectF r) {
-    p.setPen(QPen(kInk, 1));
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-    p.setPen(QPen(QColor(150, 150, 150), 1));
-    for (double y = r.top() + 3; y < r.bottom() - 1; y += 2.5) p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
 }
 
 void floppy(QPainter& p) {
@@ -158,16 +159,17 @@ void drawToolbarImage(QPainter& p, int image) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     switch (image) {
-    case toolbar_images::LoadFromBoard:     // board -> page
-        chip(p, QRectF(1.5, 2.5, 7, 6));
-        page(p, QRectF(9.5, 8.5, 7, 8));
-        arrow(p, QPointF(5, 11), QPointF(8.5, 14.5));
+    // The two transfers read top to bottom, source above, destination below, and differ in the
+    // arrow's colour: blue into the PC, red into the board.
+    case toolbar_images::LoadFromBoard:     // board, then an arrow down into the PC
+        chip(p, QRectF(4.5, 1.5, 9, 4));
+        downArrow(p, 9, 6.5, 11, kIntoPc);
+        monitor(p, QRectF(2.5, 11.5, 13, 4));
         break;
-    case toolbar_images::DownloadToBoard:   // page -> board
-        page(p, QRectF(1.5, 1.5, 7, 8));
-        chip(p, QRectF(9.5, 10.5, 7, 5));
-        arrow(p, QPointF(6, 12), QPointF(8.5, 14.5));
-        arrow(p, QPointF(10, 3), QPointF(14.5, 7.5));
+    case toolbar_images::DownloadToBoard:   // the PC, then an arrow down into the board
+        monitor(p, QRectF(2.5, 0.5, 13, 4));
+        downArrow(p, 9, 7, 12, kIntoBoard);
+        chip(p, QRectF(4.5, 13.5, 9, 3));
         break;
     case toolbar_images::SaveToFile: floppy(p); break;
     case toolbar_images::LoadFromFile: folder(p); break;
