@@ -104,7 +104,7 @@ int SerialPort::applySettings(int baud, bool inputXonXoff)
 
 int SerialPort::pollFor(short events, int timeoutMs)
 {
-    if (cancelled_)
+    if (cancelled_ || hungUp_)
         return -2;
     struct pollfd fds[2] = {{fd_, events, 0}, {wakeRead_, POLLIN, 0}};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -124,8 +124,8 @@ int SerialPort::pollFor(short events, int timeoutMs)
         if (fds[0].revents & events)
             return 1;
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            hungUp_ = true;
             lastError_ = EIO;
+            hungUp_ = true;
             return -2;
         }
         if (left <= 0)
@@ -153,6 +153,8 @@ int SerialPort::readByte(int timeoutMs)
             std::lock_guard<std::mutex> lock(bufferMutex_);
             if (bufferPos_ < bufferLen_)
                 return buffer_[bufferPos_++];
+            if (hungUp_ || cancelled_)
+                return -2;   // what came before the hang-up is handed out; then nothing more
             n = ::read(fd_, buffer_, sizeof buffer_);
             if (n > 0) {
                 bufferLen_ = static_cast<std::size_t>(n);
@@ -164,8 +166,8 @@ int SerialPort::readByte(int timeoutMs)
             continue;
         if (n == 0 || (n < 0 && errno != EAGAIN)) {
             // End of file or an error on a terminal: the device hung up or failed.
-            hungUp_ = true;
             lastError_ = n == 0 ? EIO : errno;
+            hungUp_ = true;
             return -2;
         }
         int w = pollFor(POLLIN, timeoutMs);
@@ -181,6 +183,10 @@ int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs)
     while (length > 0) {
         if (cancelled_)
             return 0;
+        if (hungUp_) {
+            lastError_ = EIO;
+            return 0;
+        }
         ssize_t n = ::write(fd_, p, length);
         if (n > 0) {
             p += n;
