@@ -121,13 +121,18 @@ int SerialPort::pollFor(short events, int timeoutMs)
             return -2;
         if (n == 0)
             return 0;
-        if (fds[0].revents & events)
-            return 1;
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // A hung-up terminal also polls readable, with nothing to read: only bytes that are
+            // really queued (received before the hang-up) are still offered.
+            int queued = 0;
+            if ((events & POLLIN) && (fds[0].revents & POLLIN) && ::ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0)
+                return 1;
             lastError_ = EIO;
             hungUp_ = true;
             return -2;
         }
+        if (fds[0].revents & events)
+            return 1;
         if (left <= 0)
             return 0;
     }
