@@ -159,7 +159,7 @@ bool linkIsOpen(const Link& link)
 bool linkHungUp(const Link& link)
 {
     auto port = currentPort(link);
-    return port && port->hungUp();
+    return port && port->probe() != 0;
 }
 
 void portPushBack(Link& link, unsigned char byte)

@@ -117,6 +117,8 @@ struct Case {
     const char* linkMessage;   // what the link says when it notices (nothing: "")
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const Case kCases[] = {
     {"PseudoTerminal", [] { return std::unique_ptr<BoardEnd>(new PtyBoard); }, ""},
     {"TcpPeer", [] { return std::unique_ptr<BoardEnd>(new TcpBoard); }, "Connection closed by foreign host"},

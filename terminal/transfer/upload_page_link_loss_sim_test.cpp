@@ -154,6 +154,11 @@ TEST_F(UploadPageLinkLoss, VanishedDeviceEndsTheUploadAtOnceAndTheWatchdogReopen
         << messages();
     EXPECT_EQ(out.count("COM error "), 1) << messages();
     EXPECT_EQ(out.count("close com"), 1) << messages();
+    // The page's check in the tick that first saw the loss ended it, not one tick after the
+    // watchdog had closed the port.
+    const std::vector<std::string> said = out.messages();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front().rfind("Error: upload stopped (link lost): ", 0), 0u) << messages();
     EXPECT_FALSE(linkIsOpen(link));
     EXPECT_EQ(readAll(host), "old\n");
     const std::string part = readAll(host.string() + ".part");
