@@ -394,9 +394,9 @@ TEST_F(DataUploadTest, TransferMessagesFollowTheLanguage) {
     } cases[] = {
         {'e', "Error: upload stopped (link lost): 1 lines kept in ",
          "Error: upload file name ../x refused: not a plain file name"},
-        {'f', "Erreur : transfert arrêté (la liaison est perdue) : 1 lignes gardées dans ",
+        {'f', "Erreur : transfert arrêté (liaison perdue) : 1 lignes gardées dans ",
          "Erreur : nom de fichier ../x refusé : pas un simple nom de fichier"},
-        {'d', "Fehler: Upload abgebrochen (die Verbindung ist verloren): 1 Zeilen behalten in ",
+        {'d', "Fehler: Upload abgebrochen (Verbindung verloren): 1 Zeilen behalten in ",
          "Fehler: Dateiname ../x abgelehnt: kein einfacher Dateiname"},
     };
     for (const Case& c : cases) {
