@@ -104,7 +104,7 @@ int SerialPort::applySettings(int baud, bool inputXonXoff)
 
 int SerialPort::pollFor(short events, int timeoutMs)
 {
-    if (cancelled_)
+    if (cancelled_ || hungUp_)
         return -2;
     struct pollfd fds[2] = {{fd_, events, 0}, {wakeRead_, POLLIN, 0}};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -121,13 +121,18 @@ int SerialPort::pollFor(short events, int timeoutMs)
             return -2;
         if (n == 0)
             return 0;
-        if (fds[0].revents & events)
-            return 1;
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            hungUp_ = true;
+            // A hung-up terminal also polls readable, with nothing to read: only bytes that are
+            // really queued (received before the hang-up) are still offered.
+            int queued = 0;
+            if ((events & POLLIN) && (fds[0].revents & POLLIN) && ::ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0)
+                return 1;
             lastError_ = EIO;
+            hungUp_ = true;
             return -2;
         }
+        if (fds[0].revents & events)
+            return 1;
         if (left <= 0)
             return 0;
     }
@@ -153,6 +158,8 @@ int SerialPort::readByte(int timeoutMs)
             std::lock_guard<std::mutex> lock(bufferMutex_);
             if (bufferPos_ < bufferLen_)
                 return buffer_[bufferPos_++];
+            if (hungUp_ || cancelled_)
+                return -2;   // what came before the hang-up is handed out; then nothing more
             n = ::read(fd_, buffer_, sizeof buffer_);
             if (n > 0) {
                 bufferLen_ = static_cast<std::size_t>(n);
@@ -164,8 +171,8 @@ int SerialPort::readByte(int timeoutMs)
             continue;
         if (n == 0 || (n < 0 && errno != EAGAIN)) {
             // End of file or an error on a terminal: the device hung up or failed.
-            hungUp_ = true;
             lastError_ = n == 0 ? EIO : errno;
+            hungUp_ = true;
             return -2;
         }
         int w = pollFor(POLLIN, timeoutMs);
@@ -181,6 +188,10 @@ int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs)
     while (length > 0) {
         if (cancelled_)
             return 0;
+        if (hungUp_) {
+            lastError_ = EIO;
+            return 0;
+        }
         ssize_t n = ::write(fd_, p, length);
         if (n > 0) {
             p += n;

@@ -5,6 +5,9 @@
 // SerialPort::open takes the port exclusively (TIOCEXCL plus an advisory flock, which also holds
 // against root) and keeps it non-blocking; waits use poll. cancel() wakes every thread waiting in
 // the port and makes further waits fail, so a port can be released safely while a reader waits.
+// A hang-up (POLLHUP, POLLERR, end of file or EIO, as when a USB adapter is pulled) is remembered:
+// from then on reads, waits and writes fail at once without touching the descriptor, whose poll
+// would report "readable" forever and make a reading loop spin.
 // readLineState reads the settings of any terminal descriptor back (a pseudo-terminal's master
 // reports its slave's settings), which tests use to check what was applied.
 #pragma once
@@ -51,6 +54,8 @@ public:
     // Wakes every waiting thread; further reads return -2. Call before releasing the port.
     void cancel();
 
+    // The device hung up or failed; the port stays unusable until it is closed and opened again.
+    bool hungUp() const { return hungUp_; }
     int lastError() const { return lastError_; }
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }

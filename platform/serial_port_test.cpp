@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -98,9 +99,34 @@ TEST_F(SerialPortOnPty, HangUpIsSeenByReadAndProbe)
 {
     ASSERT_EQ(port->applySettings(115200, true), 1);
     EXPECT_EQ(port->probe(), 0);
+    EXPECT_FALSE(port->hungUp());
     pty->closeMaster();
     EXPECT_EQ(port->readByte(100), -2);
     EXPECT_EQ(port->probe(), EIO);
+    EXPECT_TRUE(port->hungUp());
+}
+
+// A hung-up terminal polls "readable" for ever: the port must fail every wait at once instead of
+// offering data that a read never gives (a reading loop would spin on it).
+TEST_F(SerialPortOnPty, AfterAHangUpEveryReadWaitAndWriteFailsAtOnce)
+{
+    ASSERT_EQ(port->applySettings(115200, true), 1);
+    struct Case { const char* name; std::function<int()> call; int result; };
+    const Case cases[] = {
+        {"wait", [&] { return port->waitReadable(2000); }, -2},
+        {"read", [&] { return port->readByte(2000); }, -2},
+        {"wait again", [&] { return port->waitReadable(2000); }, -2},
+        {"write", [&] { return port->write("x", 1); }, 0},
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    pty->closeMaster();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(), c.result);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(port->hungUp());
+    EXPECT_EQ(port->lastError(), EIO);
 }
 
 TEST_F(SerialPortOnPty, CancelWakesAWaitingReader)

@@ -124,7 +124,7 @@ TcpSocket::~TcpSocket()
 
 int TcpSocket::pollFor(short events, int timeoutMs)
 {
-    if (cancelled_)
+    if (cancelled_ || peerClosed_)
         return -2;
     struct pollfd fds[2] = {{fd_, events, 0}, {wakeRead_, POLLIN, 0}};
     for (;;) {

@@ -156,6 +156,12 @@ bool linkIsOpen(const Link& link)
     return link.port != nullptr || link.socket != nullptr;
 }
 
+bool linkHungUp(const Link& link)
+{
+    auto port = currentPort(link);
+    return port && port->probe() != 0;
+}
+
 void portPushBack(Link& link, unsigned char byte)
 {
     std::lock_guard<std::recursive_mutex> lock(link.mutex);

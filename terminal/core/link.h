@@ -73,6 +73,10 @@ int linkPutChar(Link& link, char c);                        // one character, lo
 int portReadByte(Link& link, int timeoutMs);                // 0..255, -1 nothing, -2 closed
 int linkReadByte(Link& link, int timeoutMs);                // 0..255 or -1
 bool linkIsOpen(const Link& link);
+// The open port is gone: it hung up or failed (a pulled USB adapter, a board side that closed) or
+// its device node vanished. It reads and writes nothing any more; only the watchdog's close and
+// reopen bring it back. Asks the port itself (no wait), so any thread sees the loss at once.
+bool linkHungUp(const Link& link);
 void portPushBack(Link& link, unsigned char byte);          // returned first by the next read
 // 1 opened, 0 failed. silent: prints only the open line of a success; while the lost flag is set
 // (the watchdog's reopen) it opens the device that vanished at the rate that port ran at.

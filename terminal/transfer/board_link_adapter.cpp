@@ -18,7 +18,8 @@ int BoardLinkAdapter::setBaud(int baud) { return portSetBaud(link_, baud, true);
 
 int BoardLinkAdapter::baud() const { return link_.currentBaud.load(); }
 
-bool BoardLinkAdapter::isOpen() const { return linkIsOpen(link_); }
+// A hung-up port counts as gone at once: a running transfer ends without waiting for the watchdog.
+bool BoardLinkAdapter::isOpen() const { return linkIsOpen(link_) && !linkHungUp(link_); }
 
 bool BoardLinkAdapter::isNetwork() const {
     std::lock_guard lock(link_.mutex);

@@ -194,7 +194,7 @@ TEST_F(DataUploadTest, AnUploadThatDoesNotCompleteKeepsThePartFile) {
     std::string part = readAll(host().string() + ".part");
     EXPECT_EQ(part.substr(0, 4), "old\n");
     EXPECT_NE(part.find(dataLine(4)), std::string::npos);
-    EXPECT_TRUE(out.has("the link was lost")) << out.all();
+    EXPECT_TRUE(out.has("(link lost)")) << out.all();
     EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
     EXPECT_TRUE(out.has("5 lines kept in")) << out.all();
 }
@@ -339,10 +339,10 @@ TEST_F(DataUploadTest, LongNamesLeaveTheKeptFileAndTheReasonReadable) {
              r.targetName = longName;
              ASSERT_EQ(uploadStart(s, r), 1);
          },
-         {"(the link was lost): 1 lines kept in " + host().string() + ".part, board file nnn", "n.adc"}},
+         {"(link lost): 1 lines kept in " + host().string() + ".part, board file nnn", "n.adc"}},
         {"board capture of 150 characters",
          [&] { uploadLine(s, "up " + longName); },
-         {"Error: upload stopped (the link was lost): 1 lines kept in " + dir.string().substr(0, 8),
+         {"Error: upload stopped (link lost): 1 lines kept in " + dir.string().substr(0, 8),
           longName.substr(110) + ".part, board file nn"}},
     };
     for (const Case& c : cases) {
@@ -415,11 +415,11 @@ TEST_F(DataUploadTest, TransferMessagesFollowTheLanguage) {
         const char* kept;
         const char* refused;
     } cases[] = {
-        {'e', "Error: upload stopped (the link was lost): 1 lines kept in ",
+        {'e', "Error: upload stopped (link lost): 1 lines kept in ",
          "Error: upload file name ../x refused: not a plain file name"},
-        {'f', "Erreur : transfert arrêté (la liaison est perdue) : 1 lignes gardées dans ",
+        {'f', "Erreur : transfert arrêté (liaison perdue) : 1 lignes gardées dans ",
          "Erreur : nom de fichier ../x refusé : pas un simple nom de fichier"},
-        {'d', "Fehler: Upload abgebrochen (die Verbindung ist verloren): 1 Zeilen behalten in ",
+        {'d', "Fehler: Upload abgebrochen (Verbindung verloren): 1 Zeilen behalten in ",
          "Fehler: Dateiname ../x abgelehnt: kein einfacher Dateiname"},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ public:
     // Switch the port's speed (with its report line). Returns the previous baud, or -1.
     virtual int setBaud(int baud) = 0;
     virtual int baud() const = 0;
-    virtual bool isOpen() const = 0;
+    virtual bool isOpen() const = 0;                               // false once the port hung up
     virtual bool isNetwork() const = 0;                            // TCP link: no speed changes
     // Print the text as a message line and write it with "\n" (logged).
     virtual void sendCommand(std::string_view text) = 0;

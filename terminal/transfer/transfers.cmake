@@ -52,6 +52,7 @@ include(${_tr}/transfers_gui.cmake OPTIONAL)
 # End to end against the board simulator (skipped when the build has no vornsim).
 if(TARGET vorn_term_test_support)
   vorn_add_test(card_download_test SOURCES ${_tr}/card_download_test.cpp LIBS vorn_transfers vorn_term_test_support)
+  vorn_add_test(upload_link_loss_test SOURCES ${_tr}/upload_link_loss_test.cpp LIBS vorn_transfers vorn_term_test_support)
   vorn_add_test(transfers_sim_test SOURCES ${_tr}/transfers_sim_test.cpp ${_tr}/card_download_sim_test.cpp
     ${_tr}/samba_sim_test.cpp
     LIBS vorn_transfers vorn_term_test_support)

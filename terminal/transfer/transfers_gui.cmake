@@ -27,6 +27,7 @@ vorn_add_test(transfers_gui_test SOURCES
 # The Upload tab end to end against the board simulator (skipped when the build has no vornsim).
 if(TARGET vorn_term_test_support)
   vorn_add_test(transfers_gui_sim_test SOURCES ${_tr}/upload_page_sim_test.cpp ${_tr}/card_feature_sim_test.cpp
+    ${_tr}/upload_page_link_loss_sim_test.cpp
     LIBS vorn_transfers_gui vorn_term_test_support Qt6::Test)
   function(vorn_transfers_gui_need_vornsim)
     if(TARGET vornsim)

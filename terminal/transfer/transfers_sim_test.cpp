@@ -350,7 +350,7 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
     std::string part = readAll(host.string() + ".part");
     EXPECT_EQ(part.substr(0, 4), "old\n");
     EXPECT_LT(part.size(), card.size());
-    EXPECT_TRUE(out.waitForMessage("Error: upload stopped (the link was lost): ", 100)) << messages();
+    EXPECT_TRUE(out.waitForMessage("Error: upload stopped (link lost): ", 100)) << messages();
     EXPECT_TRUE(messageHas(" lines kept in " + host.string() + ".part, board file vornlog.adc")) << messages();
     EXPECT_EQ(out.count("upload vornlog.adc -> "), 0) << messages();
 }
