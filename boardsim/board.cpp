@@ -68,6 +68,14 @@ void emitLine(Board& b, std::string_view text, bool reply = true) {
 
 void emitOk(Board& b) { emitLine(b, b.options.replyText ? *b.options.replyText : "Ok"); }
 
+// A known command or item the board refuses (a malformed value, an unknown id with --strict).
+void emitRefusal(Board& b) { emitLine(b, b.options.refusalReply); }
+
+// A command the board does not know: silence unless a wording was given.
+void emitUnknown(Board& b) {
+  if (b.options.unknownReply) emitLine(b, *b.options.unknownReply);
+}
+
 std::string identity(const Board& b) {
   return identityLine(b.options.model, b.options.firmwareVersion, b.options.product);
 }
@@ -117,7 +125,7 @@ void listConfiguration(Board& b) {
 void switchBaud(Board& b, std::string_view text) {
   long baud = 0;
   if (!parseInt(text, baud) || !isSupportedBaud(static_cast<int>(baud))) {
-    emitLine(b, "Error");
+    emitRefusal(b);
     return;
   }
   emitOk(b);  // the answer still goes out at the old speed
@@ -174,7 +182,7 @@ void finishUpload(Board& b) {
   end += std::to_string(u.lines);
   end += " lines";
   emitLine(b, end, false);
-  emitLine(b, "ok", false);
+  if (b.options.uploadOk) emitLine(b, "ok", false);
   b.upload.reset();
   b.uploadInterrupted = false;
   // What came while the file was sent is read now, the rest of the "up" line first.
@@ -186,7 +194,7 @@ void finishUpload(Board& b) {
 
 void refuseUpload(Board& b, std::string_view why) {
   emitLine(b, why);
-  emitLine(b, "ok", false);
+  if (b.options.uploadOk) emitLine(b, "ok", false);
 }
 
 void startUploadCommand(Board& b, std::string_view args) {
@@ -208,10 +216,10 @@ void startUploadCommand(Board& b, std::string_view args) {
     const BoardParam* an = findParam(b.params, "an");
     file = an && !an->value.empty() ? an->value : "vornlog.adc";
   }
-  if (!b.card) return refuseUpload(b, "Error no card");
-  if (!isSafeCardName(file)) return refuseUpload(b, "Error bad file name");
-  std::optional<std::string> data = b.card->readFile(file);
-  if (!data) return refuseUpload(b, "Error file not found " + file);
+  if (!b.card) return refuseUpload(b, b.options.noCardReply);
+  // A name that is no plain card name is not on the card either.
+  std::optional<std::string> data = isSafeCardName(file) ? b.card->readFile(file) : std::nullopt;
+  if (!data) return refuseUpload(b, b.options.missingFileReply);
   b.upload = startUpload(file, std::move(*data), binary, args);
   b.uploadInterrupted = false;
   if (BoardParam* uc = findParam(b.params, "uc")) {
@@ -310,9 +318,9 @@ bool runTestCommand(Board& b, std::string_view word, std::string_view args) {
     bool force = args.rfind("-f ", 0) == 0;
     std::string name(force ? args.substr(3) : args);
     bool removed = b.card && isSafeCardName(name) && b.card->removeFile(name);
-    if (!removed && !force) emitLine(b, "Error");
+    if (!removed && !force) emitRefusal(b);
   } else if (word == "ls") {
-    if (!b.card) return emitLine(b, "Error no card"), true;
+    if (!b.card) return emitLine(b, b.options.noCardReply), true;
     for (const auto& [name, size] : b.card->listFiles()) emitLine(b, cardListingLine(name, size));
   } else if (word == "ar" || word == "ar12") {
     converterResolution(b, word == "ar12" || args == "12");
@@ -342,7 +350,7 @@ bool runTestCommand(Board& b, std::string_view word, std::string_view args) {
 void showHelp(Board& b, std::string_view id) {
   if (!id.empty()) {
     const BoardParam* p = findParam(b.params, id);
-    if (!p) return emitLine(b, "Error");
+    if (!p) return emitRefusal(b);
     return emitLine(b, p->id + ": " + p->description);
   }
   for (const char* line :
@@ -366,8 +374,11 @@ void runCommand(Board& b, std::string_view cmd) {
   if (word == "z") return resetToFactory(b.params, b.options.model, b.options.firmwareVersion);
   if (word == "dl") return enterLoader(b);
   if (word == "up") return startUploadCommand(b, args);
-  if (word == "ver") return emitLine(b, identity(b));
-  if (word == "ti") return emitLine(b, clockReport(b.clock, b.hostTimeMs, args == "ms"));
+  if (word == "ver") return b.options.answerVer ? emitLine(b, identity(b)) : emitUnknown(b);
+  if (word == "ti") {
+    if (!b.options.answerTi) return emitUnknown(b);
+    return emitLine(b, clockReport(b.clock, b.hostTimeMs, args == "ms"));
+  }
   if (word == "fd") {
     if (!args.empty() && args.front() == '+' && b.download.open) {
       ++b.fdDataLines;
@@ -381,10 +392,10 @@ void runCommand(Board& b, std::string_view cmd) {
         if (b.options.fdAck == BoardOptions::FdAck::Upper) return pushData(b, "OK\r\n");
         if (b.options.fdAck == BoardOptions::FdAck::Lower) return pushData(b, "ok\n");
         return emitLine(b, "ok");
-      case FdResult::Error: return emitLine(b, "Error");
+      case FdResult::Error: return emitRefusal(b);
     }
   }
-  if (word == "help") return showHelp(b, args);
+  if (word == "help") return b.options.answerHelp ? showHelp(b, args) : emitUnknown(b);
   if (word == "a?") return emitLine(b, sampleLine(b.params, b.options.model, sampleSource(b, 0, '=')));
   if (runTestCommand(b, word, args)) return;
   if (word == "a" && !args.empty()) return sampleChannels(b, args);
@@ -392,12 +403,12 @@ void runCommand(Board& b, std::string_view cmd) {
     long n = -1;
     if (parseInt(word.substr(1), n)) {
       // Firmware before 603 knows only "a?".
-      if (b.options.firmwareVersion < 603) return emitLine(b, "Error");
+      if (b.options.firmwareVersion < 603) return emitUnknown(b);
       std::string one = n >= 0 && n < 256 ? valueTextOf(b, static_cast<int>(n)) : std::string();
-      return emitLine(b, one.empty() ? std::string("Error") : " " + one);
+      return one.empty() ? emitRefusal(b) : emitLine(b, " " + one);
     }
   }
-  emitLine(b, "Error");
+  emitUnknown(b);
 }
 
 void runLine(Board& b, std::string_view line) {
@@ -418,6 +429,7 @@ void runLine(Board& b, std::string_view line) {
     }
     std::vector<ConfigItem> items;
     bool wellFormed = parseItems(cmd, items);
+    bool clockSet = false;
     for (const ConfigItem& item : items) {
       if (item.kind == ConfigItem::Kind::Value && item.id == "bi") {
         switchBaud(b, item.text);
@@ -425,17 +437,19 @@ void runLine(Board& b, std::string_view line) {
         // The clock is set; the board answers nothing unless the value is malformed.
         bool ok = item.id == "ti" ? setClockTime(b.clock, b.hostTimeMs, item.text)
                                   : setClockDate(b.clock, b.hostTimeMs, item.text);
-        if (!ok) emitLine(b, "Error");
+        if (!ok) emitRefusal(b);
         if (ok && item.id == "ti") b.clock.offsetMs += b.options.clockSkewS * 1000;
+        clockSet = clockSet || ok;
       } else {
         assigned = true;
         if (!applyItem(b, item)) failed = true;
       }
     }
     if (!wellFormed) assigned = failed = true;
+    if (clockSet && b.options.reportClock) emitLine(b, clockReport(b.clock, b.hostTimeMs));
   }
   if (assigned) {
-    if (failed) emitLine(b, "Error");
+    if (failed) emitRefusal(b);
     else emitOk(b);
   }
 }

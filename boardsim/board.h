@@ -7,7 +7,8 @@
 // its configuration, answers channel value requests, enters its boot loader with "dl" (model S:
 // then the processor's ROM monitor with "samba", rom_monitor.h), and sends
 // memory-card files with "up" and takes files with "fd". Faults (silence, a wrong reply, garbage, cut replies, a loader
-// that stops acknowledging) are part of the options.
+// that stops acknowledging) are part of the options, and so is every reply beyond the documented
+// exchanges ("ver", the clock read-back, "help", the "ok" after an upload, the wordings of refusals).
 #pragma once
 
 #include "acquisition.h"
@@ -41,6 +42,17 @@ struct BoardOptions {
   bool slowLoader = false;       // model E: the older 9600-baud loader ("Download")
   bool lfOnly = false;           // end lines with LF alone instead of CR LF
   long long clockOffsetS = 0;    // the clock starts this many seconds off the host's local time
+  // Replies beyond the board's documented exchanges: each is off (or neutral) unless asked for,
+  // so that no program comes to rely on one that a real board may not give.
+  bool answerVer = false;        // "ver": the identity line
+  bool answerTi = false;         // "ti", "ti ms": the clock report
+  bool reportClock = false;      // a line that sets the clock is answered with the clock report
+  bool uploadOk = false;         // "ok" after an upload's end line and after an upload refusal
+  bool answerHelp = false;       // "help [id]": the command list or a parameter's description
+  std::string missingFileReply = "file not found";  // "up NAME" when NAME is not on the card
+  std::string noCardReply = "no card";              // "up" or "ls" while no card is in
+  std::string refusalReply = "Error";               // an item or argument the board refuses
+  std::optional<std::string> unknownReply;          // a command the board does not know (silence)
   // Faults.
   bool noReply = false;          // send nothing at all
   std::optional<std::string> replyText;  // answer this line instead of "Ok"

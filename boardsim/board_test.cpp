@@ -49,6 +49,7 @@ TEST_F(BoardTest, IdentityLineOfEachModel) {
   for (const Case& c : cases) {
     BoardOptions o;
     o.model = c.model;
+    o.answerVer = true;
     start(o);
     std::vector<std::string> lines = ask(board, "conf\n");
     ASSERT_FALSE(lines.empty());
@@ -123,7 +124,7 @@ TEST_F(BoardTest, UnknownIdsAreIgnoredOrRefusedWhenStrict) {
 
 TEST_F(BoardTest, OtherCommands) {
   start();
-  EXPECT_EQ(ask(board, "nonsense\n"), std::vector<std::string>{"Error"});
+  EXPECT_TRUE(ask(board, "nonsense\n").empty());
   EXPECT_TRUE(ask(board, "\n\r\n").empty());
   EXPECT_TRUE(ask(board, "ti=120000 dt=010114\n").empty());
   std::vector<std::string> v = ask(board, "a2\n");
@@ -135,11 +136,50 @@ TEST_F(BoardTest, OtherCommands) {
   EXPECT_NE(all[0].find(" a15: "), std::string::npos);
   EXPECT_EQ(all[0].find(" a16: "), std::string::npos);  // off
   EXPECT_EQ(ask(board, "a16\n"), std::vector<std::string>{"Error"});
-  EXPECT_EQ(ask(board, "help ad\n"), std::vector<std::string>{"ad: Data sample rate"});
+}
+
+// Only the documented exchanges are answered by default; each further reply has its option, and
+// the wording of a refusal or of an unknown command can be chosen.
+TEST_F(BoardTest, RepliesBeyondTheExchangesFollowTheirOptions) {
+  start();
+  board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
+  for (const char* line : {"ver\n", "ti\n", "ti ms\n", "help\n", "help ad\n", "nonsense\n",
+                           "ti=215430 dt=140409\n"})
+    EXPECT_TRUE(ask(board, line).empty()) << line;
+
+  struct Case {
+    void (*set)(BoardOptions&);
+    const char* sent;
+    std::vector<std::string> answer;
+  } cases[] = {
+      {[](BoardOptions& o) { o.answerVer = true; }, "ver\n", {"VornLog S v1404"}},
+      {[](BoardOptions& o) { o.answerTi = true; }, "ti\n", {"ti=080000 dt=261216"}},
+      {[](BoardOptions& o) { o.answerTi = true; }, "ti ms\n", {"ti=080000 dt=261216 ms=000"}},
+      {[](BoardOptions& o) { o.reportClock = true; }, "ti=215430 dt=140409\n", {"ti=215430 dt=140409"}},
+      {[](BoardOptions& o) { o.reportClock = true; }, "ti=215430 dt=140409;ad=2s\n", {"ti=215430 dt=140409", "Ok"}},
+      {[](BoardOptions& o) { o.reportClock = true; }, "ti\n", {}},
+      {[](BoardOptions& o) { o.answerHelp = true; }, "help ad\n", {"ad: Data sample rate"}},
+      {[](BoardOptions& o) { o.answerHelp = true; }, "help qq\n", {"Error"}},
+      {[](BoardOptions& o) { o.unknownReply = "What?"; }, "nonsense\n", {"What?"}},
+      {[](BoardOptions& o) { o.unknownReply = "What?"; }, "ver\n", {"What?"}},
+      {[](BoardOptions& o) { o.unknownReply = "What?"; }, "ad=2s\n", {"Ok"}},
+      {[](BoardOptions& o) { o.refusalReply = "refused"; }, "abcdefg=1\n", {"refused"}},
+      {[](BoardOptions& o) { o.refusalReply = "refused"; }, "bi=12345\n", {"refused"}},
+      {[](BoardOptions& o) { o.refusalReply = "refused"; }, "ti=256000\n", {"refused"}},
+  };
+  for (const Case& c : cases) {
+    BoardOptions o;
+    c.set(o);
+    start(o);
+    board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
+    EXPECT_EQ(ask(board, c.sent), c.answer) << c.sent;
+  }
 }
 
 TEST_F(BoardTest, ClockIsSetAndReported) {
-  start();
+  BoardOptions o;
+  o.answerTi = true;
+  start(o);
   board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
   EXPECT_EQ(ask(board, "ti\n"), std::vector<std::string>{"ti=080000 dt=261216"});
   EXPECT_TRUE(ask(board, "ti=215430 dt=140409\n").empty());  // the board answers nothing
@@ -154,6 +194,7 @@ TEST_F(BoardTest, ClockIsSetAndReported) {
 TEST_F(BoardTest, ClockWithMillisecondsAndStartOffset) {
   BoardOptions o;
   o.clockOffsetS = -3600;
+  o.answerTi = true;
   start(o);
   board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0) + 250;
   EXPECT_EQ(ask(board, "ti ms\n"), std::vector<std::string>{"ti=070000 dt=261216 ms=250"});
@@ -195,6 +236,7 @@ TEST_F(BoardTest, OverlongLineIsCutNotFatal) {
 TEST_F(BoardTest, EchoWhenAsked) {
   BoardOptions o;
   o.echo = true;
+  o.answerVer = true;
   start(o);
   boardReceive(board, "ver\r\n");
   EXPECT_EQ(boardDrain(board), "ver\r\nVornLog S v1404\r\n");

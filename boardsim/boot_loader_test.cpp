@@ -108,7 +108,9 @@ TEST(BootLoader, BannersAndSpeedsOfTheModels) {
 
 TEST(BootLoader, ModelSBinaryBlocksAndGo) {
   Board board;
-  initBoard(board, BoardOptions{});
+  BoardOptions o;
+  o.answerVer = true;
+  initBoard(board, o);
   enter(board);
   std::string image = randomImage(256 * 10, 11);
   // The PC sends ':' and the block in one write; data holding ':' and LF must not confuse it.

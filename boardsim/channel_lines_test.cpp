@@ -41,7 +41,7 @@ TEST(ChannelLines, PinnedRawValueAndOldFirmware) {
   old.firmwareVersion = 602;
   Board oldBoard;
   initBoard(oldBoard, old, &card);
-  EXPECT_EQ(ask(oldBoard, "a0\n"), std::vector<std::string>{"Error"});
+  EXPECT_TRUE(ask(oldBoard, "a0\n").empty()) << "a command that firmware does not know";
   EXPECT_FALSE(ask(oldBoard, "a?\n").empty());
 }
 

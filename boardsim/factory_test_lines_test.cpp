@@ -106,12 +106,12 @@ TEST_F(FactoryTest, FixtureFaults) {
 
 TEST_F(FactoryTest, WaitIsAPauseOnTheLine) {
   start(Model::E);
-  boardReceive(board, "wt 500;ver\n");
+  boardReceive(board, "wt 500;ec after\n");
   std::vector<OutChunk> c = testing::chunks(board);
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].kind, OutChunk::Kind::Pause);
   EXPECT_EQ(c[0].value, 500);
-  EXPECT_EQ(c[1].data, "VornLog E v1404\r\n");
+  EXPECT_EQ(c[1].data, "after\r\n");
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ class UploadCommand : public ::testing::Test {
   void SetUp() override {
     card.files["vornlog.adc"] = kLog;
     card.files["site.adc"] = "2014:04:09 10:00:00 9\n";
-    initBoard(board, BoardOptions{}, &card);
+    BoardOptions o;
+    o.uploadOk = true;
+    initBoard(board, o, &card);
   }
   MemoryCard card;
   Board board;
@@ -125,14 +127,34 @@ TEST_F(UploadCommand, SendsTheFileThenAnEndLineAndOk) {
   EXPECT_EQ(findParam(board.params, "uc")->value, "6");
 }
 
+// A refusal is one line that is no data line, in the wording chosen; "ok" follows only with its
+// option, and after a whole file as well.
 TEST_F(UploadCommand, RefusesWhatItCannotSend) {
-  EXPECT_EQ(ask(board, "up ../../etc/passwd\n"),
-            (std::vector<std::string>{"Error bad file name", "ok"}));
-  EXPECT_EQ(ask(board, "up nothere.adc\n"),
-            (std::vector<std::string>{"Error file not found nothere.adc", "ok"}));
-  Board noCard;
-  initBoard(noCard, BoardOptions{});
-  EXPECT_EQ(ask(noCard, "up x\n"), (std::vector<std::string>{"Error no card", "ok"}));
+  struct Case {
+    bool withCard;
+    const char* sent;
+    void (*set)(BoardOptions&);
+    std::vector<std::string> answer;
+  } cases[] = {
+      {true, "up nothere.adc\n", [](BoardOptions&) {}, {"file not found"}},
+      {true, "up ../../etc/passwd\n", [](BoardOptions&) {}, {"file not found"}},
+      {false, "up x\n", [](BoardOptions&) {}, {"no card"}},
+      {false, "ls\n", [](BoardOptions&) {}, {"no card"}},
+      {true, "up nothere.adc\n", [](BoardOptions& o) { o.missingFileReply = "Error file not found"; },
+       {"Error file not found"}},
+      {true, "up nothere.adc\n", [](BoardOptions& o) { o.missingFileReply = "no such file"; }, {"no such file"}},
+      {false, "up x\n", [](BoardOptions& o) { o.noCardReply = "Error no card"; }, {"Error no card"}},
+      {true, "up nothere.adc\n", [](BoardOptions& o) { o.uploadOk = true; }, {"file not found", "ok"}},
+      {false, "up x\n", [](BoardOptions& o) { o.uploadOk = true; }, {"no card", "ok"}},
+      {true, "up site.adc\n", [](BoardOptions&) {}, {">2014:04:09 10:00:00 9", "Upload end site.adc, 1 lines"}},
+  };
+  for (const Case& c : cases) {
+    BoardOptions o;
+    c.set(o);
+    Board b;
+    initBoard(b, o, c.withCard ? &card : nullptr);
+    EXPECT_EQ(ask(b, c.sent), c.answer) << c.sent;
+  }
 }
 
 TEST_F(UploadCommand, ABlankInterruptsAndOtherInputWaits) {
@@ -143,12 +165,12 @@ TEST_F(UploadCommand, ABlankInterruptsAndOtherInputWaits) {
   OutChunk c;
   ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
   ASSERT_TRUE(boardNextChunk(board, SIZE_MAX, c));
-  boardReceive(board, "ver\n ");  // "ver" waits until the file is sent; the blank stops it
+  boardReceive(board, "ec after\n ");  // "ec" waits until the file is sent; the blank stops it
   std::vector<std::string> rest = testing::splitLines(boardDrain(board));
   ASSERT_EQ(rest.size(), 3u);
   EXPECT_EQ(rest[0], "Upload interrupted big.adc, 2 lines");
   EXPECT_EQ(rest[1], "ok");
-  EXPECT_EQ(rest[2], "VornLog S v1404");
+  EXPECT_EQ(rest[2], "after");
 }
 
 TEST_F(UploadCommand, TheRestOfTheUpLineRunsAfterTheFile) {

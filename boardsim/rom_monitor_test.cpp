@@ -181,7 +181,7 @@ TEST_F(Monitor, ResetBootsTheApplicationOnlyWithNvmBit2) {
   EXPECT_EQ(command("wFFFFFF68,4#"), "wFFFFFF68,4#\n\r0x00000401" + kPrompt) << "NVM bit 2 in the status";
   EXPECT_EQ(send("WFFFFFD00,A500000D#"), "WFFFFFD00,A500000D#VornLog S v1404\r\n");
   EXPECT_FALSE(board.inMonitor);
-  EXPECT_EQ(testing::ask(board, "ver\n"), std::vector<std::string>{"VornLog S v1404"}) << "the application runs";
+  EXPECT_EQ(testing::ask(board, "conf\n").front(), "VornLog S v1404") << "the application runs";
 
   // A store without the key resets nothing.
   send("dl\n");

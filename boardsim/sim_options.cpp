@@ -82,6 +82,28 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     } else if (a == "--clock-offset") {
       if (!number(n, -3'155'760'000L, 3'155'760'000L)) return false;
       o.board.clockOffsetS = n;
+    } else if (a == "--extras") {
+      o.board.answerVer = o.board.answerTi = o.board.reportClock = true;
+      o.board.uploadOk = o.board.answerHelp = true;
+    } else if (a == "--answer-ver") {
+      o.board.answerVer = true;
+    } else if (a == "--answer-ti") {
+      o.board.answerTi = true;
+    } else if (a == "--report-clock") {
+      o.board.reportClock = true;
+    } else if (a == "--upload-ok") {
+      o.board.uploadOk = true;
+    } else if (a == "--answer-help") {
+      o.board.answerHelp = true;
+    } else if (a == "--missing-file-reply") {
+      if (!value(o.board.missingFileReply)) return false;
+    } else if (a == "--no-card-reply") {
+      if (!value(o.board.noCardReply)) return false;
+    } else if (a == "--refusal-reply") {
+      if (!value(o.board.refusalReply)) return false;
+    } else if (a == "--unknown-reply") {
+      if (!value(text)) return false;
+      o.board.unknownReply = text;
     } else if (a == "--strict") {
       o.board.strict = true;
     } else if (a == "--factory") {
@@ -225,7 +247,7 @@ Board:
   --raw aN=V            pin channel N's raw value to V in its value lines (repeatable)
   --wave                raw values follow a sine over time, each channel its own period
   --factory             start with factory values (default: a board in use)
-  --strict              answer "Error" to an unknown parameter id (default: "Ok", ignored)
+  --strict              refuse an unknown parameter id (default: "Ok", ignored)
   --clock-offset S      the board's clock starts S seconds (may be negative) off the PC's time
   --echo                echo received characters (a board does not)
   --lf                  end lines with LF alone (default CR LF)
@@ -233,6 +255,21 @@ Board:
   --card DIR            folder that stands for the memory card ("up", "up -b", "fd")
   --flash-out FILE      write the flash the boot loader received when it is left and at exit
                         (the ROM monitor: at the processor's reset and at exit)
+
+Replies beyond the board's documented exchanges (by default the board answers only those):
+  --extras              all of the following answers: --answer-ver, --answer-ti, --report-clock,
+                        --upload-ok, --answer-help (the wordings below keep their defaults)
+  --answer-ver          "ver" answers the identity line
+  --answer-ti           "ti" answers "ti=hhmmss dt=yymmdd", "ti ms" adds " ms=mmm"
+  --report-clock        a line that sets the clock ("ti=... dt=...") is answered "ti=hhmmss dt=yymmdd"
+  --upload-ok           "ok" after an upload's end line and after an upload refusal
+  --answer-help         "help" lists the commands, "help ID" describes a parameter
+  --missing-file-reply TEXT   the line for "up NAME" when NAME is not on the card
+                        (default "file not found")
+  --no-card-reply TEXT  the line for "up" and "ls" while no card is in (default "no card")
+  --refusal-reply TEXT  the line for a refused item or argument (a malformed value, an unknown id
+                        with --strict, a bad "fd" checksum) (default "Error")
+  --unknown-reply TEXT  the line for a command the board does not know (default: no answer)
 
 Factory-test fixture faults:
   --record-value K=V[@N]   column K (1..3) of the logged records reads V (only in the N-th
@@ -309,10 +346,10 @@ Signals:
   SIGINT, SIGTERM       end; the link is removed and --flash-out written
 
 Commands the board understands: conf, z, id=value (joined by ';'), a<n>, a?, bi=<baud>,
-ti=hhmmss dt=yymmdd, ti, ti ms, m<n>=- (clears a macro), dl (then the boot loader; go leaves it; samba starts the ROM monitor on model S), up [-b] [file] [resume time],
+ti=hhmmss dt=yymmdd, m<n>=- (clears a macro), dl (then the boot loader; go leaves it; samba starts the ROM monitor on model S), up [-b] [file] [resume time],
 fd <file> / fd +<hex> / fd !<bytes> <sum>, go / st (logging into the file named by "an"), ls,
-rm [-f] <file>, ar, ar12, t, d, ec <text>, wt <ms>, ver, help [id]. A single blank stops an
-upload; other input waits until the file is sent.
+rm [-f] <file>, ar, ar12, t, d, ec <text>, wt <ms>; with their options ver, ti, ti ms, help [id].
+A single blank stops an upload; other input waits until the file is sent.
 )";
 }
 

@@ -74,6 +74,53 @@ TEST(SimOptions, ParsesEveryOption) {
   EXPECT_EQ(m.board.monitor.budget, 5000u);
 }
 
+TEST(SimOptions, RepliesBeyondTheExchangesAreOffUntilAsked) {
+  std::string error;
+  SimOptions plain;
+  ASSERT_TRUE(parseSimOptions({}, plain, error)) << error;
+  const BoardOptions& d = plain.board;
+  EXPECT_FALSE(d.answerVer || d.answerTi || d.reportClock || d.uploadOk || d.answerHelp);
+  EXPECT_FALSE(d.unknownReply.has_value());
+  EXPECT_EQ(d.missingFileReply.rfind('>', 0), std::string::npos);   // never a data line
+  EXPECT_EQ(d.noCardReply.rfind('>', 0), std::string::npos);
+
+  SimOptions all;
+  ASSERT_TRUE(parseSimOptions({"--extras"}, all, error)) << error;
+  const BoardOptions& e = all.board;
+  EXPECT_TRUE(e.answerVer && e.answerTi && e.reportClock && e.uploadOk && e.answerHelp);
+  EXPECT_EQ(e.missingFileReply, d.missingFileReply);
+  EXPECT_FALSE(e.unknownReply.has_value());
+
+  struct One {
+    const char* option;
+    bool BoardOptions::*flag;
+  } ones[] = {{"--answer-ver", &BoardOptions::answerVer},   {"--answer-ti", &BoardOptions::answerTi},
+              {"--report-clock", &BoardOptions::reportClock}, {"--upload-ok", &BoardOptions::uploadOk},
+              {"--answer-help", &BoardOptions::answerHelp}};
+  for (const One& one : ones) {
+    SimOptions o;
+    ASSERT_TRUE(parseSimOptions({one.option}, o, error)) << error;
+    int on = o.board.answerVer + o.board.answerTi + o.board.reportClock + o.board.uploadOk + o.board.answerHelp;
+    EXPECT_TRUE(o.board.*(one.flag)) << one.option;
+    EXPECT_EQ(on, 1) << one.option;
+  }
+
+  SimOptions w;
+  ASSERT_TRUE(parseSimOptions({"--missing-file-reply", "Error no such file", "--no-card-reply", "card?",
+                               "--refusal-reply", "Err", "--unknown-reply", "What?"},
+                              w, error))
+      << error;
+  EXPECT_EQ(w.board.missingFileReply, "Error no such file");
+  EXPECT_EQ(w.board.noCardReply, "card?");
+  EXPECT_EQ(w.board.refusalReply, "Err");
+  EXPECT_EQ(w.board.unknownReply, "What?");
+  for (const char* needsText : {"--missing-file-reply", "--no-card-reply", "--refusal-reply", "--unknown-reply"}) {
+    SimOptions o;
+    EXPECT_FALSE(parseSimOptions({needsText}, o, error));
+    EXPECT_NE(error.find(needsText), std::string::npos) << error;
+  }
+}
+
 TEST(SimOptions, FactoryFixtureFaults) {
   SimOptions o;
   std::string error;
@@ -143,7 +190,8 @@ TEST(SimOptions, HelpListsEveryOption) {
         "--monitor-no-echo", "--monitor-nak-block", "--monitor-no-c", "--monitor-busy", "--monitor-lock-bits",
         "--monitor-no-ack", "--monitor-silent-after", "--monitor-budget", "samba",
         "--record-value", "--res-misread", "--res-misread-always", "--disk-retries", "--clock-skew", "--temperature",
-        "--supply"})
+        "--supply", "--extras", "--answer-ver", "--answer-ti", "--report-clock", "--upload-ok", "--answer-help",
+        "--missing-file-reply", "--no-card-reply", "--refusal-reply", "--unknown-reply"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -113,7 +113,7 @@ class SimTest : public ::testing::Test {
 
 TEST_F(SimTest, PseudoTerminalWithLinkAnswersTheCommandLine) {
   std::string link = dir + "/board";
-  SimProcess sim({"--link", link});
+  SimProcess sim({"--link", link, "--answer-ver", "--answer-help"});
   ASSERT_TRUE(sim.started());
   EXPECT_EQ(sim.firstLine().rfind("/dev/pts/", 0), 0u) << sim.firstLine();
   char target[256] = {};
@@ -141,8 +141,21 @@ TEST_F(SimTest, PseudoTerminalWithLinkAnswersTheCommandLine) {
   EXPECT_FALSE(exists(link)) << "the link goes with the simulator";
 }
 
+// Without options the board answers only its documented exchanges: "ver", "ti", "help" and an
+// unknown command get nothing, so the listing is the first thing on the line.
+TEST_F(SimTest, ByDefaultOnlyTheDocumentedExchangesAreAnswered) {
+  SimProcess sim({});
+  ASSERT_TRUE(sim.started());
+  int fd = openTerminal(sim.firstLine());
+  ASSERT_GE(fd, 0);
+  send(fd, "ver\nti\nti ms\nhelp\nhelp ad\nnonsense\nti=120000 dt=261216\nconf\n");
+  ReadResult r = readUntil(fd, "\r\nrs0=");
+  EXPECT_EQ(r.data.rfind("VornLog S v1404\r\nrs0=", 0), 0u) << r.data.substr(0, 80);
+  ::close(fd);
+}
+
 TEST_F(SimTest, OutputIsPacedAtTheBaud) {
-  SimProcess sim({"--model", "E", "--baud", "9600"});
+  SimProcess sim({"--model", "E", "--baud", "9600", "--answer-ver"});
   ASSERT_TRUE(sim.started());
   int fd = openTerminal(sim.firstLine());
   ASSERT_GE(fd, 0);
@@ -157,7 +170,7 @@ TEST_F(SimTest, OutputIsPacedAtTheBaud) {
 }
 
 TEST_F(SimTest, InputIsPacedWhenAsked) {
-  SimProcess sim({"--model", "E", "--baud", "9600", "--pace-input"});
+  SimProcess sim({"--model", "E", "--baud", "9600", "--pace-input", "--answer-ver"});
   ASSERT_TRUE(sim.started());
   int fd = openTerminal(sim.firstLine());
   ASSERT_GE(fd, 0);
@@ -191,7 +204,7 @@ TEST_F(SimTest, SplitRepliesTakeTheirPause) {
 
 TEST_F(SimTest, DeviceVanishesAndComesBackAtTheSameLink) {
   std::string link = dir + "/board";
-  SimProcess sim({"--link", link});
+  SimProcess sim({"--link", link, "--answer-ver"});
   ASSERT_TRUE(sim.started());
   int fd = openTerminal(link);
   ASSERT_GE(fd, 0);
@@ -227,7 +240,7 @@ TEST_F(SimTest, HangsUpAfterNBytes) {
 }
 
 TEST_F(SimTest, TcpServesOneClientAtATime) {
-  SimProcess sim({"--tcp", "0", "--model", "F", "--greet", "hello"});
+  SimProcess sim({"--tcp", "0", "--model", "F", "--greet", "hello", "--answer-ver"});
   ASSERT_TRUE(sim.started());
   EXPECT_EQ(sim.firstLine().rfind("127.0.0.1 ", 0), 0u);
   ASSERT_GT(sim.tcpPort(), 0);
@@ -256,7 +269,7 @@ TEST_F(SimTest, TcpServesOneClientAtATime) {
 // A PC that closes and connects again at once: the board sees the new connection and the end
 // of the old one in the same wake-up, and must serve the new one.
 TEST_F(SimTest, TcpReconnectRightAfterACloseIsServed) {
-  SimProcess sim({"--tcp", "0", "--model", "F", "--greet", "hello"});
+  SimProcess sim({"--tcp", "0", "--model", "F", "--greet", "hello", "--answer-ver"});
   ASSERT_TRUE(sim.started());
   int a = connectTcp(sim.tcpPort());
   ASSERT_GE(a, 0);
@@ -289,7 +302,7 @@ TEST_F(SimTest, CardUploadAndBootLoaderFlashFile) {
   std::ofstream(card + "/data.adc") << "2014:04:09 10:00:00 1\n001: 2\n";
   std::ofstream(dir + "/secret") << "x\n";
   std::string flash = dir + "/flash.bin";
-  SimProcess sim({"--card", card, "--flash-out", flash, "--baud", "115200"});
+  SimProcess sim({"--card", card, "--flash-out", flash, "--baud", "115200", "--upload-ok"});
   ASSERT_TRUE(sim.started());
   int fd = openTerminal(sim.firstLine());
   ASSERT_GE(fd, 0);
@@ -297,7 +310,7 @@ TEST_F(SimTest, CardUploadAndBootLoaderFlashFile) {
   ReadResult r = readUntil(fd, "ok\r\n");
   EXPECT_EQ(r.data, ">2014:04:09 10:00:00 1\r\n>001: 2\r\nUpload end data.adc, 2 lines\r\nok\r\n");
   send(fd, "up ../secret\n");
-  EXPECT_EQ(readUntil(fd, "ok\r\n").data, "Error bad file name\r\nok\r\n");
+  EXPECT_EQ(readUntil(fd, "ok\r\n").data, "file not found\r\nok\r\n");
 
   send(fd, "dl\n");
   EXPECT_EQ(readUntil(fd, "Download S7\r\n").data, "Download S7\r\n");
