@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "core/without_root.h"
 #include "platform/pty_pair.h"
+#include "platform/serial_port.h"
 #include "vornctl/board_connection.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST(VornctlPort, APortWithoutPermissionNamesTheGroupOwningTheNode) {
 // it cannot run is answered "?", and "conf" with its identity line and a listing.
 class SpeedBoard {
 public:
-    SpeedBoard(PtyPair& pty, speed_t speed) : pty_(pty), speed_(speed), thread_([this] { run(); }) {}
+    SpeedBoard(PtyPair& pty, int baud) : pty_(pty), baud_(baud), thread_([this] { run(); }) {}
     ~SpeedBoard() {
         stop_ = true;
         thread_.join();
@@ -77,9 +77,7 @@ private:
             char buffer[256];
             const ssize_t n = ::read(pty_.masterFd(), buffer, sizeof buffer);
             if (n <= 0) continue;
-            termios t{};
-            ::tcgetattr(pty_.masterFd(), &t);
-            if (::cfgetospeed(&t) != speed_) {
+            if (serialGetBaud(pty_.masterFd()) != baud_) {
                 if (line.empty() || line.back() != '~') line += '~';
                 continue;
             }
@@ -99,7 +97,7 @@ private:
     }
 
     PtyPair& pty_;
-    speed_t speed_;
+    int baud_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::string> heard_;
@@ -109,19 +107,19 @@ private:
 TEST(VornctlIdentity, TheBoardIsFoundAtItsDefaultSpeedOrNamedByTheCommandLine) {
     const struct {
         const char* name;
-        speed_t boardSpeed;
+        int boardBaud;
         int baud;          // --baud (0: none)
         char model;        // --model (0: none)
         bool found;
         int portBaud;      // the port's speed afterwards
         std::vector<std::string> heard;
     } cases[] = {
-        {"board at 115200", B115200, 0, 0, true, 115200, {"conf"}},
-        {"board at 9600: second try after a line end", B9600, 0, 0, true, 9600, {"~", "conf"}},
-        {"board at 9600, --baud 9600", B9600, 9600, 0, true, 9600, {"conf"}},
-        {"board at 9600, --baud 115200", B9600, 115200, 0, false, 115200, {}},
-        {"board at 4800: no default speed", B4800, 0, 0, false, 9600, {}},
-        {"--model names the board; nothing is sent", B9600, 0, 'E', true, 9600, {}},
+        {"board at 115200", 115200, 0, 0, true, 115200, {"conf"}},
+        {"board at 9600: second try after a line end", 9600, 0, 0, true, 9600, {"~", "conf"}},
+        {"board at 9600, --baud 9600", 9600, 9600, 0, true, 9600, {"conf"}},
+        {"board at 9600, --baud 115200", 9600, 115200, 0, false, 115200, {}},
+        {"board at 4800: no default speed", 4800, 0, 0, false, 9600, {}},
+        {"--model names the board; nothing is sent", 9600, 0, 'E', true, 9600, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +135,7 @@ TEST(VornctlIdentity, TheBoardIsFoundAtItsDefaultSpeedOrNamedByTheCommandLine) {
         std::optional<BoardIdentity> identity;
         int portBaud = 0;
         {
-            SpeedBoard board(*pty, c.boardSpeed);
+            SpeedBoard board(*pty, c.boardBaud);
             BoardConnection connection(options, console);
             connection.identityWaitMs = 1500;
             ASSERT_TRUE(connection.open());

@@ -163,7 +163,7 @@ TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
 }
 
 TEST_F(VornctlOnSimulator, InfoAndSendThroughATcpGateway) {
-    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0"}));
+    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0", "--answer-ver"}));   // "ver" is sent below
     const std::string hostPort = sim.device().substr(0, sim.device().find(' ')) + ":" +
                                  sim.device().substr(sim.device().find(' ') + 1);
     const ProgramRun info = vornctl({"--tcp", hostPort, "info"});
@@ -402,8 +402,46 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
 }
 
+// A fast upload from a board at 9600 baud: "bi=115200" first, the data at 115200, and back to
+// 9600 only when the board says "ok" after the upload. A board that does not leaves the data
+// complete: a warning, not a failure.
+TEST_F(VornctlOnSimulator, FastUploadFailsOnlyWhenDataIsMissing) {
+    std::string content;
+    for (int i = 0; i < 100; ++i) content += "2024:03:01 10:00:" + std::to_string(10 + i % 50) + "\t" + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> board;
+        const char* cardFile;
+        int status;
+        bool warning;             // "may still run at 115200 baud"
+        const char* sentLast;     // the board received this last
+    } cases[] = {
+        {"the board sends no ok", {}, "data.adc", 0, true, "up data.adc\n"},
+        {"the board sends ok", {"--upload-ok"}, "data.adc", 0, false, "bi=9600\n"},
+        {"the file is missing", {}, "none.adc", 1, true, "up none.adc\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.stop();
+        std::vector<std::string> board = {"--model", "E", "--card", (dir / "card").string()};
+        board.insert(board.end(), c.board.begin(), c.board.end());
+        startBoard(board);
+        std::ofstream(dir / "card" / "data.adc", std::ios::binary) << content;
+        const fs::path host = dir / "host.adc";
+        std::ofstream(host, std::ios::binary) << "old\n";
+        const ProgramRun run = onBoard({"--baud", "9600", "upload", c.cardFile, "-o", host.string(), "--fast"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.find("may still run at 115200 baud") != std::string::npos, c.warning) << run.err;
+        EXPECT_EQ(readAll(host), c.status == 0 ? content : "old\n");
+        const std::string sent = receivedBytes();
+        EXPECT_EQ(sent.rfind("bi=115200\n", 0), 0u) << sent;
+        EXPECT_TRUE(sent.ends_with(c.sentLast)) << sent;
+    }
+}
+
 TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
-    startBoard({"--model", "S", "--clock-offset", "-5000"});   // the board starts far off
+    // The board starts far off; it reports its clock after the setting line and answers "ti".
+    startBoard({"--model", "S", "--clock-offset", "-5000", "--report-clock", "--answer-ti"});
     const struct {
         std::vector<std::string> options;
         std::int64_t backMs;   // how far behind the PC the board should be

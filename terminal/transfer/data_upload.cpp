@@ -160,6 +160,10 @@ void completeLocked(UploadState& s, const std::string& endLine) {
     } else if (isBoardError(endLine)) {
         // The board refused the upload ("Error file not found ..."): the host file stays as it was.
         reportNotReplacedLocked(s, endLine);
+    } else if (s.lineCount == 0 && !s.partIsCopy) {
+        // Not one record: a refusal in the board's own words ("file not found") or an empty file;
+        // either way an existing host file is not emptied.
+        reportNotReplacedLocked(s, endLine);
     } else if (s.partIsCopy && stampOf(s.fileHostPath) != s.hostStamp) {
         reportNotReplacedLocked(s, msgText(*s.texts, "MupChanged"));
     } else {

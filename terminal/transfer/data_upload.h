@@ -10,8 +10,9 @@
 // The records go to "<host file>.part" (in append mode a copy of the host file first; a name not yet
 // taken, so an earlier kept ".part" is never overwritten), which is renamed onto the host file it
 // was made for only when the board ended the upload, and in append mode only while that host file
-// is still the one it was copied from. A write error, a lost link or a new start keeps the ".part"
-// file and says so. Every host path an upload writes is checked: a name typed into the Host File
+// is still the one it was copied from. An upload that brought not one record (the board's refusal,
+// whatever its words) does not replace the host file in create mode. A write error, a lost link or
+// a new start keeps the ".part" file and says so. Every host path an upload writes is checked: a name typed into the Host File
 // field or sent by the board lies inside the upload folder; only the file dialog picks another
 // folder. With "115200 baud" the board and the port switch to 115200 before the upload
 // ("bi=115200") and back at the first "ok" line after it.
