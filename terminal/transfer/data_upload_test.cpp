@@ -213,6 +213,28 @@ TEST_F(DataUploadTest, ABoardErrorInPlaceOfTheFileLeavesTheHostFileAsItWas) {
     }
 }
 
+// A refusal in any words: with not one record the host file is not emptied in create mode; in
+// append mode it stays what it was anyway (nothing new after the resume point).
+TEST_F(DataUploadTest, AnEndWithoutARecordNeverEmptiesTheHostFile) {
+    const struct {
+        bool append;
+        const char* message;
+    } cases[] = {
+        {false, "was not replaced (file not found)"},
+        {true, "upload vornlog.adc -> "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.append ? "append" : "create");
+        std::ofstream(host()) << "old\n";
+        out.lines.clear();
+        ASSERT_EQ(uploadStart(s, request(c.append)), 1);
+        uploadLine(s, "file not found");
+        EXPECT_FALSE(uploadActive(s));
+        EXPECT_EQ(readAll(host()), "old\n");
+        EXPECT_TRUE(out.has(c.message)) << out.all();
+    }
+}
+
 TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
     // Create mode: the second upload starts the file anew.
     ASSERT_EQ(uploadStart(s, request(false)), 1);
