@@ -9,12 +9,12 @@
 
 #include "transfer/banner_recognition.h"
 #include "transfer/board_link_adapter.h"
+#include "transfer/boot_loader_table.h"
 #include "transfer/firmware_download.h"
 #include "transfer/firmware_image.h"
 #include "transfer/samba_download.h"
-#include "transfer/boot_loader_table.h"
-#include "vornctl/json_text.h"
 #include "vornctl/board_connection.h"
+#include "vornctl/json_text.h"
 #include "vornctl/progress_bar.h"
 
 namespace {
