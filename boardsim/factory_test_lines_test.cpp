@@ -28,9 +28,10 @@ TEST(Acquisition, IntervalsAndRecords) {
 
 class FactoryTest : public ::testing::Test {
  protected:
-  void start(Model model) {
+  void start(Model model, bool uploadOk = false) {
     BoardOptions o;
     o.model = model;
+    o.uploadOk = uploadOk;
     initBoard(board, o, &card);
     board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
   }
@@ -39,7 +40,7 @@ class FactoryTest : public ::testing::Test {
 };
 
 TEST_F(FactoryTest, ModelSSequence) {
-  start(Model::S);
+  start(Model::S, true);
   card.files["vornlog.adc"] = "old\n";
   std::vector<std::string> first =
       ask(board, "ti=090000 dt=261216;st;z;ad=100ms;go;wt 500;rm -f vornlog.adc;sn=p77=2612\n");
@@ -87,6 +88,7 @@ TEST_F(FactoryTest, FixtureFaults) {
   o.clockSkewS = -3;
   o.temperature = 40;
   o.supply = 12.6;
+  o.uploadOk = true;
   initBoard(board, o, &card);
   board.hostTimeMs = calendarMs(2026, 12, 16, 8, 0, 0);
   ask(board, "ti=090000 dt=261216;z;ad=100ms;go\n");

@@ -439,6 +439,50 @@ TEST_F(VornctlOnSimulator, FastUploadFailsOnlyWhenDataIsMissing) {
     }
 }
 
+// Whatever the board answers in place of the file, an upload that got no data line writes
+// nothing: the host file stays byte for byte (or is not created), no ".part" is left, the exit
+// status is 1 and the board's line is shown.
+TEST_F(VornctlOnSimulator, UploadOfAMissingBoardFileWritesNothing) {
+    const struct {
+        std::vector<std::string> board;   // vornsim's options besides the model and trace
+        const char* says;
+    } boards[] = {
+        {{"--card", (dir / "card").string()}, "file not found"},
+        {{"--card", (dir / "card").string(), "--missing-file-reply", "Error no such file"}, "Error no such file"},
+        {{"--card", (dir / "card").string(), "--missing-file-reply", "nothing called that here"},
+         "nothing called that here"},
+        {{}, "no card"},
+    };
+    const std::string keep = "2024:03:01 10:00:00\t1.5\t3\n";
+    for (const auto& b : boards) {
+        sim.stop();
+        std::vector<std::string> args = {"--model", "S"};
+        args.insert(args.end(), b.board.begin(), b.board.end());
+        startBoard(args);
+        for (const bool hostExists : {true, false})
+            for (const bool resume : {false, true}) {
+                SCOPED_TRACE(std::string(b.says) + (hostExists ? ", over keep.adc" : ", no host file") +
+                             (resume ? ", --resume" : ""));
+                const fs::path host = dir / "keep.adc";
+                fs::remove(host);
+                if (hostExists) std::ofstream(host, std::ios::binary) << keep;
+                std::vector<std::string> upload = {"upload", "nosuch.adc", "-o", host.string()};
+                if (resume) upload.push_back("--resume");
+                const ProgramRun run = onBoard(upload);
+                EXPECT_EQ(run.status, 1) << run.err;
+                EXPECT_NE(run.err.find(b.says), std::string::npos) << run.err;
+                EXPECT_EQ(fs::exists(host), hostExists);
+                if (hostExists) {
+                    EXPECT_EQ(readAll(host), keep);
+                }
+                std::vector<std::string> left;
+                for (const auto& e : fs::directory_iterator(dir))
+                    if (e.path().extension() == ".part") left.push_back(e.path().filename().string());
+                EXPECT_TRUE(left.empty()) << left.front();
+            }
+    }
+}
+
 TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
     // The board starts far off; it reports its clock after the setting line and answers "ti".
     startBoard({"--model", "S", "--clock-offset", "-5000", "--report-clock", "--answer-ti"});

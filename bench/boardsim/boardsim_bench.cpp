@@ -166,7 +166,7 @@ void benchProcess(bool upload) {
     ::close(fd);
   }
   {
-    SimProcess sim({"--baud", "9600"});
+    SimProcess sim({"--baud", "9600", "--answer-ver"});
     int fd = openTerminal(sim.firstLine());
     t0 = Clock::now();
     ::write(fd, "conf\nver\n", 9);

@@ -102,7 +102,8 @@ std::uintmax_t sizeOf(const fs::path& path) {
 void configBench(const fs::path& dir, int baud) {
     SimChild sim;
     const fs::path trace = dir / ("config_trace_" + std::to_string(baud) + ".txt");
-    if (!sim.start({"--model", "S", "--baud", std::to_string(baud), "--pace-input", "--trace-file", trace.string()})) {
+    if (!sim.start({"--model", "S", "--baud", std::to_string(baud), "--pace-input", "--trace-file", trace.string(),
+                    "--answer-ver"})) {
         std::printf("vornsim did not start (%s)\n", SimChild::programPath().c_str());
         return;
     }
@@ -136,7 +137,7 @@ void configBench(const fs::path& dir, int baud) {
 void flashBench(const fs::path& dir) {
     constexpr int kBaud = 115200;
     SimChild sim;
-    if (!sim.start({"--model", "F", "--baud", std::to_string(kBaud), "--pace-input"})) return;
+    if (!sim.start({"--model", "F", "--baud", std::to_string(kBaud), "--pace-input", "--answer-ver"})) return;
     const auto image = sealedHexImage(63488, vorn::check::kCheckModelF);
     const fs::path path = dir / "bench_f.hex";
     std::ofstream(path, std::ios::binary) << writeIntelHex(image);
@@ -184,7 +185,7 @@ double monotonicMs() {
 void startupBench(const fs::path& dir) {
     const fs::path trace = dir / "trace.txt";
     SimChild sim;
-    if (!sim.start({"--model", "S", "--trace-file", trace.string()})) return;
+    if (!sim.start({"--model", "S", "--trace-file", trace.string(), "--answer-ver"})) return;
     double worst = 0, sum = 0;
     constexpr int kRuns = 10;
     for (int i = 0; i < kRuns; ++i) {

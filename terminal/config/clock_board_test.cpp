@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         if (vornsimPath().empty()) GTEST_SKIP() << "vornsim is not built";
         // Two hours off, so that a clock that was not set shows.
-        board = std::make_unique<SimulatedBoard>(out, texts, std::vector<std::string>{"--clock-offset", "-7200"});
+        board = std::make_unique<SimulatedBoard>(out, texts, std::vector<std::string>{"--clock-offset", "-7200", "--answer-ti"});
         ASSERT_TRUE(board->started()) << "vornsim did not start";
         board->rx.consumers.configLine = [this](const std::string& line) {
             std::lock_guard lock(mutex);

@@ -1,7 +1,6 @@
 #include "transfer/data_upload.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -139,17 +138,22 @@ void abandonLocked(UploadState& s, const char* reasonKey) {
     setActive(s, false);
 }
 
-// The board ended its output: the ".part" file becomes the host file it was made for, in append
-// mode only while that file is still what was copied (else the ".part" is kept and reported).
-// A board line that refuses the upload instead of ending it ("Error no card", "Error bad file name").
-bool isBoardError(const std::string& line) {
-    static constexpr std::string_view kError = "error";
-    if (line.size() < kError.size()) return false;
-    for (std::size_t i = 0; i < kError.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != kError[i]) return false;
-    return true;
+// The board ended its output before any data line: whatever its words, it sent no file. Nothing
+// is written: the ".part" goes (unless it holds an earlier upload's records, already reported as
+// kept) and the host file stays as it was, or is not created.
+void noDataLocked(UploadState& s) {
+    std::error_code ec;
+    if (!s.partInherited) fs::remove(s.partPath, ec);
+    std::string bare = msgFormat(*s.texts, "MupNoData", "", "");
+    std::size_t budget = bare.size() < kMessageLineMax ? kMessageLineMax - bare.size() : 0;
+    std::string target = shortenMiddle(s.targetName, std::min<std::size_t>(budget / 2, 60));
+    std::string host = shortenMiddle(s.fileHostPath, budget - target.size());
+    std::string line = msgFormat(*s.texts, "MupNoData", target.c_str(), host.c_str());
+    s.out->termMessage(std::string_view(line).substr(0, kMessageLineMax));
 }
 
+// The board ended its output: the ".part" file becomes the host file it was made for, in append
+// mode only while that file is still what was copied (else the ".part" is kept and reported).
 void completeLocked(UploadState& s, const std::string& endLine) {
     std::FILE* f = s.file;
     s.file = nullptr;
@@ -157,13 +161,8 @@ void completeLocked(UploadState& s, const std::string& endLine) {
     s.out->termMessage(endLine);
     if (std::fclose(f) != 0) {
         reportKeptLocked(s, "MupWriteErr");
-    } else if (isBoardError(endLine)) {
-        // The board refused the upload ("Error file not found ..."): the host file stays as it was.
-        reportNotReplacedLocked(s, endLine);
-    } else if (s.lineCount == 0 && !s.partIsCopy) {
-        // Not one record: a refusal in the board's own words ("file not found") or an empty file;
-        // either way an existing host file is not emptied.
-        reportNotReplacedLocked(s, endLine);
+    } else if (!s.sawData) {
+        noDataLocked(s);
     } else if (s.partIsCopy && stampOf(s.fileHostPath) != s.hostStamp) {
         reportNotReplacedLocked(s, msgText(*s.texts, "MupChanged"));
     } else {
@@ -195,6 +194,7 @@ std::FILE* openPartLocked(UploadState& s, bool append) {
     std::error_code ec;
     fs::path parent = fs::path(s.hostPath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    s.partInherited = continuing;
     if (!continuing) {
         s.partPath = freePartPath(s.hostPath);
         s.fileHostPath = s.hostPath;
@@ -222,6 +222,7 @@ void activateLocked(UploadState& s, std::FILE* f, bool append, bool binary, cons
     s.binary = binary;
     s.appendMode = append;
     s.lineCount = 0;
+    s.sawData = false;
     s.skipping = true;
     s.stopSent = false;
     s.sentCommand = command;
@@ -428,6 +429,7 @@ void uploadLine(UploadState& s, const std::string& line) {
         return;
     }
 
+    s.sawData = true;
     std::string_view data = std::string_view(line).substr(1);
     if (s.skipping) {
         if (s.skipPrefix.size() < 3) {

@@ -5,14 +5,15 @@
 // receive thread then hands every line to uploadLine: lines beginning with ">" are records, stored
 // in the host file (binary form: hexadecimal pairs become bytes) and added to the record ring; the
 // first other line ends the upload with "upload %s -> %s: %d lines". A resumed upload asks only for
-// what follows the host file's last time stamp and drops the records already stored.
+// what follows the host file's last time stamp and drops the records already stored. An upload
+// that ends before any data line (whatever the board's words: no such file, no card) writes
+// nothing: the host file stays as it was, or is not created, and no ".part" is left.
 //
 // The records go to "<host file>.part" (in append mode a copy of the host file first; a name not yet
 // taken, so an earlier kept ".part" is never overwritten), which is renamed onto the host file it
 // was made for only when the board ended the upload, and in append mode only while that host file
-// is still the one it was copied from. An upload that brought not one record (the board's refusal,
-// whatever its words) does not replace the host file in create mode. A write error, a lost link or
-// a new start keeps the ".part" file and says so. Every host path an upload writes is checked: a name typed into the Host File
+// is still the one it was copied from. A write error, a lost link or a new start keeps the ".part"
+// file and says so. Every host path an upload writes is checked: a name typed into the Host File
 // field or sent by the board lies inside the upload folder; only the file dialog picks another
 // folder. With "115200 baud" the board and the port switch to 115200 before the upload
 // ("bi=115200") and back at the first "ok" line after it.
@@ -62,6 +63,8 @@ struct UploadState {
     std::string partPath;       // where the records go until the upload is complete
     std::string fileHostPath;   // the host file the ".part" is for (fixed when it was opened)
     bool partIsCopy = false;    // append mode: the ".part" began as a copy of that host file
+    bool partInherited = false; // the ".part" holds what an earlier upload of this file received
+    bool sawData = false;       // a data line (">") came in this upload
     HostFileStamp hostStamp;    // that host file when the ".part" was made
     bool binary = false;
     int lineCount = 0;

@@ -199,40 +199,49 @@ TEST_F(DataUploadTest, AnUploadThatDoesNotCompleteKeepsThePartFile) {
     EXPECT_TRUE(out.has("5 lines kept in")) << out.all();
 }
 
-TEST_F(DataUploadTest, ABoardErrorInPlaceOfTheFileLeavesTheHostFileAsItWas) {
-    for (const bool append : {false, true}) {
-        SCOPED_TRACE(append ? "append" : "create");
-        std::ofstream(host()) << "old\n";
-        out.lines.clear();
-        ASSERT_EQ(uploadStart(s, request(append)), 1);
-        uploadLine(s, "Error file not found vornlog.adc");
-        EXPECT_FALSE(uploadActive(s));
-        EXPECT_EQ(readAll(host()), "old\n");
-        EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
-        EXPECT_TRUE(out.has("was not replaced (Error file not found vornlog.adc)")) << out.all();
-    }
+// Every file in folder with its content.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().filename().string()] = readAll(e.path());
+    return files;
 }
 
-// A refusal in any words: with not one record the host file is not emptied in create mode; in
-// append mode it stays what it was anyway (nothing new after the resume point).
-TEST_F(DataUploadTest, AnEndWithoutARecordNeverEmptiesTheHostFile) {
-    const struct {
-        bool append;
-        const char* message;
-    } cases[] = {
-        {false, "was not replaced (file not found)"},
-        {true, "upload vornlog.adc -> "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.append ? "append" : "create");
-        std::ofstream(host()) << "old\n";
-        out.lines.clear();
-        ASSERT_EQ(uploadStart(s, request(c.append)), 1);
-        uploadLine(s, "file not found");
-        EXPECT_FALSE(uploadActive(s));
-        EXPECT_EQ(readAll(host()), "old\n");
-        EXPECT_TRUE(out.has(c.message)) << out.all();
-    }
+// An upload that ends before any data line wrote nothing, whatever the board's words: the host
+// file is as it was (or still absent), no ".part" is left, the board's line is shown and an error
+// line says that no data came.
+TEST_F(DataUploadTest, AnUploadWithoutADataLineWritesNothing) {
+    const std::string old = "old\n";
+    for (const char* reply : {"file not found", "Error file not found vornlog.adc", "no card", "Upload end x, 0 lines"})
+        for (const bool append : {false, true})
+            for (const bool hostExists : {true, false}) {
+                SCOPED_TRACE(std::string(reply) + (append ? ", append" : ", create") + (hostExists ? "" : ", no host file"));
+                fs::remove_all(dir / "up");
+                fs::create_directories(dir / "up");
+                if (hostExists) std::ofstream(host(), std::ios::binary) << old;
+                out.lines.clear();
+                ASSERT_EQ(uploadStart(s, request(append)), 1);
+                uploadLine(s, reply);
+                EXPECT_FALSE(uploadActive(s));
+                const std::map<std::string, std::string> expected =
+                    hostExists ? std::map<std::string, std::string>{{"vornlog.adc", old}} : std::map<std::string, std::string>{};
+                EXPECT_EQ(filesIn(dir / "up"), expected);
+                EXPECT_TRUE(out.has(reply)) << out.all();
+                EXPECT_TRUE(out.has("Error: the board sent no data for vornlog.adc; " + host().string() + " was not written"))
+                    << out.all();
+                EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
+            }
+
+    // An append upload that continues an earlier one's ".part" keeps what that one received.
+    fs::remove_all(dir / "up");
+    fs::create_directories(dir / "up");
+    std::ofstream(host(), std::ios::binary) << old;
+    ASSERT_EQ(uploadStart(s, request()), 1);
+    lines(0, 2);
+    uploadLine(s, "up vornlog.adc");
+    uploadLine(s, "file not found");
+    EXPECT_EQ(readAll(host()), old);
+    EXPECT_EQ(readAll(host().string() + ".part"), old + dataLine(0) + "\n" + dataLine(1) + "\n");
 }
 
 TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
@@ -252,14 +261,6 @@ TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
     lines(5, 6);
     uploadLine(s, "ok");
     EXPECT_EQ(readAll(host()), dataLine(2) + "\n" + dataLine(3) + "\n" + dataLine(4) + "\n" + dataLine(5) + "\n");
-}
-
-// Every file in folder with its content.
-std::map<std::string, std::string> filesIn(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.is_regular_file()) files[e.path().filename().string()] = readAll(e.path());
-    return files;
 }
 
 TEST_F(DataUploadTest, PartReplacesOnlyTheHostFileItWasCopiedFrom) {

@@ -258,7 +258,7 @@ TEST_F(SambaOnSimulator, EmptyAndOversizeImagesAreRefusedWithNothingSent) {
     EXPECT_TRUE(messageHas("larger than the flash")) << messages();
     EXPECT_TRUE(recorded.writes.empty());
     // The board still runs its application.
-    sendCommand(rx, "ver");
+    sendCommand(rx, "conf");
     EXPECT_TRUE(waitFor([&] { return sawLine("VornLog S v1404"); }, 5000));
 }
 

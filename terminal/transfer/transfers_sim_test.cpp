@@ -183,8 +183,8 @@ TEST_F(TransfersOnSimulator, ImageForAnotherBoardIsRefusedWithNothingSent) {
     EXPECT_EQ(downloadImage(d, path), 0);
     EXPECT_TRUE(out.waitForMessage("Error: File is not for this board", 100)) << messages();
     for (const std::string& l : out.log()) EXPECT_EQ(l.rfind(">", 0), std::string::npos) << l;
-    // The board still runs its application: it answers "ver" with its identity.
-    sendCommand(rx, "ver");
+    // The board still runs its application: it lists its configuration after its identity.
+    sendCommand(rx, "conf");
     EXPECT_TRUE(waitFor([&] { return sawLine("VornLog E v1404"); }, 5000));
 }
 
@@ -260,7 +260,8 @@ TEST_F(TransfersOnSimulator, TextUploadThenResumeAppendsOnlyNewLines) {
     std::string card;
     for (int i = 0; i < 50; ++i) card += cardLine(i) + "\r\n";
     std::ofstream(dir / "card" / "vornlog.adc", std::ios::binary) << card;
-    connect({"--model", "E", "--card", (dir / "card").string()}, 9600);
+    // --upload-ok: the board's "ok" tells the test that the board is ready for the next command.
+    connect({"--model", "E", "--card", (dir / "card").string(), "--upload-ok"}, 9600);
 
     UploadRequest r;
     r.targetName = r.hostName = "vornlog.adc";
@@ -295,7 +296,7 @@ TEST_F(TransfersOnSimulator, BinaryUploadAt115200ReturnsToTheOldBaud) {
     std::string card;
     for (int i = 0; i < 3000; ++i) card += static_cast<char>((i * 37) & 0xFF);
     std::ofstream(dir / "card" / "log.bin", std::ios::binary) << card;
-    connect({"--model", "E", "--card", (dir / "card").string()}, 9600);
+    connect({"--model", "E", "--card", (dir / "card").string(), "--upload-ok"}, 9600);
 
     UploadRequest r;
     r.targetName = r.hostName = "log.bin";
@@ -309,7 +310,7 @@ TEST_F(TransfersOnSimulator, BinaryUploadAt115200ReturnsToTheOldBaud) {
     // The board's "ok" after the upload brings both sides back to 9600.
     EXPECT_TRUE(waitFor([&] { return portBaud() == 9600; }, 5000)) << messages();
     EXPECT_EQ(link.currentBaud.load(), 9600);
-    sendCommand(rx, "ver");
+    sendCommand(rx, "conf");
     EXPECT_TRUE(waitFor([&] { return sawLine("VornLog E v1404"); }, 5000)) << messages();
 }
 

@@ -3,6 +3,7 @@
 // "ec" command, one at a time, with page ticks between them, as on a real line.
 #include "transfer/upload_page.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -94,16 +95,20 @@ struct UploadPageOnSimulator : ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    // A fresh board, upload folder and page: the folder holds only vornlog.adc with kOldHostFile.
-    void begin() {
+    // A fresh board (vornsim's options added to the model and trace), upload folder and page: the
+    // folder holds only vornlog.adc with kOldHostFile.
+    void begin(const std::vector<std::string>& simOptions = {}) {
         page.reset();
         receiverStop(rx);
         portClose(link);
         sim.stop();
         for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
         fs::create_directories(folder);
+        fs::create_directories(dir / "card");
         std::ofstream(folder / "vornlog.adc", std::ios::binary) << kOldHostFile;
-        ASSERT_TRUE(sim.start({"--model", "E", "--trace-file", (dir / "trace.txt").string()}));
+        std::vector<std::string> args = {"--model", "E", "--trace-file", (dir / "trace.txt").string()};
+        args.insert(args.end(), simOptions.begin(), simOptions.end());
+        ASSERT_TRUE(sim.start(args));
         link.comText = sim.device();
         link.baudText = "9600";
         ASSERT_EQ(portOpen(link, false), 1);
@@ -185,6 +190,47 @@ TEST_F(UploadPageOnSimulator, TransfersWriteOnlyWhereTheyWereStartedFor) {
         // The board was never asked for a file: every line came from "ec".
         EXPECT_EQ(readAll(dir / "trace.txt").find("rx: up "), std::string::npos);
     }
+}
+
+// Start with a board file the board does not send (missing, or no card at all), in both open
+// modes, onto the existing host file and onto a new name: whatever the board's words, nothing is
+// written or created, no ".part" stays, and the terminal shows the board's line and an error line.
+TEST_F(UploadPageOnSimulator, AMissingBoardFileWritesNothing) {
+    const fs::path card = dir / "card";
+    struct Board {
+        std::vector<std::string> options;
+        const char* says;
+    } boards[] = {
+        {{"--card", card.string()}, "file not found"},
+        {{"--card", card.string(), "--missing-file-reply", "Error no such file"}, "Error no such file"},
+        {{"--card", card.string(), "--missing-file-reply", "nothing called that here"}, "nothing called that here"},
+        {{}, "no card"},
+    };
+    for (const Board& b : boards)
+        for (const char* hostName : {"vornlog.adc", "fresh.adc"})
+            for (const char* mode : {"appendFile", "createFile"}) {
+                SCOPED_TRACE(std::string(b.says) + ", " + hostName + ", " + mode);
+                begin(b.options);
+                std::ofstream(card / "other.adc") << "2024:03:01 10:00:00\t1\n";
+                QLineEdit* host = field("hostFile");
+                host->setText(QString::fromLatin1(hostName));
+                field("targetFile")->setText(QStringLiteral("nosuch.adc"));
+                page->findChild<QAbstractButton*>(mode)->click();
+                page->tick();
+                QTest::mouseClick(page->findChild<QPushButton*>("startUpload"), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] {
+                    page->tick();
+                    return !uploadActive(upload);
+                })) << messages();
+                page->tick();
+                EXPECT_EQ(filesBelow(folder), (std::map<std::string, std::string>{{"vornlog.adc", kOldHostFile}}));
+                EXPECT_TRUE(messageHas(b.says)) << messages();
+                EXPECT_TRUE(messageHas("Error: the board sent no data for nosuch.adc; " + (folder / hostName).string() +
+                                       " was not written"))
+                    << messages();
+                EXPECT_FALSE(messageHas("upload nosuch.adc -> ")) << messages();
+                EXPECT_NE(readAll(dir / "trace.txt").find("rx: up nosuch.adc"), std::string::npos);
+            }
 }
 
 }  // namespace
