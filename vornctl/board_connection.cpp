@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 
@@ -10,7 +11,17 @@
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
-constexpr int kReplyTimeoutMs = 3000;
+// The boards' default speeds (model S first, then E, F and 2), tried in this order.
+constexpr int kDefaultSpeeds[] = {115200, 9600};
+
+int modelDefaultBaud(char model) { return model == 'S' ? 115200 : 9600; }
+
+// The listing's last item is the upload counter "uc": a line holding it ends the listing.
+bool holdsLastListingItem(const std::string& line) {
+    for (std::size_t at = line.find("uc="); at != std::string::npos; at = line.find("uc=", at + 1))
+        if (at == 0 || line[at - 1] == ' ') return true;
+    return false;
+}
 
 }  // namespace
 
@@ -19,7 +30,8 @@ BoardConnection::BoardConnection(const GlobalOptions& options, ConsoleOutput& co
     link.out = &console;
     link.texts = &texts;
     link.comText = options.port;
-    link.baudText = std::to_string(options.baud > 0 ? options.baud : 115200);
+    const int baud = options.baud > 0 ? options.baud : options.model ? modelDefaultBaud(options.model) : kDefaultSpeeds[0];
+    link.baudText = std::to_string(baud);
     rx.link = &link;
     rx.out = &console;
     rx.texts = &texts;
@@ -141,16 +153,58 @@ void BoardConnection::syncWithReceiver() {
     rx.replyCv.wait_for(lock, std::chrono::seconds(1), [&] { return rx.completedLines >= number; });
 }
 
-std::optional<BoardIdentity> BoardConnection::queryIdentity() {
-    const std::uint64_t mark = lineMark();
-    if (linkWriteText(link, "ver\n") != 1) return std::nullopt;
-    const auto line = waitForLine(
-        mark, [](const std::string& l) { return parseBoardIdentity(l).has_value(); }, kReplyTimeoutMs);
-    if (!line) {
-        console_.error("Error no reply: the board did not answer \"ver\" with its identity");
-        return std::nullopt;
+std::optional<BoardIdentity> BoardConnection::identify() {
+    if (options_.model) {
+        const int firmware = options_.firmware ? options_.firmware : kProgramVersion;
+        return parseBoardIdentity(builtInIdentityText(texts.productName, options_.model, firmware));
     }
+    std::vector<int> speeds;
+    if (options_.baudGiven || link.comText == "tcp/ip") speeds.push_back(link.currentBaud.load());
+    else speeds.assign(std::begin(kDefaultSpeeds), std::end(kDefaultSpeeds));
+    std::string tried;
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+        if (i > 0) {
+            console_.termMessage(strFormat("no identity line at %d baud; trying %d baud", speeds[i - 1], speeds[i]));
+            if (portSetBaud(link, speeds[i], false) < 0) return std::nullopt;
+        }
+        if (auto identity = listingIdentity(i > 0)) return identity;
+        tried += (tried.empty() ? "" : " and ") + std::to_string(speeds[i]);
+    }
+    const std::string where = link.comText == "tcp/ip" ? std::string() : " at " + tried + " baud";
+    console_.error("Error no reply: the board sent no identity line in answer to \"conf\"" + where);
+    return std::nullopt;
+}
+
+std::optional<BoardIdentity> BoardConnection::listingIdentity(bool clearFirst) {
+    const std::uint64_t mark = lineMark();
+    if (clearFirst && linkWriteText(link, "\n") != 1) return std::nullopt;
+    if (linkWriteText(link, "conf\n") != 1) return std::nullopt;
+    const auto line = waitForLine(
+        mark, [](const std::string& l) { return parseBoardIdentity(l).has_value(); }, identityWaitMs);
+    if (!line) return std::nullopt;
+    waitForListingEnd();
     return parseBoardIdentity(*line);
+}
+
+void BoardConnection::waitForListingEnd() {
+    using namespace std::chrono;
+    std::unique_lock lock(linesMutex_);
+    std::uint64_t seen = lineCount_;
+    auto quietFor = [&] {
+        return milliseconds(!lines_.empty() && holdsLastListingItem(lines_.back()) ? listingEndQuietMs : listingQuietMs);
+    };
+    auto deadline = steady_clock::now() + quietFor();
+    for (;;) {
+        linesChanged_.wait_until(lock, deadline);
+        if (lineCount_ != seen) {
+            seen = lineCount_;
+            deadline = steady_clock::now() + quietFor();
+        } else if (steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    lock.unlock();
+    syncWithReceiver();
 }
 
 int openBoard(const GlobalOptions& options, BoardConnection& board, ConsoleOutput& console) {

@@ -6,6 +6,13 @@
 // every line for the command line consumers also lands in a list that waitForLine and
 // collectLines read, so a command can wait for an answer without sleeping blindly. The link is
 // closed and the thread stopped when the connection ends.
+//
+// identify() names the board the way VornTerm learns it: "conf", whose listing starts with the
+// identity line, read to its end so that no listing line is taken for the answer of what the
+// command sends next. Without --baud on a serial port it tries the boards' default speeds in turn
+// (115200 for model S, 9600 for E, F and 2) and leaves the port at the one the board answered at;
+// before the second try a bare line end clears what the wrong speed left in the board's command
+// line. --model (and --firmware) name the board instead, and nothing is asked.
 #pragma once
 
 #include <chrono>
@@ -47,8 +54,15 @@ public:
     // after the last one.
     std::vector<std::string> collectLines(std::uint64_t mark, int firstWaitMs, int quietMs);
 
-    // Asks the board "ver" and waits for its identity line (3 s).
-    std::optional<BoardIdentity> queryIdentity();
+    // The board's identity: from --model/--firmware, or from the identity line of its listing
+    // (speeds tried as above). Nothing, with the reason printed, when the board did not answer.
+    std::optional<BoardIdentity> identify();
+
+    // How long one try waits for the identity line, and how long the listing may pause before it
+    // counts as ended (after its last counter, "uc", a short pause ends it).
+    int identityWaitMs = 3000;
+    int listingQuietMs = 1000;
+    int listingEndQuietMs = 50;
 
     Catalogue texts;
     Link link;
@@ -56,6 +70,10 @@ public:
 
 private:
     void keepLine(const std::string& line);
+    // One try at the link's current speed: "conf" (after a line end when clearFirst), the identity
+    // line within identityWaitMs, then the rest of the listing until it pauses.
+    std::optional<BoardIdentity> listingIdentity(bool clearFirst);
+    void waitForListingEnd();
     // Waits until the receive thread has counted the lines kept so far, so that a reply wait armed
     // next (replyArm) looks only at lines still to come.
     void syncWithReceiver();

@@ -18,8 +18,10 @@ struct GlobalOptions {
     std::string port;           // device path (--port)
     std::string tcpHost;        // --tcp HOST:PORT
     int tcpPort = 0;
-    int baud = 0;               // 0: the default of 115200
+    int baud = 0;               // 0: the boards' default speeds are tried (115200, then 9600)
     bool baudGiven = false;
+    char model = 0;             // --model E|F|S|2: the board's model, so it is not asked (0: ask)
+    int firmware = 0;           // --firmware N: its firmware version (0: the program's own)
     bool quiet = false;
     bool json = false;
     bool help = false;

@@ -1,5 +1,7 @@
-// vornctl clock set: the board's clock from the PC's (VornTerm's clock commands), read back with
-// "ti" to confirm the board took it (the board does not answer the setting line itself).
+// vornctl clock set: the board's clock from the PC's (VornTerm's clock commands). The board awaits
+// no answer to the setting line; a board that reports its clock afterwards (a "ti=" line) is
+// checked against the time set, and an "Error" is a refusal. A board that says nothing has
+// taken the line as far as anyone can tell: the command succeeds and says it read nothing back.
 #include <cstdlib>
 #include <ctime>
 
@@ -9,8 +11,7 @@
 
 namespace {
 
-constexpr int kSettleMs = 300;          // an "Error" for a refused setting comes within this
-constexpr int kReplyTimeoutMs = 3000;   // the answer to "ti"
+constexpr int kListenMs = 1500;   // how long a volunteered clock report or an "Error" is waited for
 constexpr std::int64_t kToleranceMs = 5000;   // the read-back may lag: transfer time, whole seconds
 
 std::int64_t msOfDay(const LocalTime& t) { return (t.hour * 3600LL + t.minute * 60LL + t.second) * 1000; }
@@ -59,19 +60,15 @@ int runClock(const GlobalOptions& options, ConsoleOutput& console) {
     clockWaitIdle(clock);
     // The time of day the board should now read (mode 2 set the second that had just begun).
     const std::int64_t expectedMs = msOfDay(localTimeOf(dateTimeFor(mode == 1 ? 1 : 0, std::time(nullptr))));
-    for (const std::string& line : board.collectLines(mark, kSettleMs, kSettleMs)) {
-        if (line.rfind("Error", 0) == 0) {
-            console.error("vornctl clock set: the board refused the time: " + line);
-            return kExitFailed;
-        }
-    }
-
-    const std::uint64_t before = board.lineMark();
-    if (linkWriteText(board.link, "ti\n") != 1) return kExitFailed;
     const auto reply = board.waitForLine(
-        before, [](const std::string& l) { return clockLineTargetMs(l).has_value(); }, kReplyTimeoutMs);
+        mark, [](const std::string& l) { return l.rfind("Error", 0) == 0 || clockLineTargetMs(l).has_value(); },
+        kListenMs);
     if (!reply) {
-        console.error("vornctl clock set: Error no reply: the board did not answer \"ti\" with its time");
+        console.termMessage("vornctl clock set: the clock was sent but not read back (the board did not report it)");
+        return kExitOk;
+    }
+    if (reply->rfind("Error", 0) == 0) {
+        console.error("vornctl clock set: the board refused the time: " + *reply);
         return kExitFailed;
     }
     const std::int64_t offMs = foldDayDeltaMs(*clockLineTargetMs(*reply) - expectedMs);

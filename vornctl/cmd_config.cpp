@@ -138,12 +138,15 @@ int configPut(ConfigCommand& c, const std::vector<std::string>& args) {
         return kExitUsage;
     }
     const bool haveBoard = !c.options.port.empty() || !c.options.tcpHost.empty();
-    if (dryRun && !haveBoard) {
+    if (dryRun && !haveBoard && !c.options.model) {
         identityFromFileHeader(c.session, path);
     } else {
-        if (const int status = c.connect(); status != kExitOk) return status;
+        if (haveBoard || !dryRun)
+            if (const int status = c.connect(); status != kExitOk) return status;
         // The board's identity decides which parameters it takes.
-        if (!c.board.queryIdentity()) return kExitFailed;
+        const auto identity = c.board.identify();
+        if (!identity) return kExitFailed;
+        applyBoardIdentity(c.session.table, identity->targetText);
     }
     if (loadConfigurationFile(c.session.table, path, c.console, c.board.texts) != 1) return kExitFailed;
     if (dryRun) {

@@ -1,12 +1,20 @@
-// vornctl flash: firmware download through the board's boot loader (VornTerm's download job).
+// vornctl flash: firmware download through the board's boot loader, or for a ".binb" image through
+// the processor's ROM monitor (VornTerm's download job and its ROM-monitor path, same refusals).
+//
+// The boot-loader paths check the image against the board, so the board is identified first
+// (BoardConnection::identify); the ROM-monitor path compares no check value and starts with its own
+// hand-over, as in VornTerm. With --json one object tells the outcome.
 #include <filesystem>
 #include <fstream>
 
 #include "transfer/banner_recognition.h"
 #include "transfer/board_link_adapter.h"
+#include "transfer/boot_loader_table.h"
 #include "transfer/firmware_download.h"
 #include "transfer/firmware_image.h"
+#include "transfer/samba_download.h"
 #include "vornctl/board_connection.h"
+#include "vornctl/json_text.h"
 #include "vornctl/progress_bar.h"
 
 namespace {
@@ -25,7 +33,11 @@ std::int64_t progressTotal(const std::string& path) {
     if (extension == "bin" || extension == "binb") {
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        return ec ? 0 : static_cast<std::int64_t>(size);
+        if (ec) return 0;
+        if (extension == "bin") return static_cast<std::int64_t>(size);
+        // The ROM monitor counts whole pages, the last one padded.
+        const std::int64_t page = bootLoaderEndRow().blockSize;
+        return (static_cast<std::int64_t>(size) + page - 1) / page * page;
     }
     std::int64_t lines = 0;
     std::string line;
@@ -45,6 +57,7 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
         console.error("vornctl flash: cannot read " + path);
         return kExitFailed;
     }
+    const bool romMonitor = imageExtension(path) == "binb";
     DownloadMode mode;
     LocalBoardIdentity identity;
     BoardConnection board(options, console);
@@ -55,11 +68,19 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
     board.startReceiving();
     // The image is checked against the board it is meant for, so the board must say who it is
     // (a board already in its boot loader has named itself by its banner).
-    if (const auto id = board.queryIdentity()) identity.set(id->modelLetter, id->targetText);
-    else if (!mode.record.load()) return kExitFailed;
+    if (!romMonitor) {
+        if (const auto id = board.identify()) identity.set(id->modelLetter, id->targetText);
+        else if (!mode.record.load()) return kExitFailed;
+    }
 
     BoardLinkAdapter adapter(board.link, board.rx);
     ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal(), progressTotal(path));
+    std::int64_t bytes = 0;   // the last count the download reported
+    auto progress = [&bar, &bytes](const std::string& text) {
+        if (text.empty() || text[0] < '0' || text[0] > '9') return;   // "init done"
+        bytes = std::atoll(text.c_str());
+        bar.update(bytes);
+    };
     FirmwareDownload d;
     d.link = &adapter;
     d.out = &console;
@@ -67,8 +88,28 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
     d.mode = &mode;
     d.board = &identity;
     d.productName = board.texts.productName;
-    d.progress = [&bar](const std::string& text) { bar.update(std::atoll(text.c_str())); };
+    d.progress = progress;
+    d.romMonitor = [&](const std::string& image) {
+        SambaDownload s;
+        s.link = &adapter;
+        s.out = &console;
+        s.texts = &board.texts;
+        s.progress = progress;
+        board.rx.romMonitor = true;
+        const int ok = sambaDownloadFile(s, image);
+        board.rx.romMonitor = false;
+        return ok;
+    };
     const int ok = downloadImage(d, path);
     bar.finish();
+    if (options.json) {
+        const std::string extension = imageExtension(path);
+        const char* via = romMonitor ? "ROM monitor" : extension == "hex" || extension == "bin" ? "boot loader" : "script";
+        std::string text = "{\"image\": " + jsonString(path) + ", \"via\": " + jsonString(via) +
+                           ", \"ok\": " + (ok == 1 ? "true" : "false") + ", \"" +
+                           (std::string(via) == "script" ? "lines" : "bytes") + "\": " + std::to_string(bytes);
+        if (romMonitor) text += ", \"pages\": " + std::to_string(bytes / bootLoaderEndRow().blockSize);
+        console.result(text + "}\n");
+    }
     return ok == 1 ? kExitOk : kExitFailed;
 }

@@ -116,8 +116,10 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
         }
     }
     bar.finish();
+    // The board's "ok" after the upload brings board and port back to the old speed; a board that
+    // sends none keeps the new speed, which costs nothing of the data.
+    bool speedConfirmed = true;
     if (fast) {
-        // The board's "ok" after the upload brings board and port back to the old speed.
         const auto deadline = steady_clock::now() + milliseconds(kBaudBackMs);
         for (;;) {
             {
@@ -125,8 +127,8 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
                 if (upload.savedBaud == 0) break;
             }
             if (steady_clock::now() > deadline) {
-                console.error("vornctl upload: the board did not confirm the end; it may still run at 115200 baud");
-                return kExitFailed;
+                speedConfirmed = false;
+                break;
             }
             std::this_thread::sleep_for(milliseconds(20));
         }
@@ -141,7 +143,12 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
     const auto messages = console.messages();
     for (std::size_t i = messagesBefore; i < messages.size(); ++i)
         if (messages[i].rfind("upload ", 0) == 0) replaced = true;
-    if (!replaced || end.empty() || startsWithNoCase(end, "error") || startsWithNoCase(end, "upload interrupted")) {
+    const bool complete =
+        replaced && !end.empty() && !startsWithNoCase(end, "error") && !startsWithNoCase(end, "upload interrupted");
+    if (!speedConfirmed)
+        console.error(std::string("vornctl upload: ") + (complete ? "warning: " : "") +
+                      "the board did not confirm the end; it may still run at 115200 baud");
+    if (!complete) {
         console.error("vornctl upload: failed" + (end.empty() ? std::string() : ": " + end));
         return kExitFailed;
     }

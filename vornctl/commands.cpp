@@ -9,9 +9,11 @@ const std::vector<CommandSpec>& commandTable() {
          "where the system tells them.\n",
          runPorts},
         {"info", "info                          the board's identity: model, firmware, target text",
-         "usage: vornctl [--port PATH | --tcp HOST:PORT] [--json] info\n"
-         "Asks the board who it is (\"ver\") and prints its model, firmware version and identity line;\n"
-         "with --json one JSON object {\"model\", \"firmware\", \"target\"}.\n",
+         "usage: vornctl [--port PATH | --tcp HOST:PORT] [--baud N] [--json] info\n"
+         "Reads the identity line that starts the board's configuration listing (\"conf\") and prints\n"
+         "its model, firmware version and identity line; with --json one JSON object {\"model\",\n"
+         "\"firmware\", \"target\"}. Without --baud the boards' default speeds are tried, 115200 then\n"
+         "9600 baud.\n",
          runInfo},
         {"send", "send TEXT...                  send command lines, print the reply lines",
          "usage: vornctl [--port PATH | --tcp HOST:PORT] send [--wait MS] TEXT...\n"
@@ -24,7 +26,8 @@ const std::vector<CommandSpec>& commandTable() {
          "                                    default; \".txt\" is added to a FILE without extension);\n"
          "                                    --factory first resets the board to its factory\n"
          "                                    values (\"z;conf\")\n"
-         "  config put FILE [--dry-run]       download a configuration file; --dry-run prints the\n"
+         "  config put FILE [--dry-run]       download a configuration file (the board is identified\n"
+         "                                    first, or named by --model); --dry-run prints the\n"
          "                                    lines it would send and sends nothing\n"
          "  config diff FILE                  compare board and file: one line per difference,\n"
          "                                    exit 1 when they differ (--json: one JSON object)\n"
@@ -33,20 +36,27 @@ const std::vector<CommandSpec>& commandTable() {
          runConfig},
         {"clock", "clock set [--minus-hour | --aligned]   set the board's clock",
          "usage: vornctl [--port PATH | --tcp HOST:PORT] clock set [--minus-hour | --aligned]\n"
-         "Sets the board's clock to the PC's local time (\"ti=hhmmss dt=yymmdd\"), then reads it\n"
-         "back with \"ti\" and prints the board's answer. --minus-hour sets it one hour back;\n"
-         "--aligned sends the time the moment the next whole second begins.\n",
+         "Sets the board's clock to the PC's local time (\"ti=hhmmss dt=yymmdd\"). The board answers\n"
+         "nothing; when it reports its clock (a \"ti=\" line) within 1.5 s, that line is checked against\n"
+         "the time set and printed, otherwise the command says the clock was not read back.\n"
+         "--minus-hour sets it one hour back; --aligned sends the time the moment the next whole\n"
+         "second begins.\n",
          runClock},
-        {"flash", "flash IMAGE                   firmware download through the boot loader",
-         "usage: vornctl [--port PATH | --tcp HOST:PORT] flash IMAGE\n"
+        {"flash", "flash IMAGE                   firmware download (boot loader or ROM monitor)",
+         "usage: vornctl [--port PATH | --tcp HOST:PORT] [--model L [--firmware N]] [--json] flash IMAGE\n"
          "Downloads a firmware image (.hex for models E and F, .bin for model S) through the\n"
-         "board's boot loader. An image for another board is refused before anything is sent.\n",
+         "board's boot loader, or a .binb image for model S through the processor's ROM monitor.\n"
+         "The board is identified first (its configuration listing, or --model); an image for\n"
+         "another board is refused before anything is sent. A .binb image is not checked against\n"
+         "the board; an empty one or one larger than the flash is refused. --json: one object\n"
+         "{\"image\", \"via\", \"ok\", \"bytes\"} (\"pages\" for the ROM monitor).\n",
          runFlash},
         {"upload", "upload NAME [-o FILE] [--resume] [--fast] [--binary]   read a data file",
          "usage: vornctl [--port PATH | --tcp HOST:PORT] upload NAME [-o FILE] [--resume] [--fast] [--binary]\n"
          "Reads the data file NAME from the board's memory card into FILE (default: NAME in the\n"
          "current folder). --resume appends what follows the file's last time stamp; --fast runs\n"
-         "the upload at 115200 baud; --binary uses the board's binary form.\n"
+         "the upload at 115200 baud (a board that does not confirm the end with \"ok\" may stay at\n"
+         "115200: a warning, not a failure); --binary uses the board's binary form.\n"
          "The file is replaced only when the board ended the upload; otherwise the records stay\n"
          "in FILE.part and the command fails.\n",
          runUpload},
@@ -73,9 +83,11 @@ std::string programHelp() {
         "options:\n"
         "  --port PATH      the serial device of the board (e.g. /dev/ttyUSB0)\n"
         "  --tcp HOST:PORT  a board behind a TCP/IP gateway\n"
-        "  --baud N         the line speed (default 115200)\n"
+        "  --baud N         the line speed (default: 115200, or 9600 where the board answers there)\n"
+        "  --model L        the board's model (E, F, S or 2): config put and flash do not ask it\n"
+        "  --firmware N     with --model: its firmware version (default 1404)\n"
         "  --quiet          no progress and no messages unless the command fails\n"
-        "  --json           info and config diff print one JSON object\n"
+        "  --json           info, config diff and flash print one JSON object\n"
         "  --help           this text; COMMAND --help describes a command\n"
         "  --version        the program's version\n\n"
         "commands:\n";

@@ -1,4 +1,5 @@
 // Parsing of vornctl's global options (those before the command).
+#include <cctype>
 #include <charconv>
 
 #include "vornctl/cli.h"
@@ -50,6 +51,20 @@ bool parseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions& opt
                 return false;
             }
             options.baudGiven = true;
+        } else if (a == "--model") {
+            if (!value(a, v)) return false;
+            const char letter = v.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(v[0]))) : 0;
+            if (letter != 'E' && letter != 'F' && letter != 'S' && letter != '2') {
+                error = "--model wants E, F, S or 2, got \"" + v + "\"";
+                return false;
+            }
+            options.model = letter;
+        } else if (a == "--firmware") {
+            if (!value(a, v)) return false;
+            if (!parseNumber(v, options.firmware) || options.firmware < 400 || options.firmware > 2999) {
+                error = "--firmware wants a version from 400 to 2999, got \"" + v + "\"";
+                return false;
+            }
         } else if (a == "--quiet" || a == "-q") {
             options.quiet = true;
         } else if (a == "--json") {
@@ -66,6 +81,10 @@ bool parseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions& opt
             options.args.assign(argv.begin() + static_cast<long>(i) + 1, argv.end());
             break;
         }
+    }
+    if (options.firmware != 0 && options.model == 0) {
+        error = "--firmware goes with --model";
+        return false;
     }
     if (!options.port.empty() && !options.tcpHost.empty()) {
         error = "give either --port or --tcp, not both";

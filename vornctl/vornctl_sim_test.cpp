@@ -115,6 +115,29 @@ protected:
         return text;
     }
 
+    // The bytes the board received so far, unescaped from the trace.
+    std::string receivedBytes() {
+        std::string chunks;
+        std::istringstream in(readAll(dir / "trace.txt"));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" rx: ") != std::string::npos) chunks += line.substr(line.find(" rx: ") + 5);
+        std::string bytes;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (chunks[i] != '\\' || i + 1 >= chunks.size()) {
+                bytes += chunks[i];
+                continue;
+            }
+            const char e = chunks[++i];
+            if (e == 'n') bytes += '\n';
+            else if (e == 'r') bytes += '\r';
+            else if (e == 'x' && i + 2 < chunks.size()) {
+                bytes += static_cast<char>(std::stoi(chunks.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else bytes += e;
+        }
+        return bytes;
+    }
+
     fs::path dir;
     SimChild sim;
 };
@@ -127,7 +150,7 @@ TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         sim.stop();
-        startBoard({"--model", c.model, "--answer-ver"});
+        startBoard({"--model", c.model});
         const ProgramRun text = onBoard({"info"});
         EXPECT_EQ(text.status, 0) << text.err;
         EXPECT_EQ(text.out, std::string("model: ") + c.model + "\nfirmware: 1404\ntarget: " + c.identity + "\n");
@@ -135,11 +158,12 @@ TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
         EXPECT_EQ(json.status, 0) << json.err;
         EXPECT_EQ(jsonField(json.out, "d['model'], d['firmware'], d['target']"),
                   std::string(c.model) + " 1404 " + c.identity);
+        EXPECT_EQ(receivedBytes(), "conf\nconf\n");   // the listing names the board; nothing else asked
     }
 }
 
 TEST_F(VornctlOnSimulator, InfoAndSendThroughATcpGateway) {
-    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0", "--answer-ver"}));
+    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0", "--answer-ver"}));   // "ver" is sent below
     const std::string hostPort = sim.device().substr(0, sim.device().find(' ')) + ":" +
                                  sim.device().substr(sim.device().find(' ') + 1);
     const ProgramRun info = vornctl({"--tcp", hostPort, "info"});
@@ -154,7 +178,7 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
     for (const char* model : {"S", "E"}) {
         SCOPED_TRACE(model);
         sim.stop();
-        startBoard({"--model", model, "--answer-ver"});
+        startBoard({"--model", model});
         const std::string file = (dir / (std::string("board_") + model + ".txt")).string();
 
         // get: a file that VornTerm's loader reads back to the same configuration.
@@ -209,8 +233,27 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
     }
 }
 
+TEST_F(VornctlOnSimulator, ConfigPutNamesTheBoardByItsListingThenSendsTheDownloadLines) {
+    for (const char* model : {"S", "E"}) {
+        SCOPED_TRACE(model);
+        sim.stop();
+        startBoard({"--model", model});
+        const std::string file = (dir / "board.txt").string();
+        ASSERT_EQ(onBoard({"config", "get", "-o", file}).status, 0);
+        // The lines the download sends to this model, worked out without a board.
+        const ProgramRun dry = vornctl({"--model", model, "config", "put", "--dry-run", file});
+        ASSERT_EQ(dry.status, 0) << dry.err;
+        ASSERT_NE(dry.out.find("ad="), std::string::npos) << dry.out;
+
+        const std::string before = receivedBytes();
+        const ProgramRun put = onBoard({"config", "put", file});
+        EXPECT_EQ(put.status, 0) << put.err;
+        EXPECT_EQ(receivedBytes().substr(before.size()), "conf\n" + dry.out);
+    }
+}
+
 TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
-    startBoard({"--model", "E", "--answer-ver"});
+    startBoard({"--model", "E"});
     ASSERT_EQ(onBoard({"info"}).status, 0);
     const std::string before = received();
     const struct {
@@ -228,7 +271,7 @@ TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
 
 TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) {
     const fs::path flash = dir / "flash.bin";
-    startBoard({"--model", "E", "--flash-out", flash.string(), "--answer-ver"});
+    startBoard({"--model", "E", "--flash-out", flash.string()});
     const auto image = sealedHexImage(31744, kCheckModelE);
     const fs::path good = dir / "app_e.hex";
     std::ofstream(good, std::ios::binary) << writeIntelHex(image);
@@ -239,6 +282,7 @@ TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) 
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("File is not for this board"), std::string::npos) << refused.err;
     EXPECT_EQ(received().find("dl"), std::string::npos) << received();
+    EXPECT_EQ(receivedBytes(), "conf\n");
     EXPECT_FALSE(fs::exists(flash));
 
     const ProgramRun run = onBoard({"flash", good.string()});
@@ -248,8 +292,76 @@ TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) 
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board runs its application again
 }
 
+// Each kind of image on the board it is for: the flash holds the image, the board received what
+// the download fixes, and the board runs its application afterwards.
+TEST_F(VornctlOnSimulator, FlashWritesEachKindOfImageThroughItsPath) {
+    const std::string romImage = [] {
+        std::string s(1000, '\0');
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((i * 31 + i / 256) & 0xFF);
+        return s;
+    }();
+    const struct {
+        const char* model;
+        const char* file;
+        std::string image;
+        std::string flashed;    // the flash afterwards
+        std::string sentFirst;  // what the board received first
+        std::string sentLast;   // and last
+        const char* json;       // the --json object's via, ok, bytes
+    } cases[] = {
+        {"E", "app_e.hex", asText(sealedHexImage(31744, kCheckModelE)), asText(sealedHexImage(31744, kCheckModelE)),
+         "conf\ndl\n:", "", "boot loader True 31744"},
+        {"S", "app_s.bin", asText(sealedBinaryImage(248 * 256, kCheckModelS)),
+         asText(sealedBinaryImage(248 * 256, kCheckModelS)), "conf\ndl\n:", "go\n", "boot loader True 63488"},
+        {"S", "app_s.binb", romImage, romImage + std::string(24, '\0'), "\x80\x80#\ndl\nsamba\n\x80\x80#",
+         "WFFFFFD00,A500000D#", "ROM monitor True 1024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        sim.stop();
+        const fs::path flash = dir / (std::string(c.file) + ".flash");
+        startBoard({"--model", c.model, "--flash-out", flash.string()});
+        const fs::path image = dir / c.file;
+        std::ofstream(image, std::ios::binary)
+            << (std::string(c.file).ends_with(".hex") ? writeIntelHex(std::vector<unsigned char>(c.image.begin(), c.image.end()))
+                                                     : c.image);
+        const ProgramRun run = onBoard({"--json", "flash", image.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(jsonField(run.out, "d['via'], d['ok'], d['bytes']"), c.json) << run.out;
+        const std::string sent = receivedBytes();
+        EXPECT_EQ(sent.substr(0, c.sentFirst.size()), c.sentFirst);
+        EXPECT_TRUE(sent.ends_with(c.sentLast)) << sent.substr(sent.size() - std::min<std::size_t>(sent.size(), 40));
+        EXPECT_EQ(onBoard({"info"}).status, 0);   // the board runs its application again
+        sim.stop();
+        for (int i = 0; i < 500 && !fs::exists(flash); ++i) ::usleep(20000);
+        EXPECT_EQ(readAll(flash), c.flashed);
+    }
+}
+
+TEST_F(VornctlOnSimulator, FlashRefusesARomMonitorImageItCannotWriteBeforeSendingAnything) {
+    startBoard({"--model", "S"});
+    const struct {
+        const char* name;
+        std::size_t size;
+        const char* err;
+    } cases[] = {
+        {"empty.binb", 0, "the image is empty; nothing was sent"},
+        {"big.binb", 1024 * 256 + 1, "larger than the flash (262144 bytes at most); nothing was sent"},
+        {"missing.binb", 0, "cannot read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path image = dir / c.name;
+        if (std::string(c.name) != "missing.binb") std::ofstream(image, std::ios::binary) << std::string(c.size, 'x');
+        const ProgramRun run = onBoard({"--json", "flash", image.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(receivedBytes(), "");
+    }
+}
+
 TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
-    startBoard({"--model", "S", "--card", (dir / "card").string(), "--answer-ver", "--upload-ok"});
+    startBoard({"--model", "S", "--card", (dir / "card").string()});
     std::string content;
     for (int i = 0; i < 300; ++i) {
         char line[64];
@@ -288,6 +400,43 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
         }
     }
     EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
+}
+
+// A fast upload from a board at 9600 baud: "bi=115200" first, the data at 115200, and back to
+// 9600 only when the board says "ok" after the upload. A board that does not leaves the data
+// complete: a warning, not a failure.
+TEST_F(VornctlOnSimulator, FastUploadFailsOnlyWhenDataIsMissing) {
+    std::string content;
+    for (int i = 0; i < 100; ++i) content += "2024:03:01 10:00:" + std::to_string(10 + i % 50) + "\t" + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> board;
+        const char* cardFile;
+        int status;
+        bool warning;             // "may still run at 115200 baud"
+        const char* sentLast;     // the board received this last
+    } cases[] = {
+        {"the board sends no ok", {}, "data.adc", 0, true, "up data.adc\n"},
+        {"the board sends ok", {"--upload-ok"}, "data.adc", 0, false, "bi=9600\n"},
+        {"the file is missing", {}, "none.adc", 1, true, "up none.adc\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.stop();
+        std::vector<std::string> board = {"--model", "E", "--card", (dir / "card").string()};
+        board.insert(board.end(), c.board.begin(), c.board.end());
+        startBoard(board);
+        std::ofstream(dir / "card" / "data.adc", std::ios::binary) << content;
+        const fs::path host = dir / "host.adc";
+        std::ofstream(host, std::ios::binary) << "old\n";
+        const ProgramRun run = onBoard({"--baud", "9600", "upload", c.cardFile, "-o", host.string(), "--fast"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.find("may still run at 115200 baud") != std::string::npos, c.warning) << run.err;
+        EXPECT_EQ(readAll(host), c.status == 0 ? content : "old\n");
+        const std::string sent = receivedBytes();
+        EXPECT_EQ(sent.rfind("bi=115200\n", 0), 0u) << sent;
+        EXPECT_TRUE(sent.ends_with(c.sentLast)) << sent;
+    }
 }
 
 // Whatever the board answers in place of the file, an upload that got no data line writes
@@ -335,7 +484,8 @@ TEST_F(VornctlOnSimulator, UploadOfAMissingBoardFileWritesNothing) {
 }
 
 TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
-    startBoard({"--model", "S", "--clock-offset", "-5000", "--answer-ti"});   // the board starts far off
+    // The board starts far off; it reports its clock after the setting line and answers "ti".
+    startBoard({"--model", "S", "--clock-offset", "-5000", "--report-clock", "--answer-ti"});
     const struct {
         std::vector<std::string> options;
         std::int64_t backMs;   // how far behind the PC the board should be
@@ -362,8 +512,39 @@ TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
     }
 }
 
+// The setting line is all that goes out; what the board volunteers decides the outcome.
+TEST_F(VornctlOnSimulator, ClockSetSendsTheSettingLineAndChecksOnlyAReportedClock) {
+    const struct {
+        const char* name;
+        std::vector<std::string> board;
+        int status;
+        const char* err;    // in the standard error
+        bool readBack;      // the standard output holds the board's "ti=" line
+    } cases[] = {
+        {"a board that answers nothing", {}, 0, "the clock was sent but not read back", false},
+        {"a board that reports its clock", {"--report-clock"}, 0, "", true},
+        {"a board whose clock then reads another time", {"--report-clock", "--clock-skew", "600"}, 1,
+         "not the time set", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.stop();
+        std::vector<std::string> board = {"--model", "S"};
+        board.insert(board.end(), c.board.begin(), c.board.end());
+        startBoard(board);
+        const ProgramRun run = onBoard({"clock", "set"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(clockLineTargetMs(run.out).has_value(), c.readBack) << run.out;
+        const std::string sent = receivedBytes();
+        EXPECT_EQ(sent.size(), std::string("ti=hhmmss dt=yymmdd\n").size()) << sent;
+        EXPECT_EQ(sent.rfind("ti=", 0), 0u) << sent;
+        EXPECT_EQ(sent.find(" dt="), 9u) << sent;
+    }
+}
+
 TEST_F(VornctlOnSimulator, CardPutWritesTheCardFileAndRefusesABadName) {
-    startBoard({"--model", "S", "--card", (dir / "card").string(), "--answer-ver"});
+    startBoard({"--model", "S", "--card", (dir / "card").string()});
     std::string content;
     for (int i = 0; i < 1000; ++i) content += static_cast<char>((i * 37) % 256);   // zero bytes and all
     const fs::path host = dir / "host.bin";
@@ -411,7 +592,6 @@ TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
         {"config", "set", "ad=1s"},
         {"flash", image.string()},
         {"upload", "data.adc", "-o", (dir / "host.adc").string()},
-        {"clock", "set"},
         {"card", "put", file, "board.txt"},
     };
     for (const auto& command : commands) {
@@ -424,6 +604,10 @@ TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
         EXPECT_EQ(run.out.find("model:"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(dir / "host.adc"));
+    // The clock line awaits no answer: from a silent board the command knows only that it was sent.
+    const ProgramRun clock = onBoard({"clock", "set"});
+    EXPECT_EQ(clock.status, 0) << clock.err;
+    EXPECT_NE(clock.err.find("not read back"), std::string::npos) << clock.err;
 }
 
 TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
@@ -440,6 +624,11 @@ TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
         {{"--baud"}, 2, "needs a value"},
         {{"--tcp", "nohost", "info"}, 2, "HOST:PORT"},
         {{"--port", "/dev/x", "--tcp", "h:1", "info"}, 2, "not both"},
+        {{"--model", "X", "info"}, 2, "--model wants E, F, S or 2"},
+        {{"--firmware", "1404", "flash", "x.hex"}, 2, "--firmware goes with --model"},
+        {{"--model", "E", "--firmware", "99", "flash", "x.hex"}, 2, "--firmware wants a version"},
+        {{"--port", "/dev/x", "--model", "E", "info"}, 2, "--model does not apply"},
+        {{"flash", "--help"}, 0, ".binb"},
         {{"info"}, 2, "needs --port"},
         {{"info", "extra"}, 2, "no arguments"},
         {{"--port", "/dev/x", "send"}, 2, "no text"},
