@@ -100,7 +100,11 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     prepareTable(table);
     std::vector<int> updated;
     ConfigLineHooks hooks;
-    hooks.typeForMode = [](std::string_view value) { return value.substr(0, 1) == "t" ? "Thermocouple" : ""; };
+    std::vector<std::string> asked;   // channel and model of each question
+    hooks.typeForMode = [&](std::string_view value, int channel, char model) {
+        asked.push_back(std::to_string(channel) + model);
+        return value.substr(0, 1) == "t" ? "Thermocouple" : "";
+    };
     hooks.channelUpdated = [&](int channel) {
         updated.push_back(channel);
         (void)parameterValue(table, "ad");   // the table is unlocked by now
@@ -111,6 +115,11 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     EXPECT_EQ(recordOf(snapshot, "a3").type, "");
     EXPECT_EQ(recordOf(snapshot, "a5").type, "Given");
     EXPECT_EQ(updated, (std::vector<int>{2, 3, 5, 5}));
+    // Each question names the channel and the board's model; an id that is no channel is asked as -1.
+    EXPECT_EQ(asked, (std::vector<std::string>{"2S", "3S", "5S"}));
+    asked.clear();
+    parseConfigurationLine(table, "as=t1", &hooks);
+    EXPECT_EQ(asked, (std::vector<std::string>{"-1S"}));
 }
 
 TEST(ConfigLine, ALineIsCutAtTheReceiveLimit) {
