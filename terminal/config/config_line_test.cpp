@@ -100,9 +100,9 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     prepareTable(table);
     std::vector<int> updated;
     ConfigLineHooks hooks;
-    std::vector<std::string> asked;   // channel and model of each question
-    hooks.typeForMode = [&](std::string_view value, int channel, char model) {
-        asked.push_back(std::to_string(channel) + model);
+    std::string asked;   // the model of each question
+    hooks.typeForMode = [&](std::string_view value, char model) {
+        asked += model;
         return value.substr(0, 1) == "t" ? "Thermocouple" : "";
     };
     hooks.channelUpdated = [&](int channel) {
@@ -115,11 +115,12 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     EXPECT_EQ(recordOf(snapshot, "a3").type, "");
     EXPECT_EQ(recordOf(snapshot, "a5").type, "Given");
     EXPECT_EQ(updated, (std::vector<int>{2, 3, 5, 5}));
-    // Each question names the channel and the board's model; an id that is no channel is asked as -1.
-    EXPECT_EQ(asked, (std::vector<std::string>{"2S", "3S", "5S"}));
+    // Each question names the board's model.
+    EXPECT_EQ(asked, "SSS");
+    prepareTable(table, "VornLog E v1404");
     asked.clear();
-    parseConfigurationLine(table, "as=t1", &hooks);
-    EXPECT_EQ(asked, (std::vector<std::string>{"-1S"}));
+    parseConfigurationLine(table, "a1=t1", &hooks);
+    EXPECT_EQ(asked, "E");
 }
 
 TEST(ConfigLine, ALineIsCutAtTheReceiveLimit) {

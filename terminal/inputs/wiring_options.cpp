@@ -183,12 +183,10 @@ std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int
     return std::nullopt;
 }
 
-std::string typeForValue(const WiringOptions& w, std::string_view value, int channel, char modelLetter) {
-    const std::vector<int> listed = optionsForChannel(w, channel, modelLetter);
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
-        const WiringOption& o = w.options[static_cast<std::size_t>(*it)];
-        if (modeCodesMatch(o.mode, value)) return o.title;
-    }
+std::string typeForValue(const WiringOptions& w, std::string_view value, char modelLetter) {
+    const std::uint32_t bit = boardBit(modelLetter);
+    for (auto it = w.options.rbegin(); it != w.options.rend(); ++it)
+        if ((it->boards & bit) && modeCodesMatch(it->mode, value)) return it->title;
     return {};
 }
 

@@ -4,9 +4,9 @@
 // loadWiringOptions reads the file once at start-up in the user's language; the channel page asks
 // for the options of one channel on one model (optionsForChannel), selects one by the user's choice
 // or by the type the configuration holds for the channel (selectByChannel), and the configuration
-// parser asks for the input type of a value it received (typeForValue: the last option of that
-// channel on that model whose mode matches). The parser fills every empty type that way, so the
-// grid (which shows the stored type) and the channel page (which selects by it) always agree.
+// parser asks for the input type of a value it received (typeForValue: the last option of the
+// board's model whose mode matches). The parser fills every empty type that way, so the grid
+// (which shows the stored type) and the channel page (which selects by it) always agree.
 // Mode codes are compared with modeCodesMatch. All of it is read-only after the load, so any
 // thread may ask.
 #pragma once
@@ -64,9 +64,9 @@ std::vector<int> optionsForChannel(const WiringOptions& w, int channel, char mod
 std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int>& listed,
                                    std::string_view value, std::string_view type);
 
-// The parser's type fill: the title of the last option of that channel on that model whose mode
-// matches the value; empty for none (and for a channel number outside 0..255).
-std::string typeForValue(const WiringOptions& w, std::string_view value, int channel, char modelLetter);
+// The parser's type fill: the title of the last option of the model whose mode matches the value;
+// empty for none.
+std::string typeForValue(const WiringOptions& w, std::string_view value, char modelLetter);
 
 // What choosing an option proposes for the channel: an operation from "*m+o,d" in its mode, and the
 // differential input from ",d=1".
