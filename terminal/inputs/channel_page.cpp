@@ -539,6 +539,7 @@ void InputsPage::commitEdits() {
         }
         loadedValue_ = typed;
         unsent_[loadedChannel_] = typed;
+        if (!selected_) showDescription();   // the definition shown as text follows
         changed = true;
     });
     // The data row follows a stored definition (it resets only when the conversion changed).
