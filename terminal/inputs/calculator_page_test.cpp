@@ -68,6 +68,7 @@ TEST(CalculatorPage, CalculateKeepsShownValuesAndShowsWholeNumbers) {
          "1.50000", "9.00000", "10.00000"},
         {"VornLog F v1404", "a*0.01525879+0,2<9830>", "65536", "10", "0.01525879", "#.##", "1.50", "", "10.00"},
     };
+    testApplication();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identity) + " " + c.real2);
         InputsPageFixture f;
@@ -102,6 +103,7 @@ TEST(CalculatorPage, TableProposesItsOwnNameAndReplacesOnlyAfterYes) {
     const fs::path dir = fs::temp_directory_path() / ("vorn_table_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    testApplication();
     InputsPageFixture f;
     f.build(nullptr, nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt", 'e'));
     prepareTable(f.table(), "VornLog S v1404");
