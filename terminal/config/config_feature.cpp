@@ -1,6 +1,7 @@
 #include "config/config_feature.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QWidget>
 
@@ -8,6 +9,8 @@
 #include "config/config_file.h"
 #include "config/config_grid_page.h"
 #include "config/macro_page.h"
+#include "core/save_dialog.h"
+#include "core/save_path.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
@@ -74,9 +77,14 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
             if (TermOutput* out = outOf(*f)) out->termMessage(msgText(textsOf(*f), "Mnoconf"));
             return;
         }
-        const QString path = QFileDialog::getSaveFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McSave")),
-                                                          dialogPath(*f), QStringLiteral("*.txt"));
-        if (!path.isEmpty()) configSaveToFile(*f, path.toStdString());
+        // The last configuration file, else a new name; replacing a file takes a yes.
+        const std::string proposed = f->lastFilePath.empty()
+                                         ? freeFileName(QDir::currentPath().toStdString(), "config.txt")
+                                         : f->lastFilePath;
+        const std::string path = askSavePath(desktopSaveDialogs(f->page), textsOf(*f),
+                                             {QString::fromStdString(msgText(textsOf(*f), "McSave")), proposed,
+                                              QStringLiteral("*.txt"), ".txt"});
+        if (!path.empty()) configSaveToFile(*f, path);
     };
     host.commands[kCmdLoadFile] = [f](const std::string&) {
         const QString path = QFileDialog::getOpenFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McLoad")),

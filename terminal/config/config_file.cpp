@@ -191,6 +191,7 @@ int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOu
         const TableSnapshot working = tableSnapshot(table);
         scratch->language = working.language;
         scratch->channels = working.channels;
+        scratch->identity = working.identity;   // the types are filled for the board's model
     }
     resetParametersFromTemplate(*scratch);
     ConfigLineHooks scratchHooks;

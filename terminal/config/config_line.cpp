@@ -80,7 +80,7 @@ ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view 
                 ++table.changeCount;
                 ++result.written;
                 if (record.id[0] == 'a' && record.type.empty() && hooks && hooks->typeForMode)
-                    record.type = cutText(hooks->typeForMode(record.value));
+                    record.type = cutText(hooks->typeForMode(record.value, table.identity.modelLetter));
                 if (const int channel = channelNumberOfId(record.id); channel >= 0 && channel < kChannelCount)
                     updatedChannels.push_back(channel);
             }

@@ -18,9 +18,9 @@
 inline constexpr std::size_t kConfigLineMax = 998;
 
 struct ConfigLineHooks {
-    // The input type whose mode code matches a channel value (the inputs plan); empty for none.
-    // Called with the table locked: it must not touch the table.
-    std::function<std::string(std::string_view value)> typeForMode;
+    // The input type whose mode code matches a channel value on the board's model (the inputs
+    // plan); empty for none. Called with the table locked: it must not touch the table.
+    std::function<std::string(std::string_view value, char modelLetter)> typeForMode;
     // A channel record a<n> (n < 256) was written; called after the table is unlocked.
     std::function<void(int channel)> channelUpdated;
 };

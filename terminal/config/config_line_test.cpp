@@ -100,7 +100,11 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     prepareTable(table);
     std::vector<int> updated;
     ConfigLineHooks hooks;
-    hooks.typeForMode = [](std::string_view value) { return value.substr(0, 1) == "t" ? "Thermocouple" : ""; };
+    std::string asked;   // the model of each question
+    hooks.typeForMode = [&](std::string_view value, char model) {
+        asked += model;
+        return value.substr(0, 1) == "t" ? "Thermocouple" : "";
+    };
     hooks.channelUpdated = [&](int channel) {
         updated.push_back(channel);
         (void)parameterValue(table, "ad");   // the table is unlocked by now
@@ -111,6 +115,12 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     EXPECT_EQ(recordOf(snapshot, "a3").type, "");
     EXPECT_EQ(recordOf(snapshot, "a5").type, "Given");
     EXPECT_EQ(updated, (std::vector<int>{2, 3, 5, 5}));
+    // Each question names the board's model.
+    EXPECT_EQ(asked, "SSS");
+    prepareTable(table, "VornLog E v1404");
+    asked.clear();
+    parseConfigurationLine(table, "a1=t1", &hooks);
+    EXPECT_EQ(asked, "E");
 }
 
 TEST(ConfigLine, ALineIsCutAtTheReceiveLimit) {

@@ -17,7 +17,8 @@ add_library(vorn_term_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/menu_mnemonics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_help.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tick_form.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tick_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_path.cpp)
 target_include_directories(vorn_term_core PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_core PUBLIC vorn_term_texts vorn_platform Threads::Threads)
 
@@ -29,7 +30,13 @@ vorn_add_test(term_core_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/typed_char_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_form_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_mnemonics_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_path_test.cpp
   LIBS vorn_term_core)
+
+# The save dialogs every feature area uses (Qt): a name of its own kind, a question before replacing.
+add_library(vorn_term_dialogs STATIC ${CMAKE_CURRENT_LIST_DIR}/save_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/save_dialog.h)
+target_include_directories(vorn_term_dialogs PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
+target_link_libraries(vorn_term_dialogs PUBLIC vorn_term_core Qt6::Widgets)
 
 # The main window and its widgets (Qt), shared by the program and its window tests.
 add_library(vorn_term_gui STATIC
@@ -48,7 +55,7 @@ add_library(vorn_term_gui STATIC
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.cpp
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
 target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
-target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link Qt6::Widgets Qt6::Gui
+target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_term_dialogs Qt6::Widgets Qt6::Gui
   $<TARGET_NAME_IF_EXISTS:vorn_transfer_thread>)
 target_compile_definitions(vorn_term_gui PUBLIC
   $<$<TARGET_EXISTS:vorn_transfer_thread>:VORN_HAVE_TRANSFER_THREAD>)
@@ -84,6 +91,7 @@ install(TARGETS VornTerm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_host_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value_popup_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_dialog_test.cpp
   LIBS vorn_term_gui Qt6::Test $<TARGET_NAME_IF_EXISTS:vorn_boardsim_process>)
 target_compile_definitions(term_gui_test PRIVATE $<$<TARGET_EXISTS:vorn_boardsim_process>:VORN_HAVE_BOARDSIM>)
 

@@ -210,19 +210,28 @@ std::string traceLine(const char* format, ...) {
     return buffer;
 }
 
+// The decimals the operation gets: those typed in the points, at least the least asked for.
+int solvedDecimals(const CalibrationPoints& p, int most) {
+    return std::min(std::max(p.decimals, p.leastDecimals), most);
+}
+
 void solveModelS(const CalibrationPoints& p, double r1, double r2, SolveResult& result, ChannelOperation& op) {
-    const double dr = r2 - r1, dv = p.v2s - p.v1s;
+    const int d = solvedDecimals(p, 7);
+    const double scale = pow10(d - p.decimals);
+    const double v1s = p.v1s * scale, v2s = p.v2s * scale;
+    const double dr = r2 - r1, dv = v2s - v1s;
     op.multiplier = static_cast<float>(dv / dr);
-    op.offset = static_cast<float>(p.v1s - r1 * op.multiplier);
-    op.decimals = static_cast<std::uint8_t>(std::min(p.decimals, 7));
-    result.trace.push_back(traceLine("Raw=%f/%f V=%f/%f", r1, r2, p.v1s, p.v2s));
+    op.offset = static_cast<float>(v1s - r1 * op.multiplier);
+    op.decimals = static_cast<std::uint8_t>(d);
+    result.trace.push_back(traceLine("Raw=%f/%f V=%f/%f", r1, r2, v1s, v2s));
     result.changed = true;
 }
 
 void solveModelF(const CalibrationPoints& p, double r1, double r2, SolveResult& result, ChannelOperation& op) {
     const double dr = r2 - r1;
-    double dv = p.v2s - p.v1s, v1s = p.v1s;
-    int d = p.decimals;
+    int d = solvedDecimals(p, 3);
+    const double scale = pow10(d - p.decimals);
+    double dv = (p.v2s - p.v1s) * scale, v1s = p.v1s * scale;
     for (int pass = 0; pass < 10; ++pass) {
         const float multiplier = static_cast<float>(dv / dr);
         result.trace.push_back(traceLine("m=%f %d/%d", multiplier, static_cast<int>(dv), static_cast<int>(dr)));
@@ -230,6 +239,7 @@ void solveModelF(const CalibrationPoints& p, double r1, double r2, SolveResult& 
         if (o >= -32768 && o <= 32767) {
             op.multiplier = multiplier;
             op.offsetInt = static_cast<std::int32_t>(o);
+            op.offset = static_cast<float>(o);   // the alarm conversion reads the offset as a number
             op.decimals = static_cast<std::uint8_t>(std::min(d, 3));
             result.changed = true;
             return;
@@ -271,6 +281,9 @@ void solveModelE(const CalibrationPoints& p, double r1, double r2, SolveResult& 
         else {
             op.multiplierInt = static_cast<std::int32_t>(mult);
             op.offsetInt = static_cast<std::int32_t>(offset);
+            // The alarm conversion reads the operation as numbers.
+            op.multiplier = static_cast<float>(mult);
+            op.offset = static_cast<float>(offset);
             op.decimals = static_cast<std::uint8_t>(k);
             result.changed = true;
             return;
@@ -304,11 +317,29 @@ SolveResult solveExpression(const CalibrationContext& c, const CalibrationPoints
     return result;
 }
 
-std::optional<int> alarmRealToRaw(const ChannelOperation& op, double real) {
+namespace {
+
+double alarmRawExact(const ChannelOperation& op, double real) {
     double raw = real * pow10(op.decimals);
     if (op.multiplier != 0) raw = (raw - op.offset) / op.multiplier;
-    if (!std::isfinite(raw) || raw < std::numeric_limits<int>::min() || raw > std::numeric_limits<int>::max())
-        return std::nullopt;
+    return raw;
+}
+
+bool fitsInt(double raw) {
+    return std::isfinite(raw) && raw >= std::numeric_limits<int>::min() && raw <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+std::optional<int> alarmRealToRaw(const ChannelOperation& op, double real) {
+    const double raw = alarmRawExact(op, real);
+    if (!fitsInt(raw)) return std::nullopt;
+    return static_cast<int>(raw);
+}
+
+std::optional<int> alarmRawNearest(const ChannelOperation& op, double real) {
+    const double raw = std::round(alarmRawExact(op, real));
+    if (!fitsInt(raw)) return std::nullopt;
     return static_cast<int>(raw);
 }
 

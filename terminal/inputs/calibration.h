@@ -54,6 +54,10 @@ struct CalibrationPoints {
     double v1 = 0, v2 = 0;     // real values as typed
     int decimals = 0;          // decimals of the real values, capped to the model's most
     double v1s = 0, v2s = 0;   // real values times 10^decimals
+    // The fewest decimals the found operation may have (models S and F; the page passes the
+    // decimals it showed before, so Calculate never rounds a shown value to fewer digits). The
+    // integer search of models E and 2 is exact and ignores it.
+    int leastDecimals = 0;
 };
 
 // Reads the four boxes; nothing when any of them does not hold a usable number. The decimals are
@@ -75,6 +79,8 @@ SolveResult solveExpression(const CalibrationContext& c, const CalibrationPoints
 
 // The raw value of a real alarm limit; nothing when the result is not a finite 32-bit number.
 std::optional<int> alarmRealToRaw(const ChannelOperation& op, double real);
+// The same rounded to the nearest raw value: after Calculate a limit keeps the real value it showed.
+std::optional<int> alarmRawNearest(const ChannelOperation& op, double real);
 
 // --- temperature proposals ---
 

@@ -6,13 +6,14 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "config/config_feature.h"
 #include "config/config_line.h"
 #include "core/link.h"
+#include "core/save_path.h"
 #include "core/settings.h"
 #include "inputs/calibration.h"
 #include "inputs/data_page.h"
@@ -97,6 +99,8 @@ InputsPage::InputsPage(InputsFeature& feature, QWidget* parent) : QWidget(parent
         resizeEvent(nullptr);
         if (feature_.host && feature_.host->innerTabChanged) feature_.host->innerTabChanged();
     });
+    saveDialogs = desktopSaveDialogs(this);
+    openTable = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     pollTimer_ = new QTimer(this);
     connect(pollTimer_, &QTimer::timeout, this, [this] { listenValue({}, 1); });
     pollTimer_->start(100);
@@ -142,6 +146,37 @@ void InputsPage::place(QWidget* w, int id, int x, int y, int width, int height) 
     w->setObjectName(QStringLiteral("id%1").arg(id));
     w->setGeometry(x, y, width, height);
     controls_[id] = w;
+    baseGeometry_[id] = QRect(x, y, width, height);
+}
+
+void InputsPage::fitCalculatorRows() {
+    // Each block is a list of columns, left to right; a column as wide as its widest number, the
+    // columns after it moved along by what it grew. Labels keep their width and move with theirs.
+    using Column = std::vector<int>;
+    static const std::vector<std::vector<Column>> blocks = {
+        {{760}, {761}, {750}, {762}, {751}, {752}, {753, 754}, {755}},
+        {{830, 840}, {850, 831, 841}, {834, 844}, {851, 852, 833, 843}},
+        {{860, 864, 811, 821}, {814, 824}, {861, 863, 813, 823}, {862, 812, 822}, {815, 825}, {880, 881}},
+    };
+    for (const auto& block : blocks) {
+        int shift = 0;
+        for (const Column& column : block) {
+            int grow = 0;
+            for (int id : column)
+                if (auto* e = qobject_cast<QLineEdit*>(control(id))) {
+                    const QMargins frame = e->textMargins() + e->contentsMargins();
+                    const int needed = e->fontMetrics().horizontalAdvance(e->text()) + frame.left() + frame.right() +
+                                       2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) + 6;
+                    grow = std::max(grow, needed - baseGeometry_[id].width());
+                }
+            for (int id : column) {
+                const QRect base = baseGeometry_[id];
+                const bool widens = qobject_cast<QLineEdit*>(control(id)) != nullptr;
+                control(id)->setGeometry(base.x() + shift, base.y(), base.width() + (widens ? grow : 0), base.height());
+            }
+            shift += grow;
+        }
+    }
 }
 
 QLineEdit* InputsPage::edit(int id, int x, int y, int w, bool readOnly) {
@@ -289,6 +324,9 @@ void InputsPage::buildEditor() {
         refreshCalculator(0);
     });
     connect(table, &QPushButton::clicked, this, [this] { exportTable(); });
+    // Typed numbers are shown whole too.
+    for (int id : {750, 751, 811, 812, 821, 822, 831, 833, 841, 843})
+        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textChanged, this, [this] { fitCalculatorRows(); });
     (void)name;
 }
 
@@ -395,6 +433,8 @@ void InputsPage::loadChannelEditor() {
     filling_ = true;
     loadedChannel_ = page;
     loadedValue_ = record->value;
+    loadedType_ = record->type;
+    userPicked_ = false;
     loadedGeneration_ = snapshot.identityGeneration;
     static_cast<QLabel*>(control(700))->setText(qs(id));
     const ChannelDefinition d = parseChannelDefinition(record->value);
@@ -431,8 +471,10 @@ void InputsPage::loadChannelEditor() {
 }
 
 std::string InputsPage::modeCode() const {
-    if (selected_) return feature_.options.options[static_cast<std::size_t>(*selected_)].mode;
-    return loadedMode_;   // no option selected: the value keeps its own mode code
+    // The definition keeps its own mode code until the user chooses an option: showing a channel
+    // never rewrites "a" as "a0", nor the sub-type of a thermocouple whose stored type says another.
+    if (selected_ && userPicked_) return feature_.options.options[static_cast<std::size_t>(*selected_)].mode;
+    return loadedMode_;
 }
 
 ChannelDefinition InputsPage::editorDefinition() const {
@@ -490,9 +532,14 @@ void InputsPage::commitEdits() {
     });
     form_.commit(kFieldValue, composed, [&](const std::string& typed) {
         setParameterValue(table, id, typed);
-        const std::string type = selected_ ? feature_.options.options[static_cast<std::size_t>(*selected_)].title : "";
-        parseConfigurationLine(table, id + ".type=" + type);
+        // The shown option's title is the type; with none shown the stored type stays as it is.
+        if (selected_) {
+            loadedType_ = feature_.options.options[static_cast<std::size_t>(*selected_)].title;
+            parseConfigurationLine(table, id + ".type=" + loadedType_);
+        }
         loadedValue_ = typed;
+        unsent_[loadedChannel_] = typed;
+        if (!selected_) showDescription();   // the definition shown as text follows
         changed = true;
     });
     // The data row follows a stored definition (it resets only when the conversion changed).
@@ -501,9 +548,30 @@ void InputsPage::commitEdits() {
         configRequestRebuild(feature_.config->session);
 }
 
+bool InputsPage::boxesEdited() const {
+    const std::string* value = form_.filledText(kFieldValue);
+    const std::string* name = form_.filledText(kFieldName);
+    return !value || !name || *value != composedDefinition() || *name != ss(text(701));
+}
+
 void InputsPage::apply() {
     commitEdits();
     if (loadedChannel_ < 0 || !feature_.config) return;
+    const std::string id = channelId();
+    // Only the user's changes go to the board: the commit took every edit it could store, so an edit
+    // still standing is one it refused (said below); a channel without a change sends nothing.
+    if (!boxesEdited()) {
+        const auto value = parameterValue(feature_.config->session.table, id);
+        const auto pending = unsent_.find(loadedChannel_);
+        const bool changed = value && pending != unsent_.end() && pending->second == *value;
+        if (pending != unsent_.end()) unsent_.erase(pending);
+        if (!changed) {
+            message(msgFormat(catalogue(), "MinpUnchanged", id.c_str()));
+            return;
+        }
+        configSendLine(feature_.config->session, id + "=" + (value->empty() ? std::string("-") : *value));
+        return;
+    }
     const std::string name = ss(text(701));
     if (const auto bad = unsafeNameCharacter(name)) {
         message(msgFormat(catalogue(), "MinpBadName", describeCharacter(*bad).c_str()));
@@ -519,12 +587,7 @@ void InputsPage::apply() {
     if (composed.size() > kDefinitionMax) {
         message(msgFormat(catalogue(), "MinpTooLong", static_cast<int>(composed.size()),
                           static_cast<int>(kDefinitionMax)));
-        return;
     }
-    const std::string id = channelId();
-    const auto value = parameterValue(feature_.config->session.table, id);
-    if (!value) return;
-    configSendLine(feature_.config->session, id + "=" + (value->empty() ? std::string("-") : *value));
 }
 
 // --- options, help, visibility ---
@@ -533,6 +596,8 @@ void InputsPage::refillOptionList() {
     auto* list = static_cast<QComboBox*>(control(710));
     const QSignalBlocker block(list);
     list->clear();
+    // Without a matching option the list shows the stored type (or the note) and selects nothing.
+    list->setPlaceholderText(loadedType_.empty() ? qs(msg("MinpNoOption")) : qs(loadedType_));
     int index = -1;
     for (std::size_t i = 0; i < listed_.size(); ++i) {
         list->addItem(qs(feature_.options.options[static_cast<std::size_t>(listed_[i])].title));
@@ -544,6 +609,7 @@ void InputsPage::refillOptionList() {
 void InputsPage::selectOptionByUser(int listIndex) {
     if (listIndex < 0 || listIndex >= static_cast<int>(listed_.size())) return;
     selected_ = listed_[static_cast<std::size_t>(listIndex)];
+    userPicked_ = true;
     const WiringOption& o = feature_.options.options[static_cast<std::size_t>(*selected_)];
     static_cast<QCheckBox*>(control(890))->setChecked(false);
     const OptionProposal proposal = optionProposal(o.mode);
@@ -560,7 +626,14 @@ void InputsPage::selectOptionByUser(int listIndex) {
 void InputsPage::showDescription() {
     auto* box = static_cast<QTextEdit*>(control(711));
     box->clear();
-    if (!selected_) return;
+    if (!selected_) {
+        // The definition as it stands, and why no option is shown for it.
+        if (loadedChannel_ < 0) return;
+        const std::string note = (loadedType_.empty() ? std::string() : loadedType_ + ": ") + msg("MinpNoOption");
+        box->setPlainText(qs(note + "\n" + channelId() + "=" + loadedValue_));
+        picture_->update();
+        return;
+    }
     const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
     const bool debug = ctx && ctx->settings && debugFlag(*ctx->settings);
     QString html;
@@ -683,6 +756,7 @@ void InputsPage::refreshCalculator(int source) {
         }
     }
     filling_ = wasFilling;
+    fitCalculatorRows();
 }
 
 void InputsPage::operationEdited(int id) {
@@ -707,11 +781,24 @@ void InputsPage::readPoints() {
 }
 
 void InputsPage::solve() {
-    const auto points = readCalibrationPoints(model(), ss(text(811)), ss(text(812)), ss(text(821)), ss(text(822)));
+    auto points = readCalibrationPoints(model(), ss(text(811)), ss(text(812)), ss(text(821)), ss(text(822)));
     if (!points) return;
+    // No shown value loses digits: the operation keeps at least the decimals shown now.
+    points->leastDecimals = op_.decimals;
+    // The alarm limits that are on keep the real values they show now.
+    std::optional<double> alarmReal[2];
+    for (int which : {0, 1}) {
+        const auto raw = typedNumber(ss(text(which == 0 ? 831 : 841)));
+        if (raw && static_cast<long long>(*raw) != 0) alarmReal[which] = typedNumber(ss(text(which == 0 ? 833 : 843)));
+    }
     const std::string mode = modeCode();
     const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
     const SolveResult result = solveExpression(c, *points, op_);
+    if (result.changed && result.failureKey.empty())
+        for (int which : {0, 1})
+            if (alarmReal[which])
+                if (const auto raw = alarmRawNearest(op_, *alarmReal[which]))
+                    static_cast<QLineEdit*>(control(which == 0 ? 831 : 841))->setText(QString::number(*raw));
     // The search's trace lines with the Verbose option of the debug menu.
     const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
     if (ctx && ctx->transfer && ctx->transfer->verbose.load())
@@ -732,12 +819,15 @@ void InputsPage::alarmRealEdited(int which) {
 }
 
 void InputsPage::exportTable() {
+    // A name of the table's own ("calib_a2.txt", else "calib_a2_2.txt", ...) beside the last
+    // configuration file, never that file itself; replacing any file takes a yes.
     ConfigFeature* config = feature_.config;
-    const QString chosen = QFileDialog::getSaveFileName(this, qs(msg("TKtable")),
-                                                        config ? qs(config->lastFilePath) : QString(),
-                                                        QStringLiteral("*.txt"));
-    if (chosen.isEmpty()) return;
-    const std::string path = calibrationTablePath(ss(chosen));
+    const std::string folder = config && !config->lastFilePath.empty() ? folderOf(config->lastFilePath)
+                                                                        : ss(QDir::currentPath());
+    const std::string path = askSavePath(
+        saveDialogs, catalogue(),
+        {qs(msg("TKtable")), freeFileName(folder, "calib_" + channelId() + ".txt"), QStringLiteral("*.txt"), ".txt"});
+    if (path.empty()) return;
     const std::string mode = modeCode();
     const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
     const ChannelOperation op = op_;
@@ -750,7 +840,7 @@ void InputsPage::exportTable() {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ok, path, failure] {
             if (!self) return;
             if (!ok) self->message(failure);
-            else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+            else if (self->openTable) self->openTable(QString::fromStdString(path));
         }, Qt::QueuedConnection);
     }).detach();
 }

@@ -4,19 +4,25 @@
 // The editor takes the selected channel's definition apart (channel_definition.h) into its boxes;
 // the 100 ms tick composes the definition from the boxes and writes it into the table only when the
 // user changed something since the boxes were filled (core/tick_form.h), so looking at a channel
-// never changes it. Apply sends the definition to the board after refusing names and expressions
-// that would break the board's command line and definitions longer than a record holds. All
-// arithmetic is in calibration.h; the page reads boxes into it and shows what comes back.
+// never changes it. The input type list shows the option of the type the configuration holds
+// (wiring_options.h, selectByChannel), or, when no option bears it, the stored type and the
+// definition as text; the definition keeps its own mode code until the user picks an option.
+// Apply sends the definition to the board only when the page committed a change of it that was not
+// applied yet, after refusing names and expressions that would break the board's command line and
+// definitions longer than a record holds. All arithmetic is in calibration.h; the page reads boxes
+// into it and shows what comes back.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/board_identity.h"
+#include "core/save_dialog.h"
 #include "core/tick_form.h"
 #include "inputs/channel_definition.h"
 #include "inputs/wiring_overlay.h"
@@ -59,6 +65,11 @@ public:
     // The terminal view's top on this page.
     int terminalTop() const;
 
+    // The Table button's save dialog and the opening of the written table (a test answers in their
+    // place).
+    SaveDialogUi saveDialogs;
+    std::function<void(const QString& path)> openTable;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -68,6 +79,8 @@ private:
     QLineEdit* edit(int id, int x, int y, int w, bool readOnly = false);
     void label(int id, int x, int y, int w, const QString& text);
     void place(QWidget* w, int id, int x, int y, int width, int height);
+    // Widens the calculator's number boxes to their whole text, moving the columns after them.
+    void fitCalculatorRows();
 
     BoardIdentity identity() const;
     char model() const;
@@ -75,6 +88,7 @@ private:
     std::string channelId() const;
     std::string modeCode() const;   // the selected option's mode, else the definition's own
     ChannelDefinition editorDefinition() const;
+    bool boxesEdited() const;   // the boxes differ from what was filled or last committed
 
     void refillOptionList();
     void selectOptionByUser(int listIndex);
@@ -102,12 +116,16 @@ private:
     QWidget* picture_ = nullptr;
     QTimer* pollTimer_ = nullptr;
     std::map<int, QWidget*> controls_;
+    std::map<int, QRect> baseGeometry_;   // the controls' places before any widening
 
     std::string seenTarget_;
     bool built_ = false;
     int loadedChannel_ = -1;
     std::string loadedValue_;     // the record's value when the editor was filled
     std::string loadedMode_;      // its own mode code
+    std::string loadedType_;      // its stored type (the grid shows it)
+    bool userPicked_ = false;     // the user chose the selected option since the fill
+    std::map<int, std::string> unsent_;   // channel -> definition committed by the page, not yet applied
     std::uint64_t loadedGeneration_ = 0;   // the table identity the boxes were filled from
     std::vector<int> listed_;     // option indices of list 710
     std::optional<int> selected_; // selected option index

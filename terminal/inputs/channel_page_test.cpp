@@ -162,7 +162,7 @@ TEST(InputsPage, CalculatorFindsModelEOperation) {
     EXPECT_EQ(f.box(752)->text(), "#.###");
     EXPECT_FALSE(f.out.contains("trying"));   // trace lines only with the Verbose option
     f.tick();
-    EXPECT_EQ(parameterValue(f.table(), "a0"), "a0*10-115,3");
+    EXPECT_EQ(parameterValue(f.table(), "a0"), "a*10-115,3");   // the definition keeps its own mode code
     EXPECT_EQ(f.box(823)->text(), "10.115");
 
     // A search that fails says so, with the trace under the Verbose option.

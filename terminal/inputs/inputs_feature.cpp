@@ -19,7 +19,9 @@ std::unique_ptr<InputsFeature>& installed() {
 
 void registerOn(TermFeatureHost& host, InputsFeature* f) {
     // The parser fills a channel's empty type from the options (read-only: any thread may ask).
-    f->config->session.hooks.typeForMode = [f](std::string_view value) { return typeForValue(f->options, value); };
+    f->config->session.hooks.typeForMode = [f](std::string_view value, char model) {
+        return typeForValue(f->options, value, model);
+    };
     host.pages[kInputsTab] = [f](QWidget* parent) -> QWidget* {
         f->page = new InputsPage(*f, parent);
         return f->page;

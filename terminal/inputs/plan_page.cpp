@@ -2,8 +2,6 @@
 #include "inputs/plan_page.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -13,6 +11,8 @@
 #include <mutex>
 
 #include "config/config_feature.h"
+#include "core/save_dialog.h"
+#include "core/save_path.h"
 #include "core/settings.h"
 #include "inputs/inputs_feature.h"
 #include "inputs/plan_drawing.h"
@@ -63,11 +63,14 @@ PlanPage::PlanPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), f
         return dialog.exec() == QDialog::Accepted;
     };
     askPdfPath = [this] {
-        QString path = QFileDialog::getSaveFileName(this, QString::fromStdString(msg("MplanPdf")),
-                                                    QDir::current().filePath(QStringLiteral("plan.pdf")),
-                                                    QStringLiteral("*.pdf"));
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-        return path;
+        // A name of the plan's own that no file holds yet; replacing a file takes a yes.
+        const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+        const Catalogue texts = ctx && ctx->texts ? *ctx->texts : Catalogue{};
+        const std::string path =
+            askSavePath(desktopSaveDialogs(this), texts,
+                        {QString::fromStdString(msg("MplanPdf")),
+                         freeFileName(QDir::currentPath().toStdString(), "plan.pdf"), QStringLiteral("*.pdf"), ".pdf"});
+        return QString::fromStdString(path);
     };
 
     // The plan follows the table while it is shown (a board's listing, an edit on another page).

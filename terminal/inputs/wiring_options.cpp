@@ -173,17 +173,20 @@ std::vector<int> optionsForChannel(const WiringOptions& w, int channel, char mod
 
 std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int>& listed, std::string_view value,
                                    std::string_view type) {
-    if (!type.empty())
+    if (!type.empty()) {
         for (int i : listed)
             if (w.options[static_cast<std::size_t>(i)].title == type) return i;
+        return std::nullopt;
+    }
     for (int i : listed)
         if (modeCodesMatch(value, w.options[static_cast<std::size_t>(i)].mode)) return i;
     return std::nullopt;
 }
 
-std::string typeForValue(const WiringOptions& w, std::string_view value) {
+std::string typeForValue(const WiringOptions& w, std::string_view value, char modelLetter) {
+    const std::uint32_t bit = boardBit(modelLetter);
     for (auto it = w.options.rbegin(); it != w.options.rend(); ++it)
-        if (modeCodesMatch(it->mode, value)) return it->title;
+        if ((it->boards & bit) && modeCodesMatch(it->mode, value)) return it->title;
     return {};
 }
 

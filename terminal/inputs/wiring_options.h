@@ -3,9 +3,12 @@
 //
 // loadWiringOptions reads the file once at start-up in the user's language; the channel page asks
 // for the options of one channel on one model (optionsForChannel), selects one by the user's choice
-// or by a channel's value and type (selectByChannel), and the configuration parser asks for the
-// input type of a value it received (typeForValue, the last matching option). Mode codes are
-// compared with modeCodesMatch. All of it is read-only after the load, so any thread may ask.
+// or by the type the configuration holds for the channel (selectByChannel), and the configuration
+// parser asks for the input type of a value it received (typeForValue: the last option of the
+// board's model whose mode matches). The parser fills every empty type that way, so the grid
+// (which shows the stored type) and the channel page (which selects by it) always agree.
+// Mode codes are compared with modeCodesMatch. All of it is read-only after the load, so any
+// thread may ask.
 #pragma once
 
 #include <bitset>
@@ -55,12 +58,15 @@ bool modeCodesMatch(std::string_view a, std::string_view b);
 // Indices of the options offered for a channel on a model, in file order.
 std::vector<int> optionsForChannel(const WiringOptions& w, int channel, char modelLetter);
 
-// Among listed options: the one titled like the type, else the first whose mode matches the value.
+// The option a channel holds, among the listed ones: with a stored type, the option of that title
+// (none when no listed option bears it: the page then says so rather than show another one);
+// without a type, the first option whose mode matches the value.
 std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int>& listed,
                                    std::string_view value, std::string_view type);
 
-// The title of the last option whose mode matches the value (the parser's type fill); empty for none.
-std::string typeForValue(const WiringOptions& w, std::string_view value);
+// The parser's type fill: the title of the last option of the model whose mode matches the value;
+// empty for none.
+std::string typeForValue(const WiringOptions& w, std::string_view value, char modelLetter);
 
 // What choosing an option proposes for the channel: an operation from "*m+o,d" in its mode, and the
 // differential input from ",d=1".

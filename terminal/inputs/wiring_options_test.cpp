@@ -119,13 +119,31 @@ TEST(WiringOptions, ModeMatching) {
 
 TEST(WiringOptions, TypeFillTakesLastMatchAndSelectionPrefersTitle) {
     const WiringOptions w = parseWiringOptions(kFile, 'e');
-    EXPECT_EQ(typeForValue(w, "k0*2+1,0"), "Thermocouple K second");
-    EXPECT_EQ(typeForValue(w, "a0"), "Voltage 0-2.5V");
-    EXPECT_EQ(typeForValue(w, "v,c=x"), "");
+    EXPECT_EQ(typeForValue(w, "k0*2+1,0", 'S'), "Thermocouple K second");
+    EXPECT_EQ(typeForValue(w, "a0", 'E'), "Voltage 0-2.5V");
+    EXPECT_EQ(typeForValue(w, "v,c=x", 'S'), "");
     const auto listed = optionsForChannel(w, 0, 'S');
     EXPECT_EQ(selectByChannel(w, listed, "k*1,0", ""), 1);
     EXPECT_EQ(selectByChannel(w, listed, "k*1,0", "Thermocouple K second"), 2);
     EXPECT_EQ(selectByChannel(w, listed, "a", "Voltage 0-2.5V"), std::nullopt);   // not listed for S
+}
+
+// The fill only offers what the board's model offers, and a stored type that no listed option bears
+// selects nothing (rather than another option that happens to match the value).
+TEST(WiringOptions, TypeFillAndSelectionFollowTheModelAndTheStoredType) {
+    const WiringOptions w = parseWiringOptions(kFile, 'e');
+    struct Case { const char* value; char model; const char* type; };
+    const Case fills[] = {
+        {"a0", 'S', ""},                 // the voltage option is E and F only
+        {"a*3,2", 'F', "Voltage 0-2.5V"},
+        {"a*3,2", '2', "Voltage 0-2.5V"},   // model 2 reads as E
+        {"k0", 'E', ""},                 // no thermocouple on E
+        {"k0", 'F', ""},
+    };
+    for (const Case& c : fills) EXPECT_EQ(typeForValue(w, c.value, c.model), c.type) << c.value << " " << c.model;
+    const auto listed = optionsForChannel(w, 0, 'S');
+    EXPECT_EQ(selectByChannel(w, listed, "k*1,0", "Thermocouple J"), std::nullopt);
+    EXPECT_EQ(selectByChannel(w, listed, "a*1,0", ""), std::nullopt);
 }
 
 TEST(WiringOptions, ProposalFromMode) {
@@ -186,7 +204,7 @@ TEST(WiringOptions, ShippedFile) {
         const WiringOptions w = loadWiringOptions(path, language);
         EXPECT_GE(w.options.size(), 12u) << language;
         for (char model : {'E', 'F', 'S', '2'}) EXPECT_GE(optionsForChannel(w, 0, model).size(), 4u) << model;
-        EXPECT_EQ(typeForValue(w, "k1*0.01,1<5"), language == 'f' ? "Thermocouple type J"
+        EXPECT_EQ(typeForValue(w, "k1*0.01,1<5", 'S'), language == 'f' ? "Thermocouple type J"
                                                   : language == 'd' ? "Thermoelement Typ J" : "Thermocouple type J");
     }
     EXPECT_TRUE(loadWiringOptions("/nonexistent/ainputs.txt", 'e').options.empty());
