@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datafile.h"
 #include "linereader.h"
@@ -40,9 +41,26 @@ struct StopFlags {
     std::atomic<bool> zoomLoad{false};
 };
 
+// How the full load splits the file between threads: into `parts` stretches of at least
+// minPartBytes (parts 0: one a processor core, at most four), or at the offsets `at` (tests).
+struct LoadSplit {
+    int parts = 0;
+    std::int64_t minPartBytes = std::int64_t(4) << 20;
+    std::vector<std::int64_t> at;
+};
+
 class Loader {
 public:
     explicit Loader(LoaderSinks sinks, const StopFlags* stops = nullptr);
+
+    void setSplit(LoadSplit split) { split_ = std::move(split); }
+    // How the last full load went: stretches read, and of those read again after the one before
+    // (their start was guessed wrong).
+    struct SplitReport {
+        int parts = 1;
+        int readAgain = 0;
+    };
+    SplitReport splitReport() const { return report_; }
 
     // Time between progress refreshes of a long load.
     void setRefreshInterval(std::chrono::milliseconds interval) { refreshInterval_ = interval; }
@@ -58,6 +76,9 @@ public:
 
 private:
     bool scan();
+    struct SplitPoint;
+    std::vector<SplitPoint> planSplit() const;
+    void takePass(const struct PassState& pass);
     void refreshColumns();
     void setFullPeriod();  // the period "all" from first and last
     void setStatus(const std::string& text);
@@ -68,6 +89,8 @@ private:
     const StopFlags* stops_;
     std::chrono::milliseconds refreshInterval_{30};
     std::chrono::steady_clock::time_point lastRefresh_;
+    LoadSplit split_;
+    SplitReport report_;
 
     DataFileState st_;
     StampReader reader_;
