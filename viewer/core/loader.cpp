@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 #include "fields.h"
@@ -255,14 +256,18 @@ bool Loader::fullLoad(const std::string& path) {
         ls.slotLimit = k + 1 < splits.size() ? splits[k + 1].startCount - 1 : -1;
         ls.throughLine = k + 1 < splits.size() ? splits[k + 1].line : setup.throughLine;
         const std::int64_t from = splits[k].next;
-        threads.emplace_back([this, ls, from, &ps, &stopAsked] {
-            LineReader file;
-            if (!file.open(st_.path) || !file.seek(from)) {
-                ps.overran = true;   // read again after the stretch before it
-                return;
-            }
-            runPass(file, ls, ps, [&] { return !stopAsked(); });
-        });
+        try {
+            threads.emplace_back([this, ls, from, &ps, &stopAsked] {
+                LineReader file;
+                if (!file.open(st_.path) || !file.seek(from)) {
+                    ps.overran = true;   // read again after the stretch before it
+                    return;
+                }
+                runPass(file, ls, ps, [&] { return !stopAsked(); });
+            });
+        } catch (const std::system_error&) {
+            ps.overran = true;   // no thread to be had: read after the stretch before it
+        }
     }
 
     bool firstRefresh = true;

@@ -1,6 +1,7 @@
 // The data-file loader: the scan that opens a file (first data line, date order, last time,
 // columns, slot tables), the full load that reads every line into the column statistics and the
-// OverviewTable, and the zoom load that reads the part of the file behind the period shown into
+// OverviewTable (a large file in stretches, one thread each, added in file order: loadpass.h),
+// and the zoom load that reads the part of the file behind the period shown into
 // a new ZoomTable. Each runs synchronously on the caller's thread (the LoadWorker's, or a
 // test's). The host is reached only through LoaderSinks; `publish` hands out a copy of the state
 // at every refresh point, which is how the GUI sees progress without touching loader memory.
