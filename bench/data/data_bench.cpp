@@ -53,6 +53,8 @@ struct AgeResult {
     double meanAgeMs = 0;
     int polls = 0;
     long lines = 0;
+    std::size_t lineBytes = 0;   // the length of a value line
+    int linesPerPoll = 0;        // what the paced poll asks for at the end
 };
 
 AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
@@ -81,7 +83,11 @@ AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
     std::string line;               // the PC's line being received
     std::int64_t lineStart = -1;    // when the board began to send it
     std::int64_t shownStart = -1;   // start of the line whose values are shown
-    std::deque<std::pair<std::int64_t, std::string>> commands;   // reach the board at .first
+    struct Command {
+        std::string text;
+        int lines;
+    };
+    std::deque<std::pair<std::int64_t, Command>> commands;   // reach the board at .first
     std::deque<std::int64_t> produced;   // the time each line queued on the board stands for
     AgeResult r;
     double ageSum = 0;
@@ -89,10 +95,10 @@ AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
     for (std::int64_t t = 0; t < runMs; ++t) {
         board.hostTimeMs = t;
         while (!commands.empty() && commands.front().first <= t) {
-            bs::boardReceive(board, commands.front().second);
+            bs::boardReceive(board, commands.front().second.text);
+            // The board measures each line the poll asks for when it is due, 200 ms apart.
+            for (int i = 0; i < commands.front().second.lines; ++i) produced.push_back(t + 200 * i);
             commands.pop_front();
-            // The board measures each of the five lines when it is due, 200 ms apart.
-            for (int i = 0; i < pollLines('S'); ++i) produced.push_back(t + 200 * i);
         }
         budget = std::min(budget + bytesPerMs, 64.0);
         while (t >= pauseUntil && budget >= 1) {
@@ -136,14 +142,18 @@ AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
                 due = ++poll.ticks > kPollTicks;
             }
             if (due) {
-                const std::string command = pollCommand('S') + "\n";
+                // The paced poll asks for the lines the line carries; the blind one always for five.
+                const int lines = paced ? pollLineCount(poll, 'S') : pollLines('S');
+                const std::string command = pollCommand('S', lines) + "\n";
                 pollSent(poll, 'S', t);
                 ++r.polls;
-                commands.emplace_back(t + static_cast<std::int64_t>(command.size() / bytesPerMs), command);
+                commands.emplace_back(t + static_cast<std::int64_t>(command.size() / bytesPerMs), Command{command, lines});
             }
         }
     }
     r.meanAgeMs = ageCount ? ageSum / static_cast<double>(ageCount) : 0;
+    r.lineBytes = arrivalsOf(*store).lastBytes;
+    r.linesPerPoll = paced ? pollLineCount(poll, 'S') : pollLines('S');
     return r;
 }
 
@@ -156,16 +166,19 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const std::int64_t runMs = argc > 1 ? std::atoll(argv[1]) * 1000 : 300000;
-    std::printf("value age over %lld s of simulated line, model S, poll \"a 5,200\"\n",
+    std::printf("value age over %lld s of simulated line, model S, poll \"a N,200\" (paced: N fits the line)\n",
                 static_cast<long long>(runMs / 1000));
-    std::printf("%8s %9s | %-34s | %-34s\n", "baud", "channels", "paced poll: worst / mean age, polls",
-                "blind 1.1 s poll: worst / mean, polls");
+    std::printf("%8s %9s | %-40s | %-34s | %s\n", "baud", "channels", "paced poll: N, worst / mean age, polls",
+                "blind 1.1 s poll: worst / mean, polls", "bound: 2 lines + 1.1 s");
     for (int baud : {9600, 115200})
         for (int channels : {8, 16, 200}) {
             const AgeResult p = valueAge(baud, channels, true, runMs);
             const AgeResult b = valueAge(baud, channels, false, runMs);
-            std::printf("%8d %9d | %8.0f ms %8.0f ms %6d     | %8.0f ms %8.0f ms %6d\n", baud, channels,
-                        p.worstAgeMs, p.meanAgeMs, p.polls, b.worstAgeMs, b.meanAgeMs, b.polls);
+            const double lineMs = static_cast<double>(p.lineBytes) * 10000.0 / baud;
+            const double bound = 2 * lineMs + static_cast<double>(kPollIntervalMs);
+            std::printf("%8d %9d | N=%d %8.0f ms %8.0f ms %6d     | %8.0f ms %8.0f ms %6d     | %6.0f ms %s\n", baud,
+                        channels, p.linesPerPoll, p.worstAgeMs, p.meanAgeMs, p.polls, b.worstAgeMs, b.meanAgeMs,
+                        b.polls, bound, p.worstAgeMs <= bound ? "within" : "EXCEEDED");
         }
 
     vorn::bench::useOffscreenWithoutDisplay();

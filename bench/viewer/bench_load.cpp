@@ -1,6 +1,7 @@
-// Full load of a generated data file against the floor of reading it (wc -l) and a pandas
-// script, with the loader's peak memory. Each way runs in a child process so that its peak
-// resident size is its own.
+// Full load of a generated data file against the floor of reading it (wc -l), DuckDB's CSV reader
+// (when bench/viewer/setup_duckdb.sh installed it: build/bench-tools/duckdb, or VORN_DUCKDB_DIR)
+// and a pandas script (when pandas is installed), with each one's peak memory. Each way runs in a
+// child process so that its peak resident size is its own; the best of --runs runs is shown.
 //   bench_viewer_load [--lines N] [--file PATH] [--runs N]
 #include <chrono>
 #include <cstdio>
@@ -117,7 +118,29 @@ int main(int argc, char** argv) {
                 load.ok ? "" : "FAILED");
     std::printf("wc -l     : %8.3f s %8.3f s %7.1f MiB   load / wc: wall %.1f, cpu %.1f\n", wc.seconds, wc.cpuSeconds,
                 wc.peakKiB / 1024.0, load.seconds / wc.seconds, load.cpuSeconds / wc.cpuSeconds);
-    if (std::getenv("VORN_BENCH_NO_PANDAS") == nullptr) {
+    char loadavg[128] = "?";
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(loadavg, sizeof loadavg, f)) loadavg[0] = '\0';
+        std::fclose(f);
+    }
+    std::printf("load average: %s", loadavg);
+    std::string duck = std::getenv("VORN_DUCKDB_DIR") ? std::getenv("VORN_DUCKDB_DIR") : "";
+    if (duck.empty()) duck = std::string(VORN_BENCH_BUILD_DIR) + "/bench-tools/duckdb";
+    struct stat dst {};
+    if (::stat((duck + "/node_modules/@duckdb/node-api").c_str(), &dst) == 0) {
+        ::setenv("VORN_DUCKDB_DIR", duck.c_str(), 1);
+        const std::vector<std::string> args{"/usr/bin/node", std::string(VORN_BENCH_DIR) + "/duckdb_load.mjs", path};
+        RunResult cold = runChild(args);
+        RunResult warm = best(args, runs);
+        std::printf("duckdb    : %8.3f s %8.3f s %7.1f MiB   duckdb / load: wall %.2f, cpu %.2f (first run %.3f s) %s\n",
+                    warm.seconds, warm.cpuSeconds, warm.peakKiB / 1024.0, warm.seconds / load.seconds,
+                    warm.cpuSeconds / load.cpuSeconds, cold.seconds, warm.ok ? "" : "FAILED");
+    } else {
+        std::printf("duckdb    : not installed (bash bench/viewer/setup_duckdb.sh)\n");
+    }
+    const bool hasPandas = runChild({"/usr/bin/python3", "-c", "import pandas"}).ok;
+    if (!hasPandas) std::printf("pandas    : not installed for /usr/bin/python3\n");
+    if (hasPandas && std::getenv("VORN_BENCH_NO_PANDAS") == nullptr) {
         RunResult pandas = runChild({"/usr/bin/python3", std::string(VORN_BENCH_DIR) + "/pandas_load.py", path});
         std::printf("pandas    : %8.3f s %8.3f s %7.1f MiB   pandas / load: wall %.1f, cpu %.1f %s\n", pandas.seconds,
                     pandas.cpuSeconds, pandas.peakKiB / 1024.0, pandas.seconds / load.seconds,

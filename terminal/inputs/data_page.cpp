@@ -184,7 +184,7 @@ void DataPage::pollStep() {
         std::lock_guard lock(values().mutex);
         model = values().model;
     }
-    const std::string command = pollCommand(model);
+    const std::string command = pollCommand(poll_, model);
     pollSent(poll_, model, now);
     if (ctx->out) ctx->out->termMessage(command);
     linkWrite(*ctx->link, (command + "\n").c_str(), command.size() + 1);

@@ -2,14 +2,32 @@
 #include "inputs/data_poll.h"
 
 #include <algorithm>
+#include <string>
 
-std::string pollCommand(char model) { return model >= 'S' ? "a 5,200" : "a 2"; }
+std::string pollCommand(char model) { return pollCommand(model, pollLines(model)); }
 
 int pollLines(char model) { return model >= 'S' ? 5 : 2; }
+
+int pollLineCount(const DataPoll& poll, char model) {
+    const int usual = pollLines(model);
+    const std::size_t bytes = poll.lastLineBytes ? poll.lastLineBytes : poll.expectedLineBytes;
+    if (poll.bytesPerSecond <= 0 || bytes == 0) return usual;
+    const std::int64_t lineMs = static_cast<std::int64_t>(bytes) * 1000 / poll.bytesPerSecond;
+    if (lineMs <= 0) return usual;
+    return static_cast<int>(std::clamp<std::int64_t>(kPollIntervalMs / lineMs, 1, usual));
+}
+
+std::string pollCommand(char model, int lines) {
+    const std::string n = std::to_string(std::max(1, lines));
+    return model >= 'S' ? "a " + n + ",200" : "a " + n;
+}
+
+std::string pollCommand(const DataPoll& poll, char model) { return pollCommand(model, pollLineCount(poll, model)); }
 
 bool answerIn(DataPoll& poll, const LineArrivals& arrivals, std::int64_t nowMs) {
     const std::uint64_t fresh = arrivals.lines - std::min(arrivals.lines, poll.seenLines);
     poll.seenLines = arrivals.lines;
+    if (arrivals.lastBytes) poll.lastLineBytes = arrivals.lastBytes;
     poll.owed = static_cast<int>(
         std::max<std::int64_t>(0, poll.owed - static_cast<std::int64_t>(std::min<std::uint64_t>(fresh, 1000))));
     if (!poll.waiting || poll.owed == 0) return true;
@@ -48,6 +66,6 @@ void pollSent(DataPoll& poll, char model, std::int64_t nowMs) {
     poll.ticks = 0;
     poll.waiting = true;
     poll.sentMs = nowMs;
-    poll.owed += pollLines(model);
+    poll.owed += pollLineCount(poll, model);
     poll.firstSeen = false;
 }

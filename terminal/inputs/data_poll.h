@@ -10,6 +10,11 @@
 // and of the first line's delay, and, on a serial line of known speed, one and a half times the
 // time a line like the last one takes to send plus 400 ms; at least 300 ms and 3 s. The count is
 // never needed: quiet ends every wait.
+//
+// How many lines a poll asks for follows the line too: as many as it carries within the poll
+// interval (at least one, at most the model's usual five or two), so on a slow line one poll's
+// answer is in before the next poll is due and no line waits behind others ("a 1,200" for 200
+// channels at 9600 baud, where a line takes 6 s). On a line of unknown speed (TCP) the usual count.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +24,7 @@
 #include "inputs/online_values.h"
 
 inline constexpr int kPollTicks = 10;            // a poll when the counter is above this
+inline constexpr std::int64_t kPollIntervalMs = (kPollTicks + 1) * 100;
 inline constexpr std::int64_t kPollQuietMs = 300;
 inline constexpr std::int64_t kPollAnswerMs = 3000;
 inline constexpr std::int64_t kPollLongestWaitMs = 60000;
@@ -33,14 +39,23 @@ struct DataPoll {
     std::int64_t firstDelayMs = 0;    // the first line's delay after the last poll
     int bytesPerSecond = 0;           // the line's speed; 0 unknown (TCP)
     std::size_t expectedLineBytes = 0;  // a value line's length before one came (channels on)
+    std::size_t lastLineBytes = 0;    // length of the last value line seen, 0 before one came
 };
 
 // About how long a value line of that many channels is (" a12: 4567890 1234.56 =123.45").
 inline std::size_t expectedValueLineBytes(int channels) { return static_cast<std::size_t>(channels) * 30 + 2; }
 
-// "a 5,200" on model S (and later letters), else "a 2"; the lines it asks for.
+// The usual poll: "a 5,200" on model S (and later letters), else "a 2"; the lines it asks for.
 std::string pollCommand(char model);
 int pollLines(char model);
+
+// The lines a poll asks for now: as many as the line carries within the poll interval, 1 to
+// pollLines(model).
+int pollLineCount(const DataPoll& poll, char model);
+// "a N,200" (model S and later) or "a N" for that many lines.
+std::string pollCommand(char model, int lines);
+// The poll to send now.
+std::string pollCommand(const DataPoll& poll, char model);
 
 // Whether the previous answer is in at nowMs (counts the lines that came since the last call).
 bool answerIn(DataPoll& poll, const LineArrivals& arrivals, std::int64_t nowMs);
@@ -48,4 +63,5 @@ bool answerIn(DataPoll& poll, const LineArrivals& arrivals, std::int64_t nowMs);
 // One 100 ms tick: counts it; true when a poll is to be sent now (the caller sends it and calls
 // pollSent).
 bool pollTick(DataPoll& poll, const LineArrivals& arrivals, std::int64_t nowMs);
+// Counts the lines of the poll just sent (pollLineCount, so call it before anything changes poll).
 void pollSent(DataPoll& poll, char model, std::int64_t nowMs);

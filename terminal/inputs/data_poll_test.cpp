@@ -112,3 +112,51 @@ TEST(DataPoll, SlowLinesOfKnownSpeed) {
     pollSent(fresh, 'S', 0);
     EXPECT_FALSE(answerIn(fresh, LineArrivals{}, 12000));
 }
+
+// A poll asks for as many lines as the line carries within the 1.1 s poll interval: model S at
+// 115200 baud keeps "a 5,200" for a few channels, slow lines and many channels ask for fewer, never
+// for none; the length of the last line seen outranks the estimate from the channel count.
+TEST(DataPoll, LinesPerPollFitTheLine) {
+    struct Case {
+        char model;
+        int baud;         // 0: TCP, speed unknown
+        int channels;
+        std::size_t lastBytes;
+        int lines;
+        const char* command;
+    };
+    const Case cases[] = {
+        {'S', 115200, 8, 0, 5, "a 5,200"},     {'S', 115200, 16, 0, 5, "a 5,200"},
+        {'S', 115200, 64, 0, 5, "a 5,200"},    {'S', 115200, 200, 0, 2, "a 2,200"},
+        {'S', 57600, 200, 0, 1, "a 1,200"},    {'S', 9600, 8, 0, 4, "a 4,200"},
+        {'S', 9600, 16, 0, 2, "a 2,200"},      {'S', 9600, 200, 0, 1, "a 1,200"},
+        {'S', 300, 1, 0, 1, "a 1,200"},        {'S', 0, 200, 0, 5, "a 5,200"},
+        {'S', 9600, 200, 40, 5, "a 5,200"},    {'S', 115200, 8, 7000, 1, "a 1,200"},
+        {'F', 9600, 8, 0, 2, "a 2"},           {'F', 9600, 16, 0, 2, "a 2"},
+        {'E', 2400, 16, 0, 1, "a 1"},          {'E', 0, 16, 0, 2, "a 2"},
+    };
+    for (const Case& c : cases) {
+        DataPoll poll;
+        poll.bytesPerSecond = c.baud / 10;
+        poll.expectedLineBytes = expectedValueLineBytes(c.channels);
+        LineArrivals a;
+        if (c.lastBytes) {
+            a.lines = 1;
+            a.lastBytes = c.lastBytes;
+            answerIn(poll, a, 0);
+        }
+        const std::string what = std::string(1, c.model) + " " + std::to_string(c.baud) + " baud, " +
+                                 std::to_string(c.channels) + " channels";
+        EXPECT_EQ(pollLineCount(poll, c.model), c.lines) << what;
+        EXPECT_EQ(pollCommand(poll, c.model), c.command) << what;
+        pollSent(poll, c.model, 0);
+        EXPECT_EQ(poll.owed, c.lines) << what;
+        // Within the interval, or a single line when one line alone takes longer.
+        if (c.baud > 0 && c.lines < pollLines(c.model)) {
+            const std::size_t bytes = c.lastBytes ? c.lastBytes : poll.expectedLineBytes;
+            const std::int64_t lineMs = static_cast<std::int64_t>(bytes) * 10000 / c.baud;
+            EXPECT_TRUE(c.lines == 1 || c.lines * lineMs <= kPollIntervalMs) << what;
+            EXPECT_GT((c.lines + 1) * lineMs, kPollIntervalMs) << what;
+        }
+    }
+}

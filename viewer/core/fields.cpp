@@ -46,7 +46,7 @@ namespace {
 
 // Plain decimals ("-12.34", up to 15 digits, no exponent) are exact as mantissa / 10^k, which
 // one correctly rounded division gives: the same double as a full parse, several times faster.
-bool readPlainDecimal(const char* p, const char* end, bool negative, double& value) {
+bool readPlainDecimal(const char* p, const char* end, bool negative, double& value, DecimalDigits& out) {
     static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t mantissa = 0;
     int digits = 0, fraction = 0;
@@ -68,12 +68,20 @@ bool readPlainDecimal(const char* p, const char* end, bool negative, double& val
     if (digits == 0) return false;
     double v = double(mantissa) / kPow10[fraction];
     value = negative ? -v : v;
+    out.mantissa = negative ? -std::int64_t(mantissa) : std::int64_t(mantissa);
+    out.fraction = fraction;
     return true;
 }
 
 }  // namespace
 
 bool readValue(std::string_view field, char separator, double& value) {
+    DecimalDigits digits;
+    return readValue(field, separator, value, digits);
+}
+
+bool readValue(std::string_view field, char separator, double& value, DecimalDigits& digits) {
+    digits.fraction = -1;
     std::size_t i = 0;
     while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\r' || field[i] == '\n' ||
                                 field[i] == '\v' || field[i] == '\f'))
@@ -86,10 +94,12 @@ bool readValue(std::string_view field, char separator, double& value) {
         const char* end = field.data() + field.size();
         if (separator != ',' || std::find(p, end, ',') == end) {
             double v = 0;
-            if (readPlainDecimal(p, end, negative, v)) {
+            if (readPlainDecimal(p, end, negative, v, digits)) {
+                if (v > kValueLimit || v < -kValueLimit) digits.fraction = -1;
                 value = v > kValueLimit ? kValueLimit : v < -kValueLimit ? -kValueLimit : v;
                 return true;
             }
+            digits.fraction = -1;
         }
     }
     // Copy the number's characters, turning the first comma into a point.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vorn::viewer {
@@ -23,10 +24,18 @@ int splitFields(std::string_view line, std::size_t rest, char separator, FieldSp
 // Text of field k of line[rest..], or false when the line has fewer fields.
 bool valueField(std::string_view line, std::size_t rest, char separator, int k, std::string_view& field);
 
+// The digits of a value as read: a plain decimal of up to 15 digits ("-12.34") is exactly
+// mantissa / 10^fraction; fraction -1 marks any other form (an exponent, more digits, clamped).
+struct DecimalDigits {
+    std::int64_t mantissa = 0;
+    int fraction = -1;
+};
+
 // A decimal number at the start of the field (leading blanks allowed; a comma stands for the point
 // unless ',' separates fields). Words such as "inf", "nan" or "info" and hex such as "0x1A" are not
 // numbers. The result is clamped to +-21474836.
 bool readValue(std::string_view field, char separator, double& value);
+bool readValue(std::string_view field, char separator, double& value, DecimalDigits& digits);
 
 // Digits after the decimal mark of a numeric field, at most 4.
 int decimalsOf(std::string_view field, char separator);

@@ -17,13 +17,14 @@ int FormatTable::used() const {
     return n;
 }
 
-void FormatTable::classify(std::string_view signature, std::string_view line, std::int64_t lineNumber) {
-    if (signature.empty()) return;
+bool FormatTable::classify(std::string_view signature, std::string_view line, std::int64_t lineNumber) {
+    if (signature.empty()) return true;
     std::string_view text = line.substr(0, kMaxLineText);
     auto hit = [&](FormatRecord& r) {
         r.lastLineNumber = lineNumber;
         r.lastLine.assign(text);
         ++r.lineCount;
+        return true;
     };
     if (lastHit >= 0 && records[lastHit].signature == signature) return hit(records[lastHit]);
     for (int i = 0; i < kMaxFormats; ++i) {
@@ -35,13 +36,35 @@ void FormatTable::classify(std::string_view signature, std::string_view line, st
             r.firstLineNumber = r.lastLineNumber = lineNumber;
             r.lineCount = 1;
             lastHit = i;
-            return;
+            return true;
         }
         if (r.signature == signature) {
             lastHit = i;
             return hit(r);
         }
     }
+    return false;
+}
+
+void FormatTable::merge(const FormatTable& later, std::int64_t lineOffset) {
+    for (const FormatRecord& r : later.records) {
+        if (r.lineCount == 0) continue;
+        for (FormatRecord& mine : records) {
+            if (mine.lineCount == 0) {
+                mine = r;
+                mine.firstLineNumber += lineOffset;
+                mine.lastLineNumber += lineOffset;
+                break;
+            }
+            if (mine.signature == r.signature) {
+                mine.lastLineNumber = r.lastLineNumber + lineOffset;
+                mine.lastLine = r.lastLine.empty() ? r.firstLine : r.lastLine;
+                mine.lineCount += r.lineCount;
+                break;
+            }
+        }
+    }
+    lastHit = -1;
 }
 
 std::string_view lineSignature(std::string_view line, std::size_t dataRest, char separator, std::string& out) {

@@ -25,8 +25,12 @@ struct FormatTable {
 
     void clear();
     int used() const;
-    // Records one line under its signature (an empty signature is ignored).
-    void classify(std::string_view signature, std::string_view line, std::int64_t lineNumber);
+    // Records one line under its signature (an empty signature is ignored); false when the line
+    // had a new signature and all records were in use.
+    bool classify(std::string_view signature, std::string_view line, std::int64_t lineNumber);
+    // Adds the records of the lines that followed (a later part of the file, its line numbers
+    // counted from lineOffset + 1), as if they had been classified here one by one.
+    void merge(const FormatTable& later, std::int64_t lineOffset);
 };
 
 // The signature of a line; dataRest is the index of the separator after the stamp (or 0 for a

@@ -8,7 +8,8 @@
 
 namespace vorn::viewer {
 namespace {
-constexpr std::size_t kBufferSize = 1 << 20;
+// Half a megabyte: each thread of a parallel full load has its own reader.
+constexpr std::size_t kBufferSize = 1 << 19;
 }
 
 LineReader::~LineReader() { close(); }

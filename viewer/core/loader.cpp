@@ -4,8 +4,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 #include "fields.h"
+#include "loadpass.h"
 
 namespace vorn::viewer {
 namespace {
@@ -13,14 +16,6 @@ namespace {
 constexpr int kLinesPerCheck = 10000;
 constexpr std::int64_t kTailBytes = 200000;
 constexpr const char* kNoData = "0 lignes de données";
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A continuation line as the format signature sees it (as if a previous time existed).
-bool looksLikeContinuation(std::string_view line, char separator) {
-    return line.size() >= 5 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) && line[3] == ':' &&
-           (line[4] == '\t' || line[4] == separator);
-}
 
 int maxFieldIndex(const ColumnList& cols) {
     int m = 0;
@@ -41,6 +36,20 @@ void clampOptions(ColumnList& cols, PlotOptions& o) {
 }
 
 }  // namespace
+
+// Where the later stretches start: from each split offset, the first line with a time stamp of
+// its own (it needs nothing from the lines before it), then the first data line at which the
+// overview slot due after that point would be stored if no slot came late. The thread that reads
+// the stretch before goes on up to that line; the thread of this stretch starts after it, with
+// the slot count that guess gives. Stretches whose point cannot be found are left to the one
+// before.
+struct Loader::SplitPoint {
+    std::int64_t line = 0;   // start of the line that stores the guessed slot
+    std::int64_t next = 0;   // the offset after it
+    int startCount = 0;      // slots stored once that line is read
+    StampReader reader;      // reader state after it
+    TimeStamp time = 0;
+};
 
 Loader::Loader(LoaderSinks sinks, const StopFlags* stops) : sinks_(std::move(sinks)), stops_(stops) {}
 
@@ -208,79 +217,99 @@ bool Loader::fullLoad(const std::string& path) {
     st_.loading = true;
     publish();
 
+    // The first stretch is read here, the later ones (when the file is large enough) each by a
+    // thread of its own, then added in file order; a stretch whose start was guessed wrong is
+    // read again after the one before it.
+    const std::vector<SplitPoint> splits = planSplit();
+    report_ = SplitReport{int(splits.size()) + 1, 0};
     const int ncols = int(st_.columns.size());
-    const int maxField = maxFieldIndex(st_.columns) + 1;
-    std::vector<FieldSpan> fields(std::size_t(maxField) + 1);
-    Accumulator acc[kMaxColumns];
-    std::int64_t threshold = 0;
-    const std::int64_t length = st_.fileLength;
-    TimeStamp time = 0;
-    std::int64_t lineNumber = 0;
-    int sinceCheck = 0;
-    bool firstRefresh = true;
-    bool stopped = false;
-    TimeStamp pendingTime = 0;
-    std::int64_t pendingPosition = 0;
-    bool pending = false;
+    PassState main;
+    main.reader = reader_;
+    main.last = st_.last;
+    main.hasMilliseconds = st_.hasMilliseconds;
+    main.stats.resize(std::size_t(ncols));
+    for (int c = 0; c < ncols; ++c) {
+        main.stats[std::size_t(c)].min = st_.columns[std::size_t(c)].min;
+        main.stats[std::size_t(c)].max = st_.columns[std::size_t(c)].max;
+    }
+    PassSetup setup;
+    setup.columns = &st_.columns;
+    setup.overview = overview_.get();
+    setup.fileLength = st_.fileLength;
+    std::atomic<bool> stopped{false};
+    auto stopAsked = [&] {
+        if (stops_ && stops_->fullLoad.load()) stopped = true;
+        return stopped.load();
+    };
 
-    std::string_view line;
-    while (file_.next(line)) {
-        std::int64_t pos = file_.lineStart();
-        ++lineNumber;
-        std::size_t rest = 0;
-        bool isData = parseStampedLine(reader_, line, time, rest);
-        // A continuation line has the shape of a stamped line once its "nnn:" is passed.
-        std::size_t sigRest = isData ? (rest == 0 ? 4 : rest)
-                                     : (looksLikeContinuation(line, reader_.separator) ? 4 : std::string_view::npos);
-        formats_.classify(lineSignature(line, sigRest, reader_.separator, signature_), line, lineNumber);
-        if (isData) {
-            if (time > st_.last) {
-                // The scan's tail may hold no data line (notes at the end): "all" follows.
-                st_.last = time;
-                setFullPeriod();
-            }
-            if (time % 1000 != 0) st_.hasMilliseconds = true;
-            ++st_.lineCount;
-            int nf = splitFields(line, rest, reader_.separator, fields.data(), maxField);
-            for (int c = 0; c < ncols; ++c) {
-                ColumnRecord& col = st_.columns[c];
-                double v = 0;
-                int k = col.fieldIndex;
-                if (k < nf && readValue(line.substr(fields[k].start, fields[k].length), reader_.separator, v)) {
-                    if (v < col.min) col.min = v;
-                    if (v > col.max) col.max = v;
-                    col.sum += v;
-                    ++col.valueCount;
-                    acc[c].add(v);
-                } else {
-                    ++st_.badCells;
+    std::vector<PassState> later(splits.size());
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < splits.size(); ++k) {
+        PassState& ps = later[k];
+        ps.reader = splits[k].reader;
+        ps.time = splits[k].time;
+        ps.slotCount = splits[k].startCount;
+        ps.last = st_.first;
+        ps.stats.resize(std::size_t(ncols));
+        PassSetup ls = setup;
+        ls.publishSlots = false;
+        ls.slotLimit = k + 1 < splits.size() ? splits[k + 1].startCount - 1 : -1;
+        ls.throughLine = k + 1 < splits.size() ? splits[k + 1].line : setup.throughLine;
+        const std::int64_t from = splits[k].next;
+        try {
+            threads.emplace_back([this, ls, from, &ps, &stopAsked] {
+                LineReader file;
+                if (!file.open(st_.path) || !file.seek(from)) {
+                    ps.overran = true;   // read again after the stretch before it
+                    return;
                 }
-            }
-            pending = true;
-            pendingTime = time;
-            pendingPosition = pos;
-            if (pos >= threshold && overview_->count() < kOverviewCapacity && overview_->append(time, pos, acc)) {
-                for (int c = 0; c < ncols; ++c) acc[c].reset();
-                pending = false;
-                threshold = std::int64_t(double(length) * overview_->count() / kOverviewCapacity);
-            }
-        }
-        if (++sinceCheck >= kLinesPerCheck) {
-            sinceCheck = 0;
-            if (stops_ && stops_->fullLoad.load()) {
-                stopped = true;
-                break;
-            }
-            if (timeForRefresh()) {
-                // A refresh keeps the values gathered for the next slot.
-                refreshColumns();
-                publish();
-                if (sinks_.repaintPlot) sinks_.repaintPlot(firstRefresh ? (RepaintErase | 1) : 1);
-                firstRefresh = false;
-            }
+                runPass(file, ls, ps, [&] { return !stopAsked(); });
+            });
+        } catch (const std::system_error&) {
+            ps.overran = true;   // no thread to be had: read after the stretch before it
         }
     }
-    if (pending) overview_->append(pendingTime, pendingPosition, acc);
+
+    bool firstRefresh = true;
+    auto mainCheck = [&] {
+        if (stopAsked()) return false;
+        if (timeForRefresh()) {
+            // A refresh keeps the values gathered for the next slot.
+            takePass(main);
+            refreshColumns();
+            publish();
+            if (sinks_.repaintPlot) sinks_.repaintPlot(firstRefresh ? (RepaintErase | 1) : 1);
+            firstRefresh = false;
+        }
+        return true;
+    };
+    PassSetup first = setup;
+    if (!splits.empty()) {
+        first.slotLimit = splits[0].startCount - 1;
+        first.throughLine = splits[0].line;
+    }
+    runPass(file_, first, main, mainCheck);
+    for (auto& t : threads) t.join();
+    for (std::size_t k = 0; k < splits.size() && !stopped; ++k) {
+        const PassState& ps = later[k];
+        const bool guessed = main.slotCount == splits[k].startCount && !main.pending && !main.overran &&
+                             !ps.overran && !ps.formatsDropped;
+        if (guessed) {
+            mergePass(main, ps);
+            overview_->setCount(main.slotCount);
+            continue;
+        }
+        ++report_.readAgain;
+        PassSetup again = setup;
+        again.throughLine = k + 1 < splits.size() ? splits[k + 1].line : setup.throughLine;
+        file_.seek(splits[k].next);
+        runPass(file_, again, main, mainCheck);
+    }
+    if (main.pending && !stopped) {
+        overview_->store(main.slotCount, main.pendingTime, main.pendingPosition, main.acc);
+        overview_->setCount(main.slotCount + 1);
+    }
+    takePass(main);
     st_.loadedLength = file_.fileLength();
     file_.close();
     st_.loading = false;
@@ -290,13 +319,89 @@ bool Loader::fullLoad(const std::string& path) {
         publish();
         return false;
     }
-    for (auto& c : st_.columns) c.mean = c.valueCount > 0 ? c.sum / double(c.valueCount) : 0.0;
+    for (std::size_t c = 0; c < st_.columns.size(); ++c)
+        st_.columns[c].mean = main.stats[c].sum.mean(main.stats[c].valueCount);
     refreshColumns();
     st_.loaded = true;
     st_.formats = std::make_shared<const FormatTable>(formats_);
     publish();
     if (sinks_.postCommand) sinks_.postCommand(CmdFullLoadDone);
     return true;
+}
+
+void Loader::takePass(const PassState& pass) {
+    st_.lineCount = pass.dataLines;
+    st_.badCells = pass.badCells;
+    if (pass.last > st_.last) {
+        // The scan's tail may hold no data line (notes at the end): "all" follows.
+        st_.last = pass.last;
+        setFullPeriod();
+    }
+    st_.hasMilliseconds = pass.hasMilliseconds;
+    for (std::size_t c = 0; c < st_.columns.size() && c < pass.stats.size(); ++c) {
+        ColumnRecord& col = st_.columns[c];
+        const ColumnStats& s = pass.stats[c];
+        col.min = s.min;
+        col.max = s.max;
+        col.valueCount = s.valueCount;
+        col.sum = s.sum.value();
+    }
+    formats_ = pass.formats;
+    const int order = reader_.dateOrder;
+    reader_ = pass.reader;
+    reader_.dateOrder = order;
+}
+
+std::vector<Loader::SplitPoint> Loader::planSplit() const {
+    std::vector<SplitPoint> out;
+    if (!overview_ || overview_->capacity() == 0) return out;
+    const std::int64_t begin = firstPosition_, length = st_.fileLength;
+    std::vector<std::int64_t> at = split_.at;
+    if (at.empty()) {
+        int parts = split_.parts;
+        if (parts <= 0) parts = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        parts = int(std::min<std::int64_t>(parts, (length - begin) / std::max<std::int64_t>(1, split_.minPartBytes)));
+        for (int k = 1; k < parts; ++k) at.push_back(begin + (length - begin) * k / parts);
+    }
+    LineReader probe;
+    if (at.empty() || !probe.open(st_.path)) return out;
+    std::string_view line;
+    std::size_t rest = 0;
+    for (std::int64_t s : at) {
+        const std::int64_t floor = out.empty() ? begin : out.back().next;
+        if (s <= floor || s >= length) continue;
+        probe.seek(s - 1);
+        if (!probe.next(line)) break;   // the rest of the line holding s - 1
+        SplitPoint p;
+        p.reader = reader_;
+        bool stamped = false;
+        while (probe.next(line)) {
+            TimeStamp t = 0;
+            StampReader scratch = p.reader;
+            if (parseTimeStamp(scratch, line, t, rest)) {
+                stamped = true;
+                break;
+            }
+        }
+        if (!stamped) break;
+        const std::int64_t start = probe.lineStart();
+        int n = int(std::max<std::int64_t>(0, start * kOverviewCapacity / std::max<std::int64_t>(1, length) - 1));
+        while (slotThreshold(length, n) < start) ++n;
+        if (n >= kOverviewCapacity - 1) break;
+        bool found = false;
+        do {
+            if (parseStampedLine(p.reader, line, p.time, rest) && probe.lineStart() >= slotThreshold(length, n)) {
+                found = true;
+                break;
+            }
+        } while (probe.next(line));
+        if (!found) break;
+        p.line = probe.lineStart();
+        p.next = probe.position();
+        p.startCount = n + 1;
+        out.push_back(p);
+    }
+    return out;
 }
 
 bool Loader::zoomLoad(TimeStamp viewStart, TimeStamp viewSpan) {

@@ -1,6 +1,7 @@
 // The data-file loader: the scan that opens a file (first data line, date order, last time,
 // columns, slot tables), the full load that reads every line into the column statistics and the
-// OverviewTable, and the zoom load that reads the part of the file behind the period shown into
+// OverviewTable (a large file in stretches, one thread each, added in file order: loadpass.h),
+// and the zoom load that reads the part of the file behind the period shown into
 // a new ZoomTable. Each runs synchronously on the caller's thread (the LoadWorker's, or a
 // test's). The host is reached only through LoaderSinks; `publish` hands out a copy of the state
 // at every refresh point, which is how the GUI sees progress without touching loader memory.
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datafile.h"
 #include "linereader.h"
@@ -40,9 +42,26 @@ struct StopFlags {
     std::atomic<bool> zoomLoad{false};
 };
 
+// How the full load splits the file between threads: into `parts` stretches of at least
+// minPartBytes (parts 0: one a processor core, at most four), or at the offsets `at` (tests).
+struct LoadSplit {
+    int parts = 0;
+    std::int64_t minPartBytes = std::int64_t(4) << 20;
+    std::vector<std::int64_t> at;
+};
+
 class Loader {
 public:
     explicit Loader(LoaderSinks sinks, const StopFlags* stops = nullptr);
+
+    void setSplit(LoadSplit split) { split_ = std::move(split); }
+    // How the last full load went: stretches read, and of those read again after the one before
+    // (their start was guessed wrong).
+    struct SplitReport {
+        int parts = 1;
+        int readAgain = 0;
+    };
+    SplitReport splitReport() const { return report_; }
 
     // Time between progress refreshes of a long load.
     void setRefreshInterval(std::chrono::milliseconds interval) { refreshInterval_ = interval; }
@@ -58,6 +77,9 @@ public:
 
 private:
     bool scan();
+    struct SplitPoint;
+    std::vector<SplitPoint> planSplit() const;
+    void takePass(const struct PassState& pass);
     void refreshColumns();
     void setFullPeriod();  // the period "all" from first and last
     void setStatus(const std::string& text);
@@ -68,6 +90,8 @@ private:
     const StopFlags* stops_;
     std::chrono::milliseconds refreshInterval_{30};
     std::chrono::steady_clock::time_point lastRefresh_;
+    LoadSplit split_;
+    SplitReport report_;
 
     DataFileState st_;
     StampReader reader_;

@@ -71,12 +71,20 @@ TEST_F(GeneratedFile, StatisticsAreExact) {
     EXPECT_EQ(st.columns[3].name, "volt");
     for (int c = 0; c < 4; ++c) {
         Expected e;
-        for (std::int64_t i = 0; i < opts_.lines; ++i) e.add(parsed(generatedValue(c, i, opts_.seed)));
+        std::int64_t hundredths = 0;   // the exact sum: the values have two decimals
+        for (std::int64_t i = 0; i < opts_.lines; ++i) {
+            const std::string text = generatedValue(c, i, opts_.seed);
+            e.add(parsed(text));
+            std::string digits = text;
+            digits.erase(digits.find('.'), 1);
+            hundredths += std::stoll(digits);
+        }
         const ColumnRecord& col = st.columns[c];
         EXPECT_EQ(col.fieldIndex, 2 * c + 2);
         EXPECT_EQ(col.min, e.min) << c;
         EXPECT_EQ(col.max, e.max) << c;
-        EXPECT_EQ(col.mean, e.sum / double(e.count)) << c;
+        // The mean of the exact sum, correctly rounded (no drift from adding a million doubles).
+        EXPECT_EQ(col.mean, double(hundredths) / double(100 * e.count)) << c;
         EXPECT_LE(col.low, col.min);
         EXPECT_GE(col.high, col.max);
     }

@@ -291,9 +291,12 @@ std::string statisticsLine(const ColumnRecord& c) {
 
 namespace {
 
+// What one pixel column holds of a column: the slots merged, the lowest and the highest of
+// their means and which of the two came first, and the sum of the means.
 struct PixelAcc {
     int count = 0;
-    double min = 3.4028235e38, max = -3.4028235e38, sum = 0;
+    double low = 0, high = 0, sum = 0;
+    bool lowFirst = true;
 };
 
 // Merges the slots of `table` with start <= time < end, from the cursor on.
@@ -311,10 +314,18 @@ bool gatherTable(const SlotTable* table, int& cursor, TimeStamp start, TimeStamp
                 const SlotCell& cell = cells[c];
                 if (cell.count <= 0 || cell.min > cell.max) continue;
                 PixelAcc& a = acc[c];
+                const double m = cell.mean;
+                if (a.count == 0) {
+                    a.low = a.high = m;
+                } else if (m < a.low) {
+                    a.low = m;
+                    a.lowFirst = false;   // the high was met before this new low
+                } else if (m > a.high) {
+                    a.high = m;
+                    a.lowFirst = true;
+                }
                 ++a.count;
-                a.min = std::min(a.min, cell.min);
-                a.max = std::max(a.max, cell.max);
-                a.sum += cell.mean;
+                a.sum += m;
             }
             merged = true;
         }
@@ -378,13 +389,22 @@ void walkCurves(const PlotLayout& l, const ViewState& v, const ColumnList& cols,
         bool full = false;
         for (int c = 0; c < ncols; ++c) {
             const PixelAcc& a = acc[c];
-            if (a.count == 0 || a.min > a.max) continue;
+            if (a.count == 0) continue;
             full = true;
             const ColumnRecord& col = cols[c];
             if (!columnVisible(col, o)) continue;
-            int y = valueToY(l, o.y1y ? first : col, a.sum / a.count);
-            int x = l.plotLeft + i;
-            drawPoint(l, col, pens[c], x, y, out.strokes[c]);
+            const ColumnRecord& scale = o.y1y ? first : col;
+            const int x = l.plotLeft + i;
+            if (a.count == 1) {
+                drawPoint(l, col, pens[c], x, valueToY(l, scale, a.sum), out.strokes[c]);
+                continue;
+            }
+            // Several slots in one pixel column: the line runs through their lowest and highest
+            // means in the order they came, so every slot shows and the cost stays two points.
+            const int y1 = valueToY(l, scale, a.lowFirst ? a.low : a.high);
+            const int y2 = valueToY(l, scale, a.lowFirst ? a.high : a.low);
+            drawPoint(l, col, pens[c], x, y1, out.strokes[c]);
+            if (y2 != y1) drawPoint(l, col, pens[c], x, y2, out.strokes[c]);
         }
         if (full) sawFull = true;
         else if (i >= 0 && i < l.plotWidth) ++out.emptyColumns;

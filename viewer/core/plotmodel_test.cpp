@@ -1,6 +1,8 @@
 #include "plotmodel.h"
 
 #include <limits>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,92 @@ TEST(PlotModel, CurveWalkAndZoomRequest) {
     cols[0].colour = 0;
     walkCurves(l, v, cols, o, sparse.get(), nullptr, false, r);
     EXPECT_TRUE(r.strokes[0].empty());
+}
+
+// The points of a curve in drawing order: the strokes joined where one starts at the end of the
+// last.
+std::vector<std::pair<int, int>> polyline(const std::vector<CurveStroke>& strokes) {
+    std::vector<std::pair<int, int>> points;
+    for (const CurveStroke& s : strokes) {
+        if (points.empty() || points.back() != std::make_pair(s.x1, s.y1)) points.emplace_back(s.x1, s.y1);
+        if (!s.dot) points.emplace_back(s.x2, s.y2);
+    }
+    return points;
+}
+
+// One slot per pixel column: the curve is the line through the slots' means, a point per pixel
+// column, as it has always been drawn (and as the printed page, which reads one slot per pixel
+// column, draws it).
+TEST(PlotModel, OneSlotPerPixelColumnDrawsTheLineThroughTheMeans) {
+    PlotLayout l = screenLayout();
+    ColumnList cols{scaled(0, 100)};
+    ViewState v;
+    v.viewStart = 0;
+    v.viewSpan = TimeStamp(l.plotWidth) * 1000;
+    std::mt19937 rng(7);
+    std::vector<double> means;
+    auto t = std::make_shared<SlotTable>(l.plotWidth, 1, false);
+    for (int i = 0; i < l.plotWidth; ++i) {
+        Accumulator a;
+        for (int k = 0; k < 10; ++k) a.add(double(rng() % 10000) / 100.0);
+        t->append(pixelTime(l, v, i) + 500, 0, &a);
+        means.push_back(t->cells(i)[0].mean);
+    }
+    CurveResult r;
+    walkCurves(l, v, cols, PlotOptions{}, t.get(), nullptr, true, r);
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < l.plotWidth; ++i) expected.emplace_back(l.plotLeft + i, valueToY(l, cols[0], means[i]));
+    EXPECT_EQ(polyline(r.strokes[0]), expected);
+}
+
+// A million lines of white noise: each of the 10,000 overview slots spans the whole range, and
+// about fifteen slots share a pixel column. The curve runs through the lowest and the highest
+// slot mean of each pixel column and no more: at most two points a pixel column, whatever the
+// data.
+TEST(PlotModel, ManySlotsPerPixelColumnDrawTheirLowestAndHighestMean) {
+    PlotLayout l = screenLayout();
+    ColumnList cols{scaled(15, 26)};
+    const int slots = 10000, linesPerSlot = 100;
+    auto t = std::make_shared<SlotTable>(slots, 1, true);
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> noise(15.0, 26.0);
+    for (int i = 0; i < slots; ++i) {
+        Accumulator a;
+        for (int k = 0; k < linesPerSlot; ++k) a.add(noise(rng));
+        ASSERT_TRUE(t->append(TimeStamp(i) * linesPerSlot * 10000, 0, &a));
+    }
+    ViewState v;
+    v.viewSpan = TimeStamp(slots) * linesPerSlot * 10000 * 102 / 100;
+    v.viewStart = -v.viewSpan / 100;
+    CurveResult r;
+    walkCurves(l, v, cols, PlotOptions{}, t.get(), nullptr, true, r);
+
+    // The slots of each pixel column, by brute force.
+    std::map<int, std::pair<double, double>> extremes;   // x: lowest and highest mean
+    for (int i = 0; i < slots; ++i) {
+        const TimeStamp time = t->time(i);
+        int px = int((time - v.viewStart) * l.plotWidth / v.viewSpan);
+        while (pixelTime(l, v, px) > time) --px;
+        while (pixelTime(l, v, px + 1) <= time) ++px;
+        const double m = t->cells(i)[0].mean;
+        auto [it, fresh] = extremes.try_emplace(l.plotLeft + px, m, m);
+        it->second.first = std::min(it->second.first, m);
+        it->second.second = std::max(it->second.second, m);
+    }
+    std::map<int, std::pair<int, int>> drawn;   // x: lowest and highest y drawn there
+    std::map<int, int> points;
+    for (const auto& [x, y] : polyline(r.strokes[0])) {
+        ++points[x];
+        auto [it, fresh] = drawn.try_emplace(x, y, y);
+        it->second.first = std::min(it->second.first, y);
+        it->second.second = std::max(it->second.second, y);
+    }
+    ASSERT_EQ(drawn.size(), extremes.size());
+    for (const auto& [x, ext] : extremes) {
+        EXPECT_LE(points[x], 2) << x;
+        EXPECT_EQ(drawn[x].first, valueToY(l, cols[0], ext.second)) << x;
+        EXPECT_EQ(drawn[x].second, valueToY(l, cols[0], ext.first)) << x;
+    }
 }
 
 TEST(PlotModel, NearestSlotIsTheBruteForceOne) {

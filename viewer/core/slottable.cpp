@@ -20,7 +20,13 @@ SlotTable::SlotTable(int capacity, int columns, bool withPositions) : columns_(c
 
 bool SlotTable::append(TimeStamp time, std::int64_t position, const Accumulator* acc) {
     int n = count_.load(std::memory_order_relaxed);
-    if (n >= capacity_) return false;
+    if (!store(n, time, position, acc)) return false;
+    count_.store(n + 1, std::memory_order_release);
+    return true;
+}
+
+bool SlotTable::store(int n, TimeStamp time, std::int64_t position, const Accumulator* acc) {
+    if (n < 0 || n >= capacity_) return false;
     times_[n] = time;
     if (!positions_.empty()) positions_[n] = position;
     SlotCell* cell = &cells_[std::size_t(n) * columns_];
@@ -30,7 +36,6 @@ bool SlotTable::append(TimeStamp time, std::int64_t position, const Accumulator*
         cell[c].mean = acc[c].count > 0 ? acc[c].sum / acc[c].count : 0.0;
         cell[c].count = acc[c].count;
     }
-    count_.store(n + 1, std::memory_order_release);
     return true;
 }
 

@@ -53,6 +53,10 @@ public:
 
     // Stores a slot from the accumulators (one per column); false when the table is full.
     bool append(TimeStamp time, std::int64_t position, const Accumulator* acc);
+    // Writes slot `index` without showing it to readers (a part of a file read in parallel fills
+    // its own range of slots); false beyond the capacity. setCount shows the first n slots.
+    bool store(int index, TimeStamp time, std::int64_t position, const Accumulator* acc);
+    void setCount(int n) { count_.store(n, std::memory_order_release); }
 
 private:
     int capacity_ = 0;

@@ -164,13 +164,21 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
             if (strokes.empty()) continue;
             const int penWidth = c.lineStyle <= 4 ? c.lineStyle + 1 : c.lineStyle - 4;
             const QColor colour = toQColor(curveColour(c.colour));
-            // Joined strokes go out as one polyline; round caps and joins cost more than they show.
+            // Joined strokes go out as polylines of at most kCurvePiecePoints points, each piece
+            // starting where the last ended: a wide pen's outline is filled at a cost that grows
+            // faster than its length, so one long jagged polyline costs tens of milliseconds where
+            // short pieces cost one or two. Round caps and joins cost more than they show.
             const QPen linePen(colour, penWidth, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
             const QPen dotPen(colour, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
             QPolygon run;
+            const QPen* penSet = nullptr;
+            auto usePen = [&](const QPen& pen) {
+                if (penSet != &pen) p.setPen(pen);
+                penSet = &pen;
+            };
             auto flush = [&] {
                 if (run.size() >= 2) {
-                    p.setPen(linePen);
+                    usePen(linePen);
                     p.drawPolyline(run);
                 }
                 run.clear();
@@ -178,7 +186,7 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
             for (const CurveStroke& s : strokes) {
                 if (s.dot) {
                     flush();
-                    p.setPen(dotPen);
+                    usePen(dotPen);
                     if (s.x1 == s.x2 && s.y1 == s.y2) p.drawPoint(s.x1, s.y1);
                     else p.drawLine(s.x1, s.y1, s.x2, s.y2);
                     continue;
@@ -186,6 +194,10 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
                 if (run.isEmpty() || run.last() != QPoint(s.x1, s.y1)) {
                     flush();
                     run << QPoint(s.x1, s.y1);
+                } else if (run.size() >= kCurvePiecePoints) {
+                    const QPoint joint = run.last();
+                    flush();
+                    run << joint;
                 }
                 run << QPoint(s.x2, s.y2);
             }

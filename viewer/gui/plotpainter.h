@@ -1,8 +1,9 @@
 // The plot's paint function: draws the axes, the two rows of time labels, the value axes with
 // their grid lines and statistics lines, and the curves of a data file for the period shown,
 // on any QPainter (the plot window, an image in a test, a printed page). The computations come
-// from the core's plot model; this file only strokes them. paintStatusStrip draws the values
-// under the mouse.
+// from the core's plot model; this file only strokes them, a curve in short polylines (a pixel
+// column holds at most two points of a curve, so a repaint costs the same for any data).
+// paintStatusStrip draws the values under the mouse.
 #pragma once
 
 #include <QColor>
@@ -15,6 +16,9 @@
 #include "plotmodel.h"
 
 namespace vorn::viewer {
+
+// The most points a curve hands the painter in one polyline (see paintPlot).
+constexpr int kCurvePiecePoints = 16;
 
 QColor toQColor(std::uint32_t bgr);
 QFont plotFont();

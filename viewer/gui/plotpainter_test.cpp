@@ -1,6 +1,10 @@
 #include "plotpainter.h"
 
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +57,134 @@ protected:
     PlotPaintResult result_;
 };
 
+// A paint device that draws nothing and records the polylines handed to its engine, with the
+// pen colour of each: what a repaint costs is what it hands the painter.
+class CountingEngine : public QPaintEngine {
+public:
+    struct Polyline {
+        QColor colour;
+        std::vector<QPoint> points;
+    };
+    std::vector<Polyline> polylines;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & DirtyPen) colour_ = state.pen().color();
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+        if (mode == PolylineMode) polylines.push_back({colour_, std::vector<QPoint>(points, points + count)});
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        std::vector<QPoint> p;
+        for (int i = 0; i < count; ++i) p.push_back(points[i].toPoint());
+        drawPolygon(p.data(), count, mode);
+    }
+    void drawPath(const QPainterPath&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawPoints(const QPointF*, int) override {}
+    Type type() const override { return User; }
+
+private:
+    QColor colour_;
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    explicit CountingDevice(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable CountingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize size_;
+};
+
 }  // namespace
+
+// A file of a million white-noise lines in four columns (its tables: 10,000 overview slots of
+// 100 lines, each spanning the whole range, about fifteen to a pixel column). The repaint of the
+// full period hands the painter at most two points a pixel column and curve (three where a
+// polyline ends and the next starts at the same point), in polylines of a bounded length.
+TEST_F(PlotPaint, RepaintHandsThePainterAFewPointsAPixelColumn) {
+    const int slotCount = 10000, linesPerSlot = 100, ncols = 4;
+    auto overview = std::make_shared<SlotTable>(slotCount + 1, ncols, true);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> noise(15.0, 26.0);
+    DataFileState data;
+    data.columns.resize(ncols);
+    for (int c = 0; c < ncols; ++c) {
+        ColumnRecord& col = data.columns[std::size_t(c)];
+        col.fieldIndex = 2 * c + 2;
+        col.colour = c + 1;
+        col.low = col.min = 15;
+        col.high = col.max = 26;
+        updateScale(col);
+    }
+    for (int i = 0; i < slotCount; ++i) {
+        Accumulator acc[ncols];
+        for (int k = 0; k < linesPerSlot; ++k)
+            for (auto& a : acc) a.add(noise(rng));
+        ASSERT_TRUE(overview->append(TimeStamp(i + 1) * linesPerSlot * 10000, i * 7000, acc));
+    }
+    data.overview = overview;
+    data.zoom = std::make_shared<SlotTable>(kZoomCapacity + 1, ncols, false);
+    data.first = overview->time(0);
+    data.last = overview->time(slotCount - 1);
+    data.fullSpan = TimeStamp(double(data.last - data.first) * 1.02);
+    data.fullStart = data.first - TimeStamp(double(data.fullSpan) * 0.01);
+    data.loaded = true;
+    columns_ = data.columns;
+    view_.viewStart = data.fullStart;
+    view_.viewSpan = data.fullSpan;
+
+    CountingDevice device(QSize(664, 363));
+    {
+        QPainter p(&device);
+        PlotPaintInput in;
+        in.data = &data;
+        in.columns = &columns_;
+        paintPlot(p, QSize(664, 363), in, view_, result_);
+    }
+    const PlotLayout& l = result_.layout;
+    std::map<QRgb, std::map<int, int>> perColumn;   // curve colour: points handed per x
+    for (const auto& line : device.engine.polylines) {
+        EXPECT_LE(int(line.points.size()), kCurvePiecePoints);
+        for (const QPoint& pt : line.points) ++perColumn[line.colour.rgb()][pt.x()];
+    }
+    for (int c = 0; c < ncols; ++c) {
+        const auto& counts = perColumn[toQColor(curveColour(c + 1)).rgb()];
+        EXPECT_GE(int(counts.size()), l.plotWidth * 95 / 100) << "curve " << c;
+        int most = 0;
+        for (const auto& [x, n] : counts) {
+            EXPECT_GE(x, l.plotLeft);
+            EXPECT_LE(x, l.plotRight);
+            most = std::max(most, n);
+        }
+        EXPECT_LE(most, 3) << "curve " << c;
+    }
+}
 
 TEST_F(PlotPaint, CurvesInTheirColoursAtTheirHeights) {
     QImage img = paint(PlotOptions{});

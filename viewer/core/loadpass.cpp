@@ -1,0 +1,124 @@
+#include "loadpass.h"
+
+#include <algorithm>
+
+#include "datafile.h"
+#include "fields.h"
+
+namespace vorn::viewer {
+namespace {
+
+constexpr int kLinesPerCheck = 10000;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A continuation line as the format signature sees it (as if a previous time existed).
+bool looksLikeContinuation(std::string_view line, char separator) {
+    return line.size() >= 5 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) && line[3] == ':' &&
+           (line[4] == '\t' || line[4] == separator);
+}
+
+}  // namespace
+
+std::int64_t slotThreshold(std::int64_t fileLength, int n) {
+    return std::int64_t(double(fileLength) * n / kOverviewCapacity);
+}
+
+bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std::function<bool()>& check) {
+    const ColumnList& cols = *setup.columns;
+    const int ncols = int(cols.size());
+    int maxField = 0;
+    for (const auto& c : cols) maxField = std::max(maxField, c.fieldIndex);
+    ++maxField;
+    std::vector<FieldSpan> fields(std::size_t(maxField) + 1);
+    if (st.stats.size() < std::size_t(ncols)) st.stats.resize(std::size_t(ncols));
+    std::string signature;
+    std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
+    int sinceCheck = 0;
+    std::string_view line;
+    while (file.next(line)) {
+        const std::int64_t pos = file.lineStart();
+        if (pos > setup.throughLine) return true;
+        ++st.lines;
+        std::size_t rest = 0;
+        if (line.size() > 2 && line[2] == '/') st.sawSlashedDate = true;
+        const bool isData = parseStampedLine(st.reader, line, st.time, rest);
+        const char sep = st.reader.separator;
+        // A continuation line has the shape of a stamped line once its "nnn:" is passed.
+        const std::size_t sigRest =
+            isData ? (rest == 0 ? 4 : rest) : (looksLikeContinuation(line, sep) ? 4 : std::string_view::npos);
+        if (!st.formats.classify(lineSignature(line, sigRest, sep, signature), line, st.lines))
+            st.formatsDropped = true;
+        if (isData) {
+            const TimeStamp time = st.time;
+            if (time > st.last) st.last = time;
+            if (time % 1000 != 0) st.hasMilliseconds = true;
+            ++st.dataLines;
+            const int nf = splitFields(line, rest, sep, fields.data(), maxField);
+            for (int c = 0; c < ncols; ++c) {
+                const int k = cols[std::size_t(c)].fieldIndex;
+                double v = 0;
+                DecimalDigits digits;
+                if (k < nf && readValue(line.substr(fields[k].start, fields[k].length), sep, v, digits)) {
+                    ColumnStats& s = st.stats[std::size_t(c)];
+                    if (v < s.min) s.min = v;
+                    if (v > s.max) s.max = v;
+                    s.sum.add(digits, v);
+                    ++s.valueCount;
+                    st.acc[c].add(v);
+                } else {
+                    ++st.badCells;
+                }
+            }
+            st.pending = true;
+            st.pendingTime = time;
+            st.pendingPosition = pos;
+            if (pos >= threshold && st.slotCount < kOverviewCapacity) {
+                bool stored = true;
+                if (setup.slotLimit >= 0 && st.slotCount > setup.slotLimit) st.overran = true;
+                else stored = setup.overview->store(st.slotCount, time, pos, st.acc);
+                if (stored) {
+                    ++st.slotCount;
+                    if (setup.publishSlots && !st.overran) setup.overview->setCount(st.slotCount);
+                    for (int c = 0; c < ncols; ++c) st.acc[c].reset();
+                    st.pending = false;
+                    threshold = slotThreshold(setup.fileLength, st.slotCount);
+                }
+            }
+        }
+        if (++sinceCheck >= kLinesPerCheck) {
+            sinceCheck = 0;
+            if (check && !check()) return false;
+        }
+    }
+    return true;
+}
+
+void mergePass(PassState& st, const PassState& later) {
+    st.formats.merge(later.formats, st.lines);
+    st.lines += later.lines;
+    st.dataLines += later.dataLines;
+    st.badCells += later.badCells;
+    st.last = std::max(st.last, later.last);
+    st.hasMilliseconds = st.hasMilliseconds || later.hasMilliseconds;
+    for (std::size_t c = 0; c < st.stats.size() && c < later.stats.size(); ++c) {
+        ColumnStats& s = st.stats[c];
+        const ColumnStats& o = later.stats[c];
+        s.min = std::min(s.min, o.min);
+        s.max = std::max(s.max, o.max);
+        s.valueCount += o.valueCount;
+        s.sum.add(o.sum);
+    }
+    st.reader.separator = later.reader.separator;
+    if (later.sawSlashedDate) st.reader.counters = later.reader.counters;
+    st.sawSlashedDate = st.sawSlashedDate || later.sawSlashedDate;
+    st.time = later.time;
+    st.slotCount = later.slotCount;
+    std::copy(std::begin(later.acc), std::end(later.acc), std::begin(st.acc));
+    st.pending = later.pending;
+    st.pendingTime = later.pendingTime;
+    st.pendingPosition = later.pendingPosition;
+    st.overran = later.overran;
+}
+
+}  // namespace vorn::viewer
