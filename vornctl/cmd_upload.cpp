@@ -60,6 +60,12 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
     std::string endLine;
     BoardConnection board(options, console);
     BoardLinkAdapter adapter(board.link, board.rx);
+    // The receive thread may still be switching the speed back through the adapter when the
+    // command returns: it is stopped before the adapter goes.
+    struct ReceiverStopper {
+        Receiver& rx;
+        ~ReceiverStopper() { receiverStop(rx); }
+    } stopReceiverFirst{board.rx};
     upload.link = &adapter;
     upload.out = &console;
     upload.texts = &board.texts;
