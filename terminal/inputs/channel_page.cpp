@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QCoreApplication>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -33,6 +32,7 @@
 #include "inputs/calibration.h"
 #include "inputs/data_page.h"
 #include "inputs/inputs_feature.h"
+#include "inputs/online_values.h"
 #include "inputs/plan_drawing.h"
 #include "inputs/plan_page.h"
 #include "resources/input_pictures.h"
@@ -863,17 +863,9 @@ void InputsPage::listenValue(const std::string& line, int mode) {
     if (mode == 0) {
         tickCount_ = 0;
         if (n < 0) return;
-        char key[16];
-        std::snprintf(key, sizeof key, " a%d:", n);
-        auto at = line.find(key);
-        if (at == std::string::npos) {
-            std::snprintf(key, sizeof key, " a%02d:", n);
-            at = line.find(key);
-        }
-        if (at == std::string::npos) return;
-        std::string value = line.substr(at + 1);
-        if (const auto next = value.find(" a"); next != std::string::npos) value.resize(next);
-        valueBox->setText(qs(value));
+        const std::optional<std::string> value = channelFieldText(line, n);
+        if (!value) return;
+        valueBox->setText(qs(*value));
         fresh_ = true;
         catchValue(0);
     } else if (mode == 1) {
@@ -901,27 +893,10 @@ void InputsPage::catchValue(int point) {
     const std::string value = ss(text(722));
     fresh_ = false;
     pendingCatch_ = 0;
-    std::string raw, mv, calculated;
-    if (const auto colon = value.find(':'); colon != std::string::npos) {
-        std::size_t i = colon + 1;
-        while (i < value.size() && value[i] == ' ') ++i;
-        std::size_t j = i;
-        if (j < value.size() && (value[j] == '-' || value[j] == '+')) ++j;
-        while (j < value.size() && std::isdigit(static_cast<unsigned char>(value[j]))) ++j;
-        raw = value.substr(i, j - i);
-        auto word = [&](std::size_t& k) {
-            while (k < value.size() && value[k] == ' ') ++k;
-            const std::size_t start = k;
-            while (k < value.size() && value[k] != ' ') ++k;
-            return value.substr(start, k - start);
-        };
-        mv = word(j);
-        const std::string third = word(j);
-        if (!third.empty() && third[0] == '=') calculated = third.substr(1);
-    }
+    const FieldTexts texts = fieldTexts(value);
     filling_ = true;
-    static_cast<QLineEdit*>(control(p + 4))->setText(qs(mv));
-    static_cast<QLineEdit*>(control(p + 3))->setText(qs(calculated));
+    static_cast<QLineEdit*>(control(p + 4))->setText(qs(texts.millivolts));
+    static_cast<QLineEdit*>(control(p + 3))->setText(qs(texts.real));
     filling_ = false;
-    static_cast<QLineEdit*>(control(p + 1))->setText(qs(raw));   // recomputes the row
+    static_cast<QLineEdit*>(control(p + 1))->setText(qs(texts.raw));   // recomputes the row
 }

@@ -14,6 +14,21 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A channel label of a value line: 'a' and one to three digits before a ':'.
+struct Label {
+    std::size_t at = 0;       // index of the 'a'
+    std::size_t digits = 0;
+    int channel = 0;
+};
+std::optional<Label> labelBefore(std::string_view line, std::size_t colon) {
+    std::size_t digits = 0;
+    while (digits < 4 && digits < colon && isDigit(line[colon - 1 - digits])) ++digits;
+    if (digits < 1 || digits > 3 || colon < digits + 1 || line[colon - 1 - digits] != 'a') return std::nullopt;
+    Label label{colon - 1 - digits, digits, 0};
+    for (std::size_t k = colon - digits; k < colon; ++k) label.channel = label.channel * 10 + (line[k] - '0');
+    return label;
+}
+
 // The number at the start of text (after blanks), finite only.
 std::optional<double> numberAt(std::string_view text) {
     std::size_t i = 0;
@@ -134,12 +149,10 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
         const std::size_t colon = line.find(':', from);
         if (colon == std::string_view::npos) break;
         from = colon + 1;
-        // 'a' and one or two digits before the colon; anything else is not a label: skip it.
-        std::size_t digits = 0;
-        while (digits < 3 && digits < colon && isDigit(line[colon - 1 - digits])) ++digits;
-        if (digits < 1 || digits > 2 || colon < digits + 1 || line[colon - 1 - digits] != 'a') continue;
-        int channel = 0;
-        for (std::size_t k = colon - digits; k < colon; ++k) channel = channel * 10 + (line[k] - '0');
+        // The data page takes labels of one or two digits; anything else is skipped.
+        const std::optional<Label> label = labelBefore(line, colon);
+        if (!label || label->digits > 2) continue;
+        const int channel = label->channel;
         const std::size_t next = line.find(':', from);
         const std::string_view segment = line.substr(from, next == std::string_view::npos ? line.npos : next - from);
         const std::optional<double> raw = numberAt(segment);
@@ -157,6 +170,48 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
         values.push_back({channel, static_cast<float>(*v)});
     }
     return values;
+}
+
+std::optional<std::string> channelFieldText(std::string_view line, int channel) {
+    if (channel < 0 || channel > 999) return std::nullopt;
+    const std::size_t plainDigits = channel < 10 ? 1 : channel < 100 ? 2 : 3;
+    // The label as the board writes it (after a blank), plain first, then with two digits.
+    auto find = [&](std::size_t digits) -> std::optional<std::size_t> {
+        for (std::size_t colon = line.find(':'); colon != std::string_view::npos; colon = line.find(':', colon + 1)) {
+            const std::optional<Label> label = labelBefore(line, colon);
+            if (label && label->channel == channel && label->digits == digits && label->at > 0 &&
+                line[label->at - 1] == ' ')
+                return label->at;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::size_t> at = find(plainDigits);
+    if (!at && plainDigits == 1) at = find(2);
+    if (!at) return std::nullopt;
+    const std::string_view field = line.substr(*at);
+    return std::string(field.substr(0, field.find(" a")));
+}
+
+FieldTexts fieldTexts(std::string_view field) {
+    FieldTexts texts;
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) return texts;
+    std::size_t i = colon + 1;
+    while (i < field.size() && field[i] == ' ') ++i;
+    std::size_t j = i;
+    if (j < field.size() && (field[j] == '-' || field[j] == '+')) ++j;
+    while (j < field.size() && isDigit(field[j])) ++j;
+    texts.raw = field.substr(i, j - i);
+    auto word = [&](std::size_t& k) {
+        while (k < field.size() && field[k] == ' ') ++k;
+        const std::size_t start = k;
+        while (k < field.size() && field[k] != ' ') ++k;
+        return field.substr(start, k - start);
+    };
+    texts.millivolts = word(j);
+    const std::string_view third = word(j);
+    if (!third.empty() && third[0] == '=') texts.real = third.substr(1);
+    return texts;
 }
 
 std::vector<int> storeDataLine(OnlineValues& store, std::string_view line, std::int64_t nowMs) {

@@ -1,6 +1,9 @@
 // The live values of the data page: one ChannelSamples per channel (colour, scale, last value,
 // the value of the current second and two 120-slot histories), the parser of the board's value
 // lines, the once-a-second sampling into the histories and the display-mode conversions.
+// The parser serves the channel page too: both find a channel's label (" a5:") the same way; the
+// data page reads numbers from it, the channel page shows its texts as the board wrote them
+// (channelFieldText, fieldTexts).
 //
 // The receive thread stores parsed lines (storeDataLine) and the GUI thread samples, converts and
 // reads; every operation takes the store's mutex, readers copy a channel out (channelCopy).
@@ -82,6 +85,21 @@ struct ParsedValue {
 // two digits are skipped and the scan goes on; non-finite numbers are dropped.
 std::vector<ParsedValue> parseDataLine(std::string_view line, char model, DisplayMode mode,
                                        const std::array<ChannelConversion, kOnlineChannels>& conversions);
+
+// One channel's field of a value line as the board wrote it: from the 'a' of its label " a<n>:" (n
+// plain, else written with two digits, " a05:") up to the next " a" (the next channel), e.g.
+// "a5: 1234 567.89 =5.67". Empty when the line has no label for the channel.
+std::optional<std::string> channelFieldText(std::string_view line, int channel);
+
+// The texts of a field: after its ':' the integer (raw value), the next blank-separated word
+// (millivolts) and a following word that begins with '=' (the real value, without the '=').
+// All three are empty when the field has no ':'.
+struct FieldTexts {
+    std::string raw;
+    std::string millivolts;
+    std::string real;
+};
+FieldTexts fieldTexts(std::string_view field);
 
 // Parses a line and stores its values (value and currentSample); returns the channels stored.
 // A line with values counts as an arrival at nowMs.

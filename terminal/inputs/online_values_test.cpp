@@ -60,6 +60,53 @@ TEST(DataLineParser, Table) {
     }
 }
 
+// The channel page's view of the same lines: one channel's field as the board wrote it, and the
+// texts the calibration point takes from it.
+TEST(DataLineParser, ChannelFieldAsWritten) {
+    const std::optional<std::string> none;
+    struct Case {
+        const char* line;
+        int channel;
+        std::optional<std::string> field;
+    } cases[] = {
+        {" a5: 1234 567.89 =5.67 a6: 12", 5, "a5: 1234 567.89 =5.67"},
+        {" a5: 1234 567.89 =5.67 a6: 12", 6, "a6: 12"},
+        {" a15: 3 a50: 4", 5, none},            // another channel's value leaves the box alone
+        {"a5: 1", 5, none},                     // the board writes a blank before each label
+        {" xa5: 1", 5, none},
+        {" a05: 17 a6: 1", 5, "a05: 17"},       // two-digit form of a one-digit channel
+        {" a05: 1 a5: 2", 5, "a5: 2"},          // the plain form first
+        {" a120: 7 a12: 8", 120, "a120: 7"},    // three digits: channels above 99 have them
+        {" a120: 7 a12: 8", 12, "a12: 8"},
+        {" a5: 1 abc 2", 5, "a5: 1"},           // cut at the next " a"
+        {" a5:", 5, "a5:"},
+        {" a5 1", 5, none},
+        {"", 0, none},
+    };
+    for (const Case& c : cases) EXPECT_EQ(channelFieldText(c.line, c.channel), c.field) << c.line << " / " << c.channel;
+
+    struct Texts {
+        const char* field;
+        const char* raw;
+        const char* millivolts;
+        const char* real;
+    } texts[] = {
+        {"a5: 1234 567.89 =5.67", "1234", "567.89", "5.67"},
+        {"a5:   -12  -3.5 =-1e2", "-12", "-3.5", "-1e2"},
+        {"a5: +7 8", "+7", "8", ""},
+        {"a5: 1234 567.89 5.67", "1234", "567.89", ""},   // a real value only after '='
+        {"a5: 12.5 3", "12", ".5", ""},   // the raw value is the integer before the point
+        {"a5:", "", "", ""},
+        {"no colon 1 2 =3", "", "", ""},
+    };
+    for (const Texts& t : texts) {
+        const FieldTexts got = fieldTexts(t.field);
+        EXPECT_EQ(got.raw, t.raw) << t.field;
+        EXPECT_EQ(got.millivolts, t.millivolts) << t.field;
+        EXPECT_EQ(got.real, t.real) << t.field;
+    }
+}
+
 // A true 0 is a sample of 0, not "no sample"; the value box shows it as 0.
 TEST(DataLineParser, ZeroIsASampleAndNoSampleIsEmpty) {
     auto store = storeFor('E', DisplayMode::Raw);
