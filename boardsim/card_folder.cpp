@@ -1,6 +1,6 @@
 #include "card_folder.h"
 
-#include "file_write.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,8 +37,7 @@ std::optional<std::string> FolderCard::readFile(const std::string& name) {
 
 bool FolderCard::writeFile(const std::string& name, std::string_view data) {
   if (!isSafeCardName(name)) return false;
-  std::string error;
-  return writeFileAtomically(folder_ + "/" + name, data, error);
+  return writeFileAtomically(folder_ + "/" + name, data).ok;
 }
 
 bool FolderCard::removeFile(const std::string& name) {

@@ -2,9 +2,9 @@
 
 #include "board.h"
 #include "card_folder.h"
-#include "file_write.h"
 #include "hayes_modem.h"
 #include "pacer.h"
+#include "platform/atomic_file.h"
 #include "pty_endpoint.h"
 #include "tcp_endpoint.h"
 
@@ -184,9 +184,9 @@ void Runner::clientLeft() {
 
 void Runner::saveFlash() {
   if (o_.flashOut.empty() || !board_.flash.written) return;
-  std::string error;
-  if (writeFileAtomically(o_.flashOut, flashImage(board_), error)) board_.flash.written = false;
-  else std::fprintf(stderr, "vornsim: %s\n", error.c_str());
+  const AtomicWriteResult r = writeFileAtomically(o_.flashOut, flashImage(board_));
+  if (r.ok) board_.flash.written = false;
+  else std::fprintf(stderr, "vornsim: %s\n", atomicWriteError(o_.flashOut, r).c_str());
 }
 
 void Runner::readInput() {

@@ -3,59 +3,88 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
 }
 
-}  // namespace
-
-AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
-    static std::atomic<unsigned> serial{0};
-    AtomicWriteResult result;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+AtomicWriteResult AtomicFileWriter::fail(int error) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+        fd_ = -1;
     }
-    if (fd < 0) {
+    AtomicWriteResult result;
+    result.error = error;
+    return result;
+}
+
+AtomicWriteResult AtomicFileWriter::open(const std::string& path) {
+    static std::atomic<unsigned> serial{0};
+    if (fd_ >= 0) fail(0);
+    path_ = path;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    AtomicWriteResult result;
+    if (fd_ < 0) {
         result.error = errno;
         result.createFailed = true;
         return result;
     }
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-
-    bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        result.error = savedErrno;
-        return result;
-    }
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
     result.ok = true;
     return result;
+}
+
+AtomicWriteResult AtomicFileWriter::write(std::string_view data) {
+    if (fd_ < 0) return fail(EBADF);
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    AtomicWriteResult result;
+    result.ok = true;
+    return result;
+}
+
+AtomicWriteResult AtomicFileWriter::commit() {
+    if (fd_ < 0) return fail(EBADF);
+    if (::fsync(fd_) != 0) return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp_.c_str());
+        return fail(error);
+    }
+    AtomicWriteResult result;
+    result.ok = true;
+    return result;
+}
+
+AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
+    AtomicFileWriter writer;
+    AtomicWriteResult result = writer.open(path);
+    if (result.ok) result = writer.write(contents);
+    if (result.ok) result = writer.commit();
+    return result;
+}
+
+std::string atomicWriteError(const std::string& path, const AtomicWriteResult& result) {
+    if (result.ok) return {};
+    return (result.createFailed ? "create " : "write ") + path + ": " + std::strerror(result.error);
 }

@@ -1,6 +1,7 @@
 // chipmake run as a program: real builds with avr-gcc, compared against the AVR binutils,
 // and runs with stand-in compilers for the failure paths.
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
+#include "whole_file.h"
 #include "run_program.h"
 #include "test_elf_builder.h"
 
@@ -30,8 +31,7 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::string error;
-    ASSERT_TRUE(vorn::buildtools::writeFileAtomically(path.string(), text, error)) << error;
+    ASSERT_TRUE(writeFileAtomically(path.string(), text).ok);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

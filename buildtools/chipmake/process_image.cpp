@@ -1,10 +1,10 @@
 #include "process_image.h"
 
-#include "mapped_file.h"
 #include "debug_file.h"
 #include "elf_image.h"
 #include "intel_hex.h"
 #include "path_names.h"
+#include "platform/atomic_file.h"
 
 #include <new>
 
@@ -26,19 +26,23 @@ std::uint32_t ramEndOf(const ElfImage& image) {
 
 // Streams a file's pieces through a temporary file; the first failure is kept.
 struct OutputFile {
-    buildtools::StreamingFileWriter writer;
+    AtomicFileWriter writer;
     std::string path;
-    std::string error;
+    AtomicWriteResult state;
     bool opened = false;
 
-    explicit OutputFile(std::string p) : path(std::move(p)) { opened = writer.open(path, error); }
+    explicit OutputFile(std::string p) : path(std::move(p)) {
+        state = writer.open(path);
+        opened = state.ok;
+    }
     void write(std::string& piece) {
-        if (error.empty()) writer.write(piece, error);
+        if (state.ok) state = writer.write(piece);
         piece.clear();
     }
     bool commit(ImageResult& result) {
-        if (error.empty() && writer.commit(error)) return true;
-        result.fatal = opened ? "write <" + path + "> " + error : "open <" + path + ">";
+        if (state.ok) state = writer.commit();
+        if (state.ok) return true;
+        result.fatal = opened ? "write <" + path + "> " + atomicWriteError(path, state) : "open <" + path + ">";
         return false;
     }
 };

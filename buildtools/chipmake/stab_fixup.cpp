@@ -1,6 +1,7 @@
 #include "stab_fixup.h"
 
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
+#include "whole_file.h"
 
 #include <climits>
 #include <cstdint>
@@ -43,7 +44,8 @@ std::string rewrite(const std::string& path, bool (*transform)(std::string_view,
     std::string text, result, error;
     if (!buildtools::readWholeFile(path, text, error)) return "open <" + path + ">";
     if (!transform(text, result)) return {};
-    if (!buildtools::writeFileAtomically(path, result, error)) return "write <" + path + "> " + error;
+    if (const AtomicWriteResult written = writeFileAtomically(path, result); !written.ok)
+        return "write <" + path + "> " + atomicWriteError(path, written);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "stab_fixup.h"
 
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
+#include "whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(StabFixup, FilesAreRewrittenOnlyWhenChangedAndMissingFilesAreFatal) {
     fs::path dir = fs::temp_directory_path() / ("vorn_fixup_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string s = (dir / "a.s").string(), error, back;
-    ASSERT_TRUE(vorn::buildtools::writeFileAtomically(s, "\t.stabn\t68,0,2,.LM1-.LFBB1\n", error));
+    ASSERT_TRUE(writeFileAtomically(s, "\t.stabn\t68,0,2,.LM1-.LFBB1\n").ok);
     EXPECT_EQ(fixLineStabsInFile(s), "");
     ASSERT_TRUE(vorn::buildtools::readWholeFile(s, back, error));
     EXPECT_EQ(back, "\t.stabn\t68,1,2,.LM1\n");

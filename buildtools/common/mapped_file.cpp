@@ -1,6 +1,5 @@
 #include "mapped_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,53 +36,6 @@ bool MappedFile::open(const std::string& path, std::string& error) {
         size_ = static_cast<std::size_t>(st.st_size);
     }
     ::close(fd);
-    return true;
-}
-
-StreamingFileWriter::~StreamingFileWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(temp_.c_str());
-    }
-}
-
-bool StreamingFileWriter::open(const std::string& path, std::string& error) {
-    static std::atomic<unsigned> counter{0};
-    path_ = path;
-    temp_ = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        error = "create " + temp_ + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat old{};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
-    return true;
-}
-
-bool StreamingFileWriter::write(std::string& buffer, std::string& error) {
-    std::string_view rest = buffer;
-    while (!rest.empty()) {
-        ssize_t n = ::write(fd_, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "write " + path_ + ": " + std::strerror(errno);
-            return false;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    buffer.clear();
-    return true;
-}
-
-bool StreamingFileWriter::commit(std::string& error) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
-        error = "write " + path_ + ": " + std::strerror(errno);
-        ::unlink(temp_.c_str());
-        return false;
-    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "seal_image.h"
 
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
+#include "whole_file.h"
 #include "check_values.h"
 
 #include <charconv>
@@ -44,10 +45,9 @@ bool isBinaryName(const std::string& name) {
 }
 
 int writeOutput(const std::string& path, const std::string& contents, std::string& console) {
-    std::string error;
-    bool couldNotCreate = false;
-    if (buildtools::writeFileAtomically(path, contents, error, &couldNotCreate)) return 0;
-    console += (couldNotCreate ? "Error open " : "Error write ") + path + "\n";
+    const AtomicWriteResult written = writeFileAtomically(path, contents);
+    if (written.ok) return 0;
+    console += (written.createFailed ? "Error open " : "Error write ") + path + "\n";
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "seal_image.h"
 
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
+#include "whole_file.h"
 #include "check_values.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,7 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& text) {
-    std::string error;
-    ASSERT_TRUE(vorn::buildtools::writeFileAtomically(path, text, error)) << error;
+    ASSERT_TRUE(writeFileAtomically(path, text).ok);
 }
 
 std::uint32_t sumOf(const std::string& image) {

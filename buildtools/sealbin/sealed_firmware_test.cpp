@@ -1,6 +1,7 @@
 // A make file that calls chipmake and sealbin builds a sealed model E image from C sources,
 // and the firmware download's checksum recognises it.
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
+#include "whole_file.h"
 #include "check_values.h"
 #include "run_program.h"
 
@@ -57,21 +58,19 @@ TEST(SealedFirmware, MakeFileBuildsAnImageTheDownloadAccepts) {
     fs::path dir = fs::temp_directory_path() / ("vorn_sealed_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::string error;
-    ASSERT_TRUE(vorn::buildtools::writeFileAtomically(
-        (dir / "main.c").string(),
-        "#include <avr/io.h>\nvolatile unsigned char ticks = 3;\n"
-        "int main(void) { DDRB = 0xFF; for (;;) PORTB = ticks++; }\n",
-        error));
-    ASSERT_TRUE(vorn::buildtools::writeFileAtomically((dir / "Makefile").string(),
-                                                      "all: app_e.hex\n"
-                                                      "app_e.hex: app.hex\n"
-                                                      "\t$(SEALBIN) app.hex app_e.hex 3E00 ABCD\n"
-                                                      "app.hex: main.o\n"
-                                                      "\t$(CHIPMAKE) -mmcu=atmega32 -o app main.o\n"
-                                                      "main.o: main.c\n"
-                                                      "\t$(CHIPMAKE) -c -g -Os main.c\n",
-                                                      error));
+    ASSERT_TRUE(writeFileAtomically((dir / "main.c").string(),
+                                    "#include <avr/io.h>\nvolatile unsigned char ticks = 3;\n"
+                                    "int main(void) { DDRB = 0xFF; for (;;) PORTB = ticks++; }\n")
+                    .ok);
+    ASSERT_TRUE(writeFileAtomically((dir / "Makefile").string(),
+                                    "all: app_e.hex\n"
+                                    "app_e.hex: app.hex\n"
+                                    "\t$(SEALBIN) app.hex app_e.hex 3E00 ABCD\n"
+                                    "app.hex: main.o\n"
+                                    "\t$(CHIPMAKE) -mmcu=atmega32 -o app main.o\n"
+                                    "main.o: main.c\n"
+                                    "\t$(CHIPMAKE) -c -g -Os main.c\n")
+                    .ok);
     auto run = runProgram({"/usr/bin/make", "-s", std::string("CHIPMAKE=") + CHIPMAKE_PATH,
                            std::string("SEALBIN=") + SEALBIN_PATH},
                           dir.string());

@@ -1,6 +1,6 @@
 #include "source_writer.h"
 
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
 #include "font_relayout.h"
 #include "text_append.h"
 
@@ -283,14 +283,10 @@ std::string writeSource(const GlyphState& state, const std::string& outputPath, 
             return "Error write";
         return {};
     }
-    switch (writeFileAtomically(outputPath, text)) {
-    case WriteResult::Ok:
+    const AtomicWriteResult written = writeFileAtomically(outputPath, text);
+    if (written.ok)
         return {};
-    case WriteResult::OpenFailed:
-        return "Error open";
-    default:
-        return "Error write";
-    }
+    return written.createFailed ? "Error open" : "Error write";
 }
 
 } // namespace glyph

@@ -1,8 +1,9 @@
 #include "datagen.h"
 
+#include "platform/atomic_file.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace vorn::viewer {
 
@@ -82,22 +83,24 @@ std::string generatedLine(const GenOptions& o, std::int64_t line) {
 }
 
 bool writeDataFile(const std::string& path, const GenOptions& o, std::string* error) {
-    std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "cannot create " + tmp;
+    AtomicFileWriter file;
+    AtomicWriteResult r = file.open(path);
+    if (!r.ok) {
+        if (error) *error = "cannot create " + path;
         return false;
     }
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-    bool ok = true;
-    for (std::int64_t i = 0; i < o.lines && ok; ++i) {
-        std::string line = generatedLine(o, i);
-        line += '\n';
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    std::string piece;
+    for (std::int64_t i = 0; i < o.lines && r.ok; ++i) {
+        piece += generatedLine(o, i);
+        piece += '\n';
+        if (piece.size() >= (1u << 20)) {
+            r = file.write(piece);
+            piece.clear();
+        }
     }
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    if (r.ok) r = file.write(piece);
+    if (r.ok) r = file.commit();
+    if (!r.ok) {
         if (error) *error = "cannot write " + path;
         return false;
     }

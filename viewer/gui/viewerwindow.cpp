@@ -12,12 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "exporter.h"
 #include "legendwidget.h"
 #include "periodcontroller.h"
+#include "platform/atomic_file.h"
 #include "plotwidget.h"
 #include "stripwidgets.h"
 #include "textwindow.h"
@@ -473,12 +473,7 @@ void ViewerWindow::dumpTables() {
     const QString path = QDir(QString::fromStdString(dataDir_)).filePath(QStringLiteral("q.log"));
     QByteArray old;
     if (QFile f(path); f.open(QIODevice::ReadOnly)) old = f.readAll();
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(old);
-        f.write(out.data(), qint64(out.size()));
-        f.commit();
-    }
+    writeFileAtomically(path.toStdString(), old.toStdString() + out);
 }
 
 void ViewerWindow::openManual() {

@@ -1,8 +1,6 @@
-#include "atomic_file.h"
+// Whole-file reads; see whole_file.h.
+#include "whole_file.h"
 
-#include "platform/atomic_file.h"
-
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,14 +8,6 @@
 #include <unistd.h>
 
 namespace vorn::buildtools {
-
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error,
-                         bool* couldNotCreate) {
-    const AtomicWriteResult r = ::writeFileAtomically(path, contents);
-    if (couldNotCreate) *couldNotCreate = r.createFailed;
-    if (!r.ok) error = (r.createFailed ? "create " : "write ") + path + ": " + std::strerror(r.error);
-    return r.ok;
-}
 
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
