@@ -20,17 +20,6 @@ QFont legendFont(int pixels) {
     return f;
 }
 
-Qt::PenStyle gridPenStyle(int style) {
-    switch (style) {
-    case GridSolid: return Qt::SolidLine;
-    case GridDash: return Qt::DashLine;
-    case GridDot: return Qt::DotLine;
-    case GridDashDot: return Qt::DashDotLine;
-    case GridDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::NoPen;
-    }
-}
-
 // The curve's pen on white: dots for styles 5..9, a line for 0..4.
 void paintLineSample(QPainter& p, const QRect& r, int lineStyle, QColor colour) {
     p.fillRect(r, Qt::white);

@@ -277,20 +277,14 @@ void PeriodController::showAll() {
     periodChanged();
 }
 
-bool PeriodController::goBack() {
-    Period to;
-    if (!history_.goBack({doc_.view.viewStart, doc_.view.viewSpan}, to)) return false;
-    doc_.view.viewStart = to.start;
-    doc_.view.viewSpan = to.span;
-    doc_.view.viewMiddle = to.start + to.span / 2;
-    doc_.view.selectedField = fieldForSpan(to.span);
-    periodChanged();
-    return true;
-}
+bool PeriodController::goBack() { return stepHistory(true); }
 
-bool PeriodController::goForward() {
+bool PeriodController::goForward() { return stepHistory(false); }
+
+bool PeriodController::stepHistory(bool back) {
+    const Period now{doc_.view.viewStart, doc_.view.viewSpan};
     Period to;
-    if (!history_.goForward({doc_.view.viewStart, doc_.view.viewSpan}, to)) return false;
+    if (!(back ? history_.goBack(now, to) : history_.goForward(now, to))) return false;
     doc_.view.viewStart = to.start;
     doc_.view.viewSpan = to.span;
     doc_.view.viewMiddle = to.start + to.span / 2;

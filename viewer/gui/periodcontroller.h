@@ -74,6 +74,8 @@ private:
     void scrollAction(int action);
     void endSelection(bool apply);
     void applyLegendRange(int column, double low, double high);
+    // Shows the period the history steps back (or forward) to; false when there is none.
+    bool stepHistory(bool back);
 
     ViewerDocument& doc_;
     PlotWidget* plot_;

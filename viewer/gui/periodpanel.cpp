@@ -21,17 +21,6 @@ QFont fixedFont() {
     return f;
 }
 
-Qt::PenStyle gridPenStyle(int style) {
-    switch (style) {
-    case GridSolid: return Qt::SolidLine;
-    case GridDash: return Qt::DashLine;
-    case GridDot: return Qt::DotLine;
-    case GridDashDot: return Qt::DashDotLine;
-    case GridDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::NoPen;
-    }
-}
-
 }  // namespace
 
 PeriodPanel::PeriodPanel(QWidget* panel) : QObject(panel) {

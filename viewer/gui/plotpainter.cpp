@@ -7,7 +7,14 @@
 namespace vorn::viewer {
 namespace {
 
-Qt::PenStyle gridPen(int style) {
+void drawCentred(QPainter& p, int cx, int cy, const QString& text, const QFontMetrics& fm) {
+    int w = fm.horizontalAdvance(text);
+    p.drawText(QRect(cx - w / 2 - 1, cy - fm.height() / 2, w + 2, fm.height()), Qt::AlignCenter | Qt::TextDontClip, text);
+}
+
+}  // namespace
+
+Qt::PenStyle gridPenStyle(int style) {
     switch (style) {
     case GridSolid: return Qt::SolidLine;
     case GridDash: return Qt::DashLine;
@@ -17,13 +24,6 @@ Qt::PenStyle gridPen(int style) {
     default: return Qt::NoPen;
     }
 }
-
-void drawCentred(QPainter& p, int cx, int cy, const QString& text, const QFontMetrics& fm) {
-    int w = fm.horizontalAdvance(text);
-    p.drawText(QRect(cx - w / 2 - 1, cy - fm.height() / 2, w + 2, fm.height()), Qt::AlignCenter | Qt::TextDontClip, text);
-}
-
-}  // namespace
 
 QColor toQColor(std::uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
@@ -103,7 +103,7 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
         for (const auto& lab : row.labels)
             drawCentred(p, lab.centreX, r.y, QString::fromLatin1(lab.text.c_str()), fm);
         if (!row.grids.empty()) {
-            p.setPen(QPen(gridColour, 1, gridPen(o.vlines)));
+            p.setPen(QPen(gridColour, 1, gridPenStyle(o.vlines)));
             for (int x : row.grids) p.drawLine(x, l.axisY, x, l.plotTop);
         }
     }
@@ -129,7 +129,7 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
                     p.drawText(QRect(axisX - labelWidth, v.y - h / 2, labelWidth - 2, h),
                                Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, text);
                     if (v.grid) {
-                        p.setPen(QPen(colour, 1, gridPen(c.gridStyle)));
+                        p.setPen(QPen(colour, 1, gridPenStyle(c.gridStyle)));
                         p.drawLine(l.plotLeft, v.y, l.plotRight, v.y);
                     }
                 }

@@ -22,6 +22,8 @@ constexpr int kCurvePiecePoints = 16;
 
 QColor toQColor(std::uint32_t bgr);
 QFont plotFont();
+// The pen of a grid style (GridPen in colours.h); GridNone and unknown styles draw nothing.
+Qt::PenStyle gridPenStyle(int style);
 
 struct PlotPaintInput {
     const DataFileState* data = nullptr;  // tables, load flags, full period
