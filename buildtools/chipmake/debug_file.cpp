@@ -211,13 +211,7 @@ struct Walker {
             notRecognized();
             return;
         }
-        type = keepType(w.types, type);
-        VariableRecord v;
-        v.name = cut(name, kMaxRecordName);
-        v.value = address;
-        v.type = type;
-        v.typeText = typeText(w.types.nodes[static_cast<std::size_t>(type)], inFlash);
-        v.inFlash = inFlash;
+        VariableRecord v = variable(name, address, type, inFlash);
         std::string text = "def ";
         text += name;
         text += ' ';
@@ -227,6 +221,18 @@ struct Walker {
         record(text);
         w.globals.push_back(std::move(v));
         if (!c.atEnd()) notRecognized();
+    }
+
+    // A variable whose type was parsed: the type kept in the table, the name cut to a record's length.
+    VariableRecord variable(std::string_view name, std::int64_t value, int type, bool inFlash) {
+        type = keepType(w.types, type);
+        VariableRecord v;
+        v.name = cut(name, kMaxRecordName);
+        v.value = value;
+        v.type = type;
+        v.typeText = typeText(w.types.nodes[static_cast<std::size_t>(type)], inFlash);
+        v.inFlash = inFlash;
+        return v;
     }
 
     void local(std::string_view name, std::string_view descriptor, const StabEntry& e) {
@@ -240,12 +246,7 @@ struct Walker {
             notRecognized();
             return;
         }
-        type = keepType(w.types, type);
-        VariableRecord v;
-        v.name = cut(name, kMaxRecordName);
-        v.value = static_cast<std::int32_t>(e.value);
-        v.type = type;
-        v.typeText = typeText(w.types.nodes[static_cast<std::size_t>(type)], false);
+        VariableRecord v = variable(name, static_cast<std::int32_t>(e.value), type, false);
         std::string text = "local ";
         text += name;
         text += ' ';
