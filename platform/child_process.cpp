@@ -1,5 +1,6 @@
 // Child process with pipes; see child_process.h.
 #include "platform/child_process.h"
+#include "platform/descriptor.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,17 +14,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
-namespace {
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-}  // namespace
 
 int decodeWaitStatus(int status)
 {

@@ -1,5 +1,6 @@
 // Serial port over POSIX termios; see serial_port.h.
 #include "platform/serial_port.h"
+#include "platform/descriptor.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,17 +11,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-namespace {
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-}  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int* error)
 {
