@@ -11,7 +11,7 @@ constexpr std::size_t kTimeStart = 11;  // where the time of day begins in the t
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool endsStamp(char c) { return c == '\t' || c == ' ' || c == ',' || c == ';' || c == '/'; }
-bool isGap(char c) { return endsStamp(c) || c == '.' || c == ':'; }
+inline bool isGap(char c) { return endsStamp(c) || c == '.' || c == ':'; }
 
 char at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
 
@@ -53,13 +53,16 @@ bool digitAt(const char* p, int i) { return unsigned(p[i] - '0') < 10u; }
 
 // The usual stamps, "yyyy:mm:dd hh:mm:ss" (or slashed, or the time alone) with or without
 // ":mmm", checked position by position without the template walk: the template position where
-// walkTemplate would end (19 or 23), or 0 when the line needs the walk.
-std::size_t quickStampEnd(int form, std::string_view line) {
+// walkTemplate would end (19 or 23), or 0 when the line needs the walk. dateChecked: the first
+// ten characters are known to match (the date of a stamp read before).
+std::size_t quickStampEnd(int form, std::string_view line, bool dateChecked) {
     const std::size_t from = form == 3 ? kTimeStart : 0;
     if (line.size() < 20 - from) return 0;
     const char* p = line.data();
     bool ok = true;
-    if (form == 1) {
+    if (dateChecked) {
+        ok = isGap(p[10]);
+    } else if (form == 1) {
         ok = digitAt(p, 0) & digitAt(p, 1) & (p[2] == '/') & digitAt(p, 3) & digitAt(p, 4) & (p[5] == '/') &
              digitAt(p, 6) & digitAt(p, 7) & digitAt(p, 8) & digitAt(p, 9) & isGap(p[10]);
     } else if (form == 2) {
@@ -111,7 +114,11 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
         tmpl = kYearTemplate;
         ++reader.counters.yearFirst;
     }
-    std::size_t end = quickStampEnd(form, line);
+    // The date of the stamp before, when this line repeats it (it matched the template then).
+    DateMemo& memo = reader.date;
+    const bool sameDate = form != 3 && line.size() >= 10 && memo.form == form && memo.order == reader.dateOrder &&
+                          std::memcmp(memo.text, line.data(), 10) == 0;
+    std::size_t end = quickStampEnd(form, line, sameDate);
     if (end == 0) end = walkTemplate(tmpl, from, line);
     if (end != 16 && end != 19 && end != 23) return false;
     std::size_t endIndex = end - from;
@@ -121,8 +128,7 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
     // The date's first millisecond; the lines of one day repeat their date and read it once.
     TimeStamp dayStart = 0;
     if (form != 3) {
-        DateMemo& memo = reader.date;
-        if (memo.form == form && memo.order == reader.dateOrder && std::memcmp(memo.text, line.data(), 10) == 0) {
+        if (sameDate) {
             dayStart = memo.dayStart;
         } else {
             if (form == 1) {
