@@ -102,3 +102,44 @@ TEST(LineScan, DrawnLinesAsTheReference) {
         }
     }
 }
+
+TEST(LineScan, LinesOfOneShapeAsTheReference) {
+    // Lines of one shape with other numbers (most repeat the shape before them), now and then
+    // one that only looks alike: a number of another form, a blank or a comment at the end, a
+    // name changed, a field more or less.
+    const std::string numbers[] = {"-90.40", "7",  "+3",   "0.5", "-.5", "12,5",  "1.2.3",           "-",
+                                   "12.",    "-0", "99999", "5e3", "-,5", "1,2,3", "1234567890123456", "123456789012345"};
+    const std::string names[] = {"temp=", "hum=", "press=", "volt="};
+    std::uint32_t rng = 777;
+    auto next = [&rng](std::uint32_t n) {
+        rng = rng * 1664525u + 1013904223u;
+        return (rng >> 8) % n;
+    };
+    LineScan scan;
+    int lines = 0;
+    for (char separator : {';', ',', '\t', ' '}) {
+        for (int i = 0; i < 3000; ++i, ++lines) {
+            const bool continuation = next(9) == 0;
+            std::string line = continuation ? "250:" : "2008:03:05 14:07:09";
+            const std::size_t rest = continuation ? 0 : line.size();
+            const int columns = next(20) == 0 ? 3 : 4;
+            for (int c = 0; c < columns; ++c) {
+                line += separator;
+                line += next(30) == 0 ? "t1=" : names[c];
+                line += next(25) == 0 ? '\t' : separator;
+                line += next(3) == 0 ? numbers[next(std::size(numbers))] : numbers[next(3)];
+            }
+            switch (next(40)) {
+            case 0: line += ' '; break;
+            case 1: line += "  # note"; break;
+            case 2: line += '\r'; break;
+            case 3: line += separator; break;
+            default: break;
+            }
+            expectAsReference(scan, line, rest, continuation ? 4 : rest, separator, 9);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+    // Most lines took the shape of the line before.
+    EXPECT_GT(scan.repeats(), lines / 4);
+}
