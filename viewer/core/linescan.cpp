@@ -26,7 +26,7 @@ struct LineScan::Walk {
     std::size_t fieldStart = 0;
     ScannedField number;   // the current field, when it is one plain number alone
 
-    void cut(std::size_t at) {
+    __attribute__((always_inline)) void cut(std::size_t at) {
         if (nf < maxFields) {
             number.start = std::uint32_t(fieldStart);
             number.length = std::uint32_t(at - fieldStart);
@@ -113,7 +113,7 @@ int LineScan::scan(std::string_view line, std::size_t fieldFrom, std::size_t sig
     return nf;
 }
 
-int LineScan::walkLine(Walk& w, std::size_t size) {
+inline int LineScan::walkLine(Walk& w, std::size_t size) {
     const unsigned char* p = w.p;
     const unsigned char* cls = classes_;
     char* o = signature_.data();
@@ -155,7 +155,7 @@ int LineScan::walkLine(Walk& w, std::size_t size) {
 
 // A line made of the previous signature's text pieces and numbers, ending where the signature
 // ends, has that signature: its text holds no comment, and no blank ends it. -1 when it differs.
-int LineScan::repeatShape(Walk& w, std::size_t size) {
+inline int LineScan::repeatShape(Walk& w, std::size_t size) {
     const unsigned char* p = w.p;
     const char* text = signature_.data();
     std::size_t& i = w.i;

@@ -49,8 +49,9 @@ public:
 private:
     struct Walk;
     void buildClasses(char separator);
-    int walkLine(Walk& w, std::size_t size);
-    int repeatShape(Walk& w, std::size_t size);
+    // Both inlined into scan, whose walk state then stays in registers.
+    __attribute__((always_inline)) inline int walkLine(Walk& w, std::size_t size);
+    __attribute__((always_inline)) inline int repeatShape(Walk& w, std::size_t size);
     void takeShape();
 
     unsigned char classes_[256] = {};
