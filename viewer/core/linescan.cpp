@@ -101,6 +101,7 @@ int LineScan::scan(std::string_view line, std::size_t fieldFrom, std::size_t sig
         const int nf = repeatShape(w, size);
         if (nf >= 0) {
             ++repeats_;
+            repeated_ = true;
             return nf;
         }
         w.nf = 0;
@@ -108,6 +109,7 @@ int LineScan::scan(std::string_view line, std::size_t fieldFrom, std::size_t sig
     }
     w.i = from;
     w.fieldStart = fieldFrom;
+    repeated_ = false;
     const int nf = walkLine(w, size);
     takeShape();
     return nf;

@@ -43,6 +43,8 @@ public:
         }
         return readValue(line.substr(f.start, f.length), separator, value, digits);
     }
+    // The last line scanned had the signature of the one scanned before it.
+    bool repeated() const { return repeated_; }
     // Lines that repeated the shape before them (a figure for tests).
     std::int64_t repeats() const { return repeats_; }
 
@@ -68,6 +70,7 @@ private:
     std::vector<Piece> shape_;
     std::vector<int> shapeCuts_;
     bool shapeValid_ = false;
+    bool repeated_ = false;
     std::int64_t repeats_ = 0;
 };
 

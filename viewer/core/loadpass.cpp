@@ -34,6 +34,7 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
     LineScan scan;
     if (st.stats.size() < std::size_t(ncols)) st.stats.resize(std::size_t(ncols));
     std::string signature;
+    bool recordedBefore = false;   // the line before was a data line, recorded (formats.lastHit)
     std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
     int sinceCheck = 0;
     std::string_view line;
@@ -51,10 +52,17 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
             const std::size_t sigRest = looksLikeContinuation(line, sep) ? 4 : std::string_view::npos;
             if (!st.formats.classify(lineSignature(line, sigRest, sep, signature), line, st.lines))
                 st.formatsDropped = true;
+            recordedBefore = false;
         } else {
-            // Signature, fields and plain numbers in one walk over the line.
+            // Signature, fields and plain numbers in one walk over the line; a line of the shape
+            // of the data line just recorded goes under the same record without a look-up.
             const int nf = scan.scan(line, rest, rest == 0 ? 4 : rest, sep, maxField);
-            if (!st.formats.classify(scan.signature(), line, st.lines)) st.formatsDropped = true;
+            if (recordedBefore && scan.repeated()) {
+                st.formats.classifyAgain(line, st.lines);
+            } else {
+                recordedBefore = st.formats.classify(scan.signature(), line, st.lines);
+                if (!recordedBefore) st.formatsDropped = true;
+            }
             const TimeStamp time = st.time;
             if (time > st.last) st.last = time;
             if (time % 1000 != 0) st.hasMilliseconds = true;

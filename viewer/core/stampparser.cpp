@@ -1,5 +1,6 @@
 #include "stampparser.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace vorn::viewer {
@@ -47,6 +48,17 @@ std::size_t walkTemplate(std::string_view tmpl, std::size_t from, std::string_vi
         }
     }
     return i;
+}
+
+// Ten characters alike, compared as eight and two.
+bool sameTen(const char* a, const char* b) {
+    std::uint64_t x = 0, y = 0;
+    std::uint16_t u = 0, v = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::memcpy(&u, a + 8, 2);
+    std::memcpy(&v, b + 8, 2);
+    return x == y && u == v;
 }
 
 bool digitAt(const char* p, int i) { return unsigned(p[i] - '0') < 10u; }
@@ -117,7 +129,7 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
     // The date of the stamp before, when this line repeats it (it matched the template then).
     DateMemo& memo = reader.date;
     const bool sameDate = form != 3 && line.size() >= 10 && memo.form == form && memo.order == reader.dateOrder &&
-                          std::memcmp(memo.text, line.data(), 10) == 0;
+                          sameTen(memo.text, line.data());
     std::size_t end = quickStampEnd(form, line, sameDate);
     if (end == 0) end = walkTemplate(tmpl, from, line);
     if (end != 16 && end != 19 && end != 23) return false;
