@@ -28,11 +28,7 @@ __int128 magnitude(__int128 v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-void ExactSum::add(const DecimalDigits& digits, double value) {
-    if (digits.fraction >= 0 && digits.fraction <= kUnitDigits) {
-        units_ += __int128(digits.mantissa) * kPow10[kUnitDigits - digits.fraction];
-        return;
-    }
+void ExactSum::addRounded(double value) {
     // Values are clamped to +-21474836, so the units stay far inside 128 bits.
     units_ += __int128(std::nearbyint(value * double(kPow10[kUnitDigits])));
 }

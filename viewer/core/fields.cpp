@@ -47,7 +47,6 @@ namespace {
 // Plain decimals ("-12.34", up to 15 digits, no exponent) are exact as mantissa / 10^k, which
 // one correctly rounded division gives: the same double as a full parse, several times faster.
 bool readPlainDecimal(const char* p, const char* end, bool negative, double& value, DecimalDigits& out) {
-    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t mantissa = 0;
     int digits = 0, fraction = 0;
     bool point = false;
@@ -66,10 +65,7 @@ bool readPlainDecimal(const char* p, const char* end, bool negative, double& val
         }
     }
     if (digits == 0) return false;
-    double v = double(mantissa) / kPow10[fraction];
-    value = negative ? -v : v;
-    out.mantissa = negative ? -std::int64_t(mantissa) : std::int64_t(mantissa);
-    out.fraction = fraction;
+    value = plainDecimalValue(mantissa, fraction, negative, out);
     return true;
 }
 
@@ -93,12 +89,7 @@ bool readValue(std::string_view field, char separator, double& value, DecimalDig
         const char* p = field.data() + i;
         const char* end = field.data() + field.size();
         if (separator != ',' || std::find(p, end, ',') == end) {
-            double v = 0;
-            if (readPlainDecimal(p, end, negative, v, digits)) {
-                if (v > kValueLimit || v < -kValueLimit) digits.fraction = -1;
-                value = v > kValueLimit ? kValueLimit : v < -kValueLimit ? -kValueLimit : v;
-                return true;
-            }
+            if (readPlainDecimal(p, end, negative, value, digits)) return true;
             digits.fraction = -1;
         }
     }

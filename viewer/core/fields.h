@@ -31,6 +31,18 @@ struct DecimalDigits {
     int fraction = -1;
 };
 
+// The value of a plain decimal read as its digits (at most 15, `fraction` of them after the
+// point), clamped: what readValue gives for it; digits receives what it would receive.
+inline double plainDecimalValue(std::uint64_t mantissa, int fraction, bool negative, DecimalDigits& digits) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double m = double(mantissa) / kPow10[fraction];
+    const double v = negative ? -m : m;
+    digits.mantissa = negative ? -std::int64_t(mantissa) : std::int64_t(mantissa);
+    digits.fraction = fraction;
+    if (v > kValueLimit || v < -kValueLimit) digits.fraction = -1;
+    return v > kValueLimit ? kValueLimit : v < -kValueLimit ? -kValueLimit : v;
+}
+
 // A decimal number at the start of the field (leading blanks allowed; a comma stands for the point
 // unless ',' separates fields). Words such as "inf", "nan" or "info" and hex such as "0x1A" are not
 // numbers. The result is clamped to +-21474836.

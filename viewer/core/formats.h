@@ -28,6 +28,13 @@ struct FormatTable {
     // Records one line under its signature (an empty signature is ignored); false when the line
     // had a new signature and all records were in use.
     bool classify(std::string_view signature, std::string_view line, std::int64_t lineNumber);
+    // Records a line whose signature is the one the line before was recorded under (lastHit).
+    void classifyAgain(std::string_view line, std::int64_t lineNumber) {
+        FormatRecord& r = records[std::size_t(lastHit)];
+        r.lastLineNumber = lineNumber;
+        r.lastLine.assign(line.substr(0, kMaxLineText));
+        ++r.lineCount;
+    }
     // Adds the records of the lines that followed (a later part of the file, its line numbers
     // counted from lineOffset + 1), as if they had been classified here one by one.
     void merge(const FormatTable& later, std::int64_t lineOffset);

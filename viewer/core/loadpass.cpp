@@ -4,6 +4,7 @@
 
 #include "datafile.h"
 #include "fields.h"
+#include "linescan.h"
 
 namespace vorn::viewer {
 namespace {
@@ -30,9 +31,10 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
     int maxField = 0;
     for (const auto& c : cols) maxField = std::max(maxField, c.fieldIndex);
     ++maxField;
-    std::vector<FieldSpan> fields(std::size_t(maxField) + 1);
+    LineScan scan;
     if (st.stats.size() < std::size_t(ncols)) st.stats.resize(std::size_t(ncols));
     std::string signature;
+    bool recordedBefore = false;   // the line before was a data line, recorded (formats.lastHit)
     std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
     int sinceCheck = 0;
     std::string_view line;
@@ -44,22 +46,32 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
         if (line.size() > 2 && line[2] == '/') st.sawSlashedDate = true;
         const bool isData = parseStampedLine(st.reader, line, st.time, rest);
         const char sep = st.reader.separator;
-        // A continuation line has the shape of a stamped line once its "nnn:" is passed.
-        const std::size_t sigRest =
-            isData ? (rest == 0 ? 4 : rest) : (looksLikeContinuation(line, sep) ? 4 : std::string_view::npos);
-        if (!st.formats.classify(lineSignature(line, sigRest, sep, signature), line, st.lines))
-            st.formatsDropped = true;
-        if (isData) {
+        if (!isData) {
+            // A continuation line (with no time before it) has the shape of a stamped line once
+            // its "nnn:" is passed.
+            const std::size_t sigRest = looksLikeContinuation(line, sep) ? 4 : std::string_view::npos;
+            if (!st.formats.classify(lineSignature(line, sigRest, sep, signature), line, st.lines))
+                st.formatsDropped = true;
+            recordedBefore = false;
+        } else {
+            // Signature, fields and plain numbers in one walk over the line; a line of the shape
+            // of the data line just recorded goes under the same record without a look-up.
+            const int nf = scan.scan(line, rest, rest == 0 ? 4 : rest, sep, maxField);
+            if (recordedBefore && scan.repeated()) {
+                st.formats.classifyAgain(line, st.lines);
+            } else {
+                recordedBefore = st.formats.classify(scan.signature(), line, st.lines);
+                if (!recordedBefore) st.formatsDropped = true;
+            }
             const TimeStamp time = st.time;
             if (time > st.last) st.last = time;
             if (time % 1000 != 0) st.hasMilliseconds = true;
             ++st.dataLines;
-            const int nf = splitFields(line, rest, sep, fields.data(), maxField);
             for (int c = 0; c < ncols; ++c) {
                 const int k = cols[std::size_t(c)].fieldIndex;
                 double v = 0;
                 DecimalDigits digits;
-                if (k < nf && readValue(line.substr(fields[k].start, fields[k].length), sep, v, digits)) {
+                if (k < nf && scan.fieldValue(line, k, sep, v, digits)) {
                     ColumnStats& s = st.stats[std::size_t(c)];
                     if (v < s.min) s.min = v;
                     if (v > s.max) s.max = v;

@@ -1,5 +1,8 @@
 #include "stampparser.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vorn::viewer {
 namespace {
 
@@ -9,7 +12,7 @@ constexpr std::size_t kTimeStart = 11;  // where the time of day begins in the t
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool endsStamp(char c) { return c == '\t' || c == ' ' || c == ',' || c == ';' || c == '/'; }
-bool isGap(char c) { return endsStamp(c) || c == '.' || c == ':'; }
+inline bool isGap(char c) { return endsStamp(c) || c == '.' || c == ':'; }
 
 char at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
 
@@ -45,6 +48,46 @@ std::size_t walkTemplate(std::string_view tmpl, std::size_t from, std::string_vi
         }
     }
     return i;
+}
+
+// Ten characters alike, compared as eight and two.
+bool sameTen(const char* a, const char* b) {
+    std::uint64_t x = 0, y = 0;
+    std::uint16_t u = 0, v = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::memcpy(&u, a + 8, 2);
+    std::memcpy(&v, b + 8, 2);
+    return x == y && u == v;
+}
+
+bool digitAt(const char* p, int i) { return unsigned(p[i] - '0') < 10u; }
+
+// The usual stamps, "yyyy:mm:dd hh:mm:ss" (or slashed, or the time alone) with or without
+// ":mmm", checked position by position without the template walk: the template position where
+// walkTemplate would end (19 or 23), or 0 when the line needs the walk. dateChecked: the first
+// ten characters are known to match (the date of a stamp read before).
+std::size_t quickStampEnd(int form, std::string_view line, bool dateChecked) {
+    const std::size_t from = form == 3 ? kTimeStart : 0;
+    if (line.size() < 20 - from) return 0;
+    const char* p = line.data();
+    bool ok = true;
+    if (dateChecked) {
+        ok = isGap(p[10]);
+    } else if (form == 1) {
+        ok = digitAt(p, 0) & digitAt(p, 1) & (p[2] == '/') & digitAt(p, 3) & digitAt(p, 4) & (p[5] == '/') &
+             digitAt(p, 6) & digitAt(p, 7) & digitAt(p, 8) & digitAt(p, 9) & isGap(p[10]);
+    } else if (form == 2) {
+        ok = digitAt(p, 0) & digitAt(p, 1) & digitAt(p, 2) & digitAt(p, 3) & (p[4] == ':') & digitAt(p, 5) &
+             digitAt(p, 6) & (p[7] == ':') & digitAt(p, 8) & digitAt(p, 9) & isGap(p[10]);
+    }
+    p += kTimeStart - from;
+    ok = ok & digitAt(p, 0) & digitAt(p, 1) & (p[2] == ':') & digitAt(p, 3) & digitAt(p, 4) & (p[5] == ':') &
+         digitAt(p, 6) & digitAt(p, 7);
+    if (!ok) return 0;
+    if (p[8] != ':') return 19;
+    if (line.size() < 23 - from) return 0;
+    return digitAt(p, 9) && digitAt(p, 10) && digitAt(p, 11) ? 23 : 0;
 }
 
 void countSlashedDate(DateOrderCounters& c, int a, int b) {
@@ -83,34 +126,49 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
         tmpl = kYearTemplate;
         ++reader.counters.yearFirst;
     }
-    std::size_t end = walkTemplate(tmpl, from, line);
+    // The date of the stamp before, when this line repeats it (it matched the template then).
+    DateMemo& memo = reader.date;
+    const bool sameDate = form != 3 && line.size() >= 10 && memo.form == form && memo.order == reader.dateOrder &&
+                          sameTen(memo.text, line.data());
+    std::size_t end = quickStampEnd(form, line, sameDate);
+    if (end == 0) end = walkTemplate(tmpl, from, line);
     if (end != 16 && end != 19 && end != 23) return false;
     std::size_t endIndex = end - from;
     char sep = at(line, endIndex);
     if (!endsStamp(sep)) return false;
 
-    if (form == 1) {
-        int a = digits(line, 0, 2), b = digits(line, 3, 2);
-        p.year = digits(line, 6, 4) - 2000;
-        p.month = reader.dateOrder == OrderMonthFirst ? a : b;
-        p.day = reader.dateOrder == OrderMonthFirst ? b : a;
-    } else if (form == 2) {
-        p.year = digits(line, 0, 4) - 2000;
-        p.month = digits(line, 5, 2);
-        p.day = digits(line, 8, 2);
-    }
+    // The date's first millisecond; the lines of one day repeat their date and read it once.
+    TimeStamp dayStart = 0;
     if (form != 3) {
-        // Dates before 2000 or outside the calendar are refused, never wrapped.
-        if (p.year < 0 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31) return false;
+        if (sameDate) {
+            dayStart = memo.dayStart;
+        } else {
+            if (form == 1) {
+                int a = digits(line, 0, 2), b = digits(line, 3, 2);
+                p.year = digits(line, 6, 4) - 2000;
+                p.month = reader.dateOrder == OrderMonthFirst ? a : b;
+                p.day = reader.dateOrder == OrderMonthFirst ? b : a;
+            } else {
+                p.year = digits(line, 0, 4) - 2000;
+                p.month = digits(line, 5, 2);
+                p.day = digits(line, 8, 2);
+            }
+            // Dates before 2000 or outside the calendar are refused, never wrapped.
+            if (p.year < 0 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31) return false;
+            dayStart = toTimeStamp(p);
+            std::memcpy(memo.text, line.data(), 10);
+            memo.form = form;
+            memo.order = reader.dateOrder;
+            memo.dayStart = dayStart;
+        }
     }
     std::size_t t0 = kTimeStart - from;
-    p.hour = digits(line, t0, 2);
-    p.minute = digits(line, t0 + 3, 2);
-    if (end >= 19) p.second = digits(line, t0 + 6, 2);
-    if (end == 23) p.millisecond = digits(line, t0 + 9, 3);
+    const int hour = digits(line, t0, 2), minute = digits(line, t0 + 3, 2);
+    const int second = end >= 19 ? digits(line, t0 + 6, 2) : 0;
+    const int millisecond = end == 23 ? digits(line, t0 + 9, 3) : 0;
 
     reader.separator = sep;
-    time = toTimeStamp(p);
+    time = dayStart + (std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second) * 1000 + millisecond;
     rest = endIndex;
     return true;
 }

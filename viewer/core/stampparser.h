@@ -23,10 +23,20 @@ struct DateOrderCounters {
     int prevSecond = 0;
 };
 
+// The date of the last stamp read ("yyyy:mm:dd" or slashed, in the order it was read in) and its
+// first millisecond: the lines of one day skip the calendar.
+struct DateMemo {
+    char text[10] = {};
+    int form = 0;
+    int order = -1;
+    TimeStamp dayStart = 0;
+};
+
 struct StampReader {
     char separator = '\t';
     int dateOrder = OrderYearFirst;
     DateOrderCounters counters;
+    DateMemo date;
 };
 
 // Clears the three counters (not the previous numbers), as at the start of a scan.

@@ -40,8 +40,13 @@ int monthLength(int y, int month) {
 }
 
 TimeStamp toTimeStamp(const DateParts& p) {
+    // Days before each month of a common year; the whole year for a month past December.
+    static constexpr int kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
     std::int64_t days = daysBeforeYear(p.year);
-    for (int m = 1; m < p.month && m <= 12; ++m) days += monthLength(p.year, m);
+    if (p.month > 1) {
+        const int full = p.month > 13 ? 12 : p.month - 1;   // months wholly before
+        days += kDaysBefore[full] + ((full >= 2 && isLeapYear(p.year)) ? 1 : 0);
+    }
     days += p.day;
     if (days != 0) days -= 1;
     return ((days * 86400 + std::int64_t(p.hour) * 3600 + std::int64_t(p.minute) * 60 + p.second) * 1000) +
