@@ -34,8 +34,9 @@ struct ConfigCommand {
 
     int connect() {
         if (const int status = openBoard(options, board, console); status != kExitOk) return status;
-        board.session.subscribeLines(line_order::kConfiguration, [this](const std::string& line) { configBoardLine(session, line); },
-                                     LineDelivery::NotDuringFileUpload);
+        board.session.subscribeLines(
+            line_order::kConfiguration, [this](const std::string& line) { configBoardLine(session, line); },
+            LineDelivery::NotDuringFileUpload);
         board.startReceiving();
         return kExitOk;
     }

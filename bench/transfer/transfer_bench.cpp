@@ -47,8 +47,11 @@ struct Session {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool a) { rx.capturing = a; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
-        rx.subscribeLines(line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); }, LineDelivery::NotDuringFileUpload);
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); },
+            LineDelivery::NotDuringFileUpload);
         if (!sim.start(args)) return false;
         link.comText = sim.device();
         link.baudText = std::to_string(kBaud);

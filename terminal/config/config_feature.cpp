@@ -159,7 +159,9 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
     };
 
     if (session.ctx && session.ctx->rx)
-        session.ctx->rx->subscribeLines(line_order::kConfiguration, [f](const std::string& line) { configBoardLine(f->session, line); }, LineDelivery::NotDuringFileUpload);
+        session.ctx->rx->subscribeLines(
+            line_order::kConfiguration, [f](const std::string& line) { configBoardLine(f->session, line); },
+            LineDelivery::NotDuringFileUpload);
     if (session.ctx && session.ctx->transfer)
         session.ctx->transfer->jobs[kCmdDownload] = [f] { configDownloadJob(f->session); };
 }

@@ -64,7 +64,9 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
         if (f->lamp) f->lamp->update();
     });
     host.firmwareDownloadEnded.push_back([f] { factoryReset(f->test); });
-    if (host.ctx->rx) host.ctx->rx->subscribeLines(line_order::kFactoryTest, [f](const std::string& line) { factoryLine(f->test, line); }, LineDelivery::Always);
+    if (host.ctx->rx)
+        host.ctx->rx->subscribeLines(line_order::kFactoryTest, [f](const std::string& line) { factoryLine(f->test, line); },
+                                     LineDelivery::Always);
 }
 
 }  // namespace

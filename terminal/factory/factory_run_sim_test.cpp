@@ -68,7 +68,9 @@ protected:
         };
         test.reportPath = (dir / kFactoryReportFile).string();
         test.lampShown = lampShown;
-        board->session.subscribeLines(line_order::kFactoryTest, [this](const std::string& line) { factoryLine(test, line); }, LineDelivery::Always);
+        board->session.subscribeLines(
+            line_order::kFactoryTest, [this](const std::string& line) { factoryLine(test, line); },
+            LineDelivery::Always);
         board->startReceiver();
     }
 

@@ -65,7 +65,8 @@ void OnlineController::install()
         setStatus(msgText(*ctx_.texts, "Mphoffline"));
     };
     ctx_.rx->netConnect = [this] { netConnect(); };
-    ctx_.rx->subscribeLines(line_order::kModem, [this](const std::string& line) { modemLine(line); }, LineDelivery::Always);
+    ctx_.rx->subscribeLines(line_order::kModem, [this](const std::string& line) { modemLine(line); },
+                            LineDelivery::Always);
 }
 
 void OnlineController::requestConnect()

@@ -221,7 +221,8 @@ void transferFeatureInstall(TermFeatureHost& host) {
     uploadSetup(f.upload, currentDirectory(), ctx.product ? ctx.product->dataFileName : "vornlog.adc");
 
     // Line consumers (receive thread).
-    rx->subscribeLines(line_order::kUpload, [&f](const std::string& line) { uploadLine(f.upload, line); }, LineDelivery::Always);
+    rx->subscribeLines(line_order::kUpload, [&f](const std::string& line) { uploadLine(f.upload, line); },
+                       LineDelivery::Always);
     rx->subscribeLines(line_order::kBootBanner, [&f](const std::string& line) {
         recogniseBanner(f.mode, *f.identity, line, f.productName);
     }, LineDelivery::NotDuringFileUpload);

@@ -79,8 +79,11 @@ struct TransfersOnSimulator : ::testing::Test {
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
         uploadSetup(upload, (dir / "host").string(), "vornlog.adc");
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
-        rx.subscribeLines(line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); }, LineDelivery::NotDuringFileUpload);
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); },
+            LineDelivery::NotDuringFileUpload);
         rx.subscribeLines(line_order::kConfiguration, [this](const std::string& l) {
             std::lock_guard lock(linesMutex);
             lines.push_back(l);

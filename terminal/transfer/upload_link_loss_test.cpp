@@ -143,7 +143,8 @@ struct UploadWhenTheLinkDies : ::testing::TestWithParam<Case> {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
     }
     void TearDown() override {
         receiverStop(rx);

@@ -83,7 +83,8 @@ struct UploadPageOnSimulator : ::testing::Test {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
     }
     void TearDown() override {
         page.reset();
