@@ -59,7 +59,7 @@ void BoardConnection::startReceiving() {
 void BoardConnection::keepLine(const std::string& line) {
     std::uint64_t number;
     {
-        // The receive thread counts the line after its consumers ran: this one is the next.
+        // The receive thread counts the line after its handlers ran: this one is the next.
         std::lock_guard lock(rx.replyMutex);
         number = rx.completedLines + 1;
     }
