@@ -18,7 +18,7 @@ namespace {
 
 TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
     FeatureHostRig rig;
-    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
+    auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
     host.modelLetter = [] { return 'E'; };
 
     transferFeatureInstall(host);
