@@ -6,11 +6,10 @@
 #include <memory>
 #include <unistd.h>
 
-#include "platform/tcp_socket.h"
+#include "app/line_order.h"
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
 // The boards' default speeds (model S first, then E, F and 2), tried in this order.
 constexpr int kDefaultSpeeds[] = {115200, 9600};
 
@@ -23,42 +22,26 @@ bool holdsLastListingItem(const std::string& line) {
     return false;
 }
 
+PortDescription describedPort(const GlobalOptions& options) {
+    if (!options.tcpHost.empty()) return PortDescription::tcp(options.tcpHost, options.tcpPort);
+    const int baud = options.baud > 0 ? options.baud : options.model ? modelDefaultBaud(options.model) : kDefaultSpeeds[0];
+    return PortDescription::serial(options.port, baud);
+}
+
 }  // namespace
 
 BoardConnection::BoardConnection(const GlobalOptions& options, ConsoleOutput& console)
-    : options_(options), console_(console) {
-    link.out = &console;
-    link.texts = &texts;
-    link.comText = options.port;
-    const int baud = options.baud > 0 ? options.baud : options.model ? modelDefaultBaud(options.model) : kDefaultSpeeds[0];
-    link.baudText = std::to_string(baud);
-    rx.link = &link;
-    rx.out = &console;
-    rx.texts = &texts;
-    rx.quiet = true;
-}
+    : session(describedPort(options), SessionOptions{console, texts, true}), options_(options), console_(console) {}
 
-BoardConnection::~BoardConnection() {
-    receiverStop(rx);
-    netClose(link);
-    if (linkIsOpen(link)) portClose(link);
-}
+BoardConnection::~BoardConnection() { session.stop(); }
 
 bool BoardConnection::open() {
-    if (!options_.tcpHost.empty()) {
-        int error = 0;
-        std::shared_ptr<TcpSocket> socket = TcpSocket::connect(options_.tcpHost, options_.tcpPort, kConnectTimeoutMs, &error);
-        if (!socket) {
-            const char* reason = error > 0 ? std::strerror(error) : "host name not found";
-            console_.error(strFormat("%s %s:%d: %s", msgText(texts, "MerOp").c_str(), options_.tcpHost.c_str(),
-                                     options_.tcpPort, reason));
-            return false;
-        }
-        link.comText = "tcp/ip";
-        linkAttachSocket(link, std::move(socket));
-        return true;
+    std::string failure;
+    if (session.open(false, &failure) == 1) return true;
+    if (!failure.empty()) {
+        console_.error(failure);
+        return false;
     }
-    if (portOpen(link, false) == 1) return true;
     // The core's messages name the port, and the group that grants a port the user may not open;
     // a missing device gets a word on where to find the right one.
     if (::access(options_.port.c_str(), F_OK) != 0)
@@ -67,18 +50,16 @@ bool BoardConnection::open() {
 }
 
 void BoardConnection::startReceiving() {
-    LineConsumer previous = rx.consumers.configLine;
-    rx.consumers.configLine = [this, previous](const std::string& line) {
-        if (previous) previous(line);
-        keepLine(line);
-    };
-    receiverStart(rx);
+    // After the command's own configuration handlers (equal orders run in registration order).
+    session.subscribeLines(line_order::kConfiguration, [this](const std::string& line) { keepLine(line); },
+                           LineDelivery::NotDuringFileUpload);
+    session.start();
 }
 
 void BoardConnection::keepLine(const std::string& line) {
     std::uint64_t number;
     {
-        // The receive thread counts the line after its consumers ran: this one is the next.
+        // The receive thread counts the line after its handlers ran: this one is the next.
         std::lock_guard lock(rx.replyMutex);
         number = rx.completedLines + 1;
     }

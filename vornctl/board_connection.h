@@ -1,10 +1,9 @@
-// The link to the board for one vornctl command: the serial port (--port) or a TCP connection
-// (--tcp) opened through the core's Link, and the core's receive thread cutting the board's output
-// into lines.
+// The link to the board for one vornctl command: a board session for the serial port (--port) or
+// a TCP connection (--tcp), whose receive thread cuts the board's output into lines.
 //
-// A command sets the receive thread's consumers it needs (rx.consumers) before startReceiving();
-// every line for the command line consumers also lands in a list that waitForLine and
-// collectLines read, so a command can wait for an answer without sleeping blindly. The link is
+// A command subscribes the line handlers it needs (session.subscribeLines) before
+// startReceiving(); every line for the configuration handlers also lands in a list that waitForLine
+// and collectLines read, so a command can wait for an answer without sleeping blindly. The link is
 // closed and the thread stopped when the connection ends.
 //
 // identify() names the board the way VornTerm learns it: "conf", whose listing starts with the
@@ -28,6 +27,7 @@
 #include "core/catalogue.h"
 #include "core/link.h"
 #include "core/receiver.h"
+#include "session/board_session.h"
 #include "vornctl/cli.h"
 #include "vornctl/console_output.h"
 
@@ -41,8 +41,8 @@ public:
     // Opens the port or connects; false with the reason printed (a usage problem such as no port
     // given is reported by the caller through needsPort()).
     bool open();
-    // Starts the receive thread with the consumers set so far; lines seen by the configuration
-    // consumer are also kept for waitForLine.
+    // Starts the receive thread with the handlers subscribed so far; lines the configuration
+    // handlers see are also kept for waitForLine.
     void startReceiving();
 
     // The number of lines received so far; pass it to waitForLine to see only later lines.
@@ -65,8 +65,9 @@ public:
     int listingEndQuietMs = 50;
 
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession session;
+    Link& link = session.link;
+    Receiver& rx = session.rx;
 
 private:
     void keepLine(const std::string& line);

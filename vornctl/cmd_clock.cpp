@@ -44,11 +44,7 @@ int runClock(const GlobalOptions& options, ConsoleOutput& console) {
     BoardConnection board(options, console);
     if (const int status = openBoard(options, board, console); status != kExitOk) return status;
     board.startReceiving();
-    TermContext ctx;
-    ctx.out = &console;
-    ctx.texts = &board.texts;
-    ctx.link = &board.link;
-    ctx.rx = &board.rx;
+    TermContext ctx = board.session.context();
     ClockSetting clock;
     clock.ctx = &ctx;
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/line_order.h"
 #include "config/config_download.h"
 #include "config/config_file.h"
 #include "config/config_session.h"
@@ -26,17 +27,16 @@ struct ConfigCommand {
     BoardConnection board;   // last: its receive thread stops before the session goes
 
     ConfigCommand(const GlobalOptions& o, ConsoleOutput& c) : options(o), console(c), board(o, c) {
-        ctx.out = &console;
-        ctx.texts = &board.texts;
-        ctx.link = &board.link;
-        ctx.rx = &board.rx;
+        ctx = board.session.context();
         session.ctx = &ctx;
         configSessionStart(session);
     }
 
     int connect() {
         if (const int status = openBoard(options, board, console); status != kExitOk) return status;
-        board.rx.consumers.configLine = [this](const std::string& line) { configBoardLine(session, line); };
+        board.session.subscribeLines(
+            line_order::kConfiguration, [this](const std::string& line) { configBoardLine(session, line); },
+            LineDelivery::NotDuringFileUpload);
         board.startReceiving();
         return kExitOk;
     }

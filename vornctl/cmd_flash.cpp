@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/line_order.h"
 #include "transfer/banner_recognition.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/boot_loader_table.h"
@@ -62,9 +63,9 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
     LocalBoardIdentity identity;
     BoardConnection board(options, console);
     if (const int status = openBoard(options, board, console); status != kExitOk) return status;
-    board.rx.consumers.bootBanner = [&](const std::string& line) {
+    board.session.subscribeLines(line_order::kBootBanner, [&](const std::string& line) {
         recogniseBanner(mode, identity, line, board.texts.productName);
-    };
+    }, LineDelivery::NotDuringFileUpload);
     board.startReceiving();
     // The image is checked against the board it is meant for, so the board must say who it is
     // (a board already in its boot loader has named itself by its banner).
@@ -95,9 +96,9 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
         s.out = &console;
         s.texts = &board.texts;
         s.progress = progress;
-        board.rx.romMonitor = true;
+        board.rx.extraLineEnd = '#';   // the monitor's prompt ends a line, as in VornTerm
         const int ok = sambaDownloadFile(s, image);
-        board.rx.romMonitor = false;
+        board.rx.extraLineEnd = 0;
         return ok;
     };
     const int ok = downloadImage(d, path);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/line_order.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/data_upload.h"
 #include "vornctl/board_connection.h"
@@ -69,17 +70,17 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
     upload.link = &adapter;
     upload.out = &console;
     upload.texts = &board.texts;
-    upload.activeChanged = [&board](bool active) { board.rx.uploadToFile = active; };
+    upload.activeChanged = [&board](bool active) { board.rx.capturing = active; };
     uploadSetup(upload, host.parent_path().string(), host.filename().string());
     if (const int status = openBoard(options, board, console); status != kExitOk) return status;
-    board.rx.consumers.upload = [&](const std::string& line) {
+    board.session.subscribeLines(line_order::kUpload, [&](const std::string& line) {
         const bool wasActive = uploadActive(upload);
         uploadLine(upload, line);
         if (wasActive && !uploadActive(upload)) {
             std::lock_guard lock(endMutex);
             endLine = line;
         }
-    };
+    }, LineDelivery::Always);
     board.startReceiving();
 
     UploadRequest request;

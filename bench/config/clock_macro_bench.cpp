@@ -24,6 +24,7 @@
 #include "config/clock_setting.h"
 #include "config/config_feature.h"
 #include "config/macro_page.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -55,19 +56,14 @@ void modeTwo(int runs) {
     tcsetattr(master, TCSANOW, &raw);
     QuietOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.comText = ptsname(master);
-    link.baudText = "115200";
-    if (portOpen(link, true) != 1) {
-        std::printf("cannot open %s\n", link.comText.c_str());
+    BoardSession session(PortDescription::serial(ptsname(master), 115200), SessionOptions{out, texts});
+    if (session.open(true) != 1) {
+        std::printf("cannot open %s\n", session.link.comText.c_str());
         return;
     }
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
+    TermContext ctx = session.context();
+    ctx.rx = nullptr;         // no receive thread: the far end reads the lines itself
+    ctx.transfer = nullptr;
     ClockSetting clock;
     clock.ctx = &ctx;
 
@@ -117,7 +113,7 @@ void modeTwo(int runs) {
     QCoreApplication::exec();
     stop = true;
     reader.join();
-    portClose(link);
+    session.stop();
     close(master);
 
     std::vector<std::int64_t> sorted = afterEdge;

@@ -70,14 +70,14 @@ LinkFigures measureAt(int baud) {
     std::atomic<std::size_t> bytes{0};
     std::atomic<bool> done{false};
     std::atomic<long long> doneAt{0};
-    board.rx.consumers.configLine = [&](const std::string& line) {
+    board.session.subscribeLines(line_order::kConfiguration, [&](const std::string& line) {
         configBoardLine(session, line);
         bytes += line.size() + 2;   // CR LF
         if (line.find(" uc=") != std::string::npos || line.rfind("uc=", 0) == 0) {
             doneAt = Clock::now().time_since_epoch().count();
             done = true;
         }
-    };
+    }, LineDelivery::NotDuringFileUpload);
     board.startReceiver();
     const double rate = baud / 10.0;
 

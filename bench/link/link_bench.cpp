@@ -8,6 +8,7 @@
 // set). "unpaced" runs without any pacing and shows the round-trip cost of the two processes alone.
 #include "core/receiver.h"
 #include "core/sim_child.h"
+#include "session/board_session.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,20 +52,13 @@ Result run(int lines, bool paced, bool simPacesInput)
     }
     DiscardOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.comText = sim.device();
-    link.baudText = std::to_string(kBaud);
-    if (!portOpen(link, true)) {
+    BoardSession session(PortDescription::serial(sim.device(), kBaud), SessionOptions{out, texts});
+    if (!session.open(true)) {
         std::fprintf(stderr, "cannot open %s\n", sim.device().c_str());
         std::exit(2);
     }
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    receiverStart(rx);
+    Receiver& rx = session.rx;
+    session.start();
 
     std::size_t bytes = 0;
     int passed = 0;
@@ -78,7 +72,7 @@ Result run(int lines, bool paced, bool simPacesInput)
         bytes += line.size() + 1 + kReplyBytes;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    receiverStop(rx);
+    session.stop();
     return {seconds, static_cast<double>(bytes) * 10.0 / kBaud, passed};
 }
 

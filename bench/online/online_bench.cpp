@@ -10,6 +10,8 @@
 #include "core/receiver.h"
 #include "core/sim_child.h"
 #include "online/online_controller.h"
+#include "session/board_session.h"
+#include "app/line_order.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -55,40 +57,28 @@ double uploadOnce(const fs::path& card, bool tcp)
     }
     DiscardOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.baudText = "115200";
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    rx.quiet = true;
+    const PortDescription port = tcp ? PortDescription::tcp({}, 0) : PortDescription::serial(sim.device(), 115200);
+    BoardSession session(port, SessionOptions{out, texts, true});
+    Link& link = session.link;
     std::atomic<bool> done{false};
-    rx.consumers.upload = [&done](const std::string& line) {
+    session.subscribeLines(line_order::kUpload, [&done](const std::string& line) {
         if (line.rfind("Upload end", 0) == 0)
             done = true;
-    };
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
+    }, LineDelivery::Always);
+    TermContext ctx = session.context();
+    ctx.transfer = nullptr;
     OnlineController online(ctx);
     std::string phone = sim.device();
     online.phoneText = [&phone] { return phone; };
     online.statusText = [](const std::string&) {};
     online.install();
-    receiverStart(rx);
+    session.start();
     if (tcp) {
-        link.comText = "tcp/ip";
         online.step(true, 0);
         while (online.state() != 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } else {
-        link.comText = sim.device();
-        if (!portOpen(link, true))
-            std::exit(2);
+    } else if (!session.open(true)) {
+        std::exit(2);
     }
     auto t0 = Clock::now();
     linkWriteText(link, "up big.txt\n");
@@ -101,8 +91,7 @@ double uploadOnce(const fs::path& card, bool tcp)
     }
     double s = seconds(Clock::now() - t0);
     online.shutdown();
-    receiverStop(rx);
-    portClose(link);
+    session.stop();
     return s;
 }
 
@@ -141,25 +130,16 @@ void giveUp()
     Blackhole hole;
     DiscardOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.comText = "tcp/ip";
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
+    BoardSession session(PortDescription::tcp({}, 0), SessionOptions{out, texts});
+    Link& link = session.link;
+    TermContext ctx = session.context();
+    ctx.transfer = nullptr;
     OnlineController online(ctx);
     std::string phone = "127.0.0.1 " + std::to_string(hole.port);
     online.phoneText = [&phone] { return phone; };
     online.statusText = [](const std::string&) {};
     online.install();
-    receiverStart(rx);
+    session.start();
 
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     auto t0 = Clock::now();
@@ -187,7 +167,7 @@ void giveUp()
                 OnlineController::kConnectTimeoutMs);
     std::printf("  click %.2f ms, worst tick %.2f ms, worst 10 ms timer lateness %.2f ms\n", clickMs, worstStep,
                 worstLate);
-    receiverStop(rx);
+    session.stop();
 }
 
 }  // namespace

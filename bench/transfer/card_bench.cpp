@@ -16,6 +16,7 @@
 #include "core/sim_child.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/card_download.h"
+#include "session/board_session.h"
 
 namespace fs = std::filesystem;
 
@@ -39,18 +40,11 @@ int main(int argc, char** argv) {
     }
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.comText = sim.device();
-    link.baudText = "115200";
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    if (portOpen(link, true) != 1) return 1;
-    receiverStart(rx);
-    BoardLinkAdapter adapter(link, rx);
+    BoardSession session(PortDescription::serial(sim.device(), 115200), SessionOptions{out, texts});
+    Receiver& rx = session.rx;
+    if (session.open(true) != 1) return 1;
+    session.start();
+    BoardLinkAdapter adapter(session.link, rx);
 
     CardDownload d;
     d.link = &adapter;
@@ -71,8 +65,7 @@ int main(int argc, char** argv) {
     std::printf("card download: %ld bytes in %.1f s = %.0f B/s; floor %.0f B/s; %.1f %% of the floor; %d retries; %s\n",
                 bytes, seconds, rate, floor, 100.0 * rate / floor, r.retries,
                 r.ok && exact ? "card file exact" : "FAILED");
-    receiverStop(rx);
-    portClose(link);
+    session.stop();
     sim.stop();
     fs::remove_all(dir);
     return r.ok && exact && rate >= 0.85 * floor ? 0 : 1;

@@ -19,6 +19,7 @@
 #include "transfer/board_link_adapter.h"
 #include "transfer/flash_applet.h"
 #include "transfer/samba_download.h"
+#include "session/board_session.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -100,13 +101,9 @@ int main(int argc, char** argv) {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
-    link.out = &out;
-    link.texts = &texts;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
+    BoardSession session(PortDescription{}, SessionOptions{out, texts});
+    Link& link = session.link;
+    Receiver& rx = session.rx;
     std::vector<std::string> args = {"--model", "S", "--baud", std::to_string(kBaud), "--pace-input"};
     if (!echo) args.push_back("--monitor-no-echo");
     if (!sim.start(args)) {
@@ -116,7 +113,7 @@ int main(int argc, char** argv) {
     link.comText = sim.device();
     link.baudText = std::to_string(kBaud);
     if (portOpen(link, false) != 1) return 1;
-    receiverStart(rx);
+    session.start();
     BoardLinkAdapter board(link, rx);
     StepTimer adapter(board);
 
@@ -171,8 +168,7 @@ int main(int argc, char** argv) {
                         step.bytes / static_cast<double>(step.count) / kBytesPerSecond * 1000.0);
     if (ok != 1)
         for (const std::string& m : out.messages()) std::printf("  %s\n", m.c_str());
-    receiverStop(rx);
-    portClose(link);
+    session.stop();
     sim.stop();
     fs::remove_all(dir);
     return ok == 1 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/line_order.h"
 #include "check_values.h"
 #include "core/receiver.h"
 #include "core/recording_output.h"
@@ -19,6 +20,7 @@
 #include "transfer/firmware_download.h"
 #include "transfer/firmware_image.h"
 #include "transfer/test_images.h"
+#include "session/board_session.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -32,35 +34,33 @@ struct Session {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession session{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = session.link;
+    Receiver& rx = session.rx;
     BoardLinkAdapter adapter{link, rx};
     DownloadMode mode;
     LocalBoardIdentity board;
     UploadState upload;
 
     bool connect(const std::vector<std::string>& args) {
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
         upload.link = &adapter;
         upload.out = &out;
         upload.texts = &texts;
-        upload.activeChanged = [this](bool a) { rx.uploadToFile = a; };
-        rx.consumers.upload = [this](const std::string& l) { uploadLine(upload, l); };
-        rx.consumers.bootBanner = [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); };
+        upload.activeChanged = [this](bool a) { rx.capturing = a; };
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); },
+            LineDelivery::NotDuringFileUpload);
         if (!sim.start(args)) return false;
         link.comText = sim.device();
         link.baudText = std::to_string(kBaud);
         if (portOpen(link, true) != 1) return false;
-        receiverStart(rx);
+        session.start();
         return true;
     }
     ~Session() {
-        receiverStop(rx);
-        portClose(link);
+        session.stop();
         sim.stop();
     }
 };

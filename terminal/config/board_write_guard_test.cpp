@@ -13,6 +13,7 @@
 #include "config/config_test_support.h"
 #include "platform/pty_pair.h"
 #include "transfer/transfer_thread.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -21,17 +22,8 @@ namespace fs = std::filesystem;
 class BoardWriteGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        link.out = &out;
-        link.texts = &texts;
         link.openCount = 1;   // as after the port was opened
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
-        ctx.transfer = &transfer;
+        ctx = boardSession.context();
         session.ctx = &ctx;
         configSessionStart(session);
         transfer.jobs[kCmdDownload] = [this] { ++jobs; };
@@ -67,9 +59,10 @@ protected:
 
     MessageRecorder out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
-    TransferThread transfer;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
+    TransferThread& transfer = boardSession.transfer;
     TermContext ctx;
     ConfigSession session;
     BoardWriteGuard guard;

@@ -22,16 +22,14 @@ protected:
         // Two hours off, so that a clock that was not set shows.
         board = std::make_unique<SimulatedBoard>(out, texts, std::vector<std::string>{"--clock-offset", "-7200", "--answer-ti"});
         ASSERT_TRUE(board->started()) << "vornsim did not start";
-        board->rx.consumers.configLine = [this](const std::string& line) {
+        board->session.subscribeLines(line_order::kConfiguration, [this](const std::string& line) {
             std::lock_guard lock(mutex);
             lines.push_back(line);
             changed.notify_all();
-        };
+        }, LineDelivery::NotDuringFileUpload);
         board->startReceiver();
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &board->link;
-        ctx.rx = &board->rx;
+        ctx = board->session.context();
+        ctx.transfer = nullptr;   // no transfer thread here
         clock.ctx = &ctx;
     }
 

@@ -1,5 +1,6 @@
 #include "config/config_feature.h"
 
+#include "app/line_order.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -158,7 +159,9 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
     };
 
     if (session.ctx && session.ctx->rx)
-        session.ctx->rx->consumers.configLine = [f](const std::string& line) { configBoardLine(f->session, line); };
+        session.ctx->rx->subscribeLines(
+            line_order::kConfiguration, [f](const std::string& line) { configBoardLine(f->session, line); },
+            LineDelivery::NotDuringFileUpload);
     if (session.ctx && session.ctx->transfer)
         session.ctx->transfer->jobs[kCmdDownload] = [f] { configDownloadJob(f->session); };
 }
@@ -214,7 +217,7 @@ int configLoadFromFile(ConfigFeature& feature, const std::string& path) {
                                              &feature.session.hooks, &newChannel, &target);
     if (!result) return 0;
     configOriginFileLoaded(feature.session.origin, fileTitle(path), parseBoardIdentity(target));
-    if (newChannel && feature.session.ctx && feature.session.ctx->rx) feature.session.ctx->rx->newChannel = true;
+    if (newChannel && feature.session.ctx && feature.session.ctx->rx) feature.session.ctx->rx->afterBurstPending = true;
     configRebuildViews(feature, true);
     selectConfigTab(feature);
     post(feature, kCmdLayout);

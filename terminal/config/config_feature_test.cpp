@@ -12,6 +12,8 @@
 #include "config/config_gui_test_support.h"
 #include "config/config_test_support.h"
 #include "transfer/transfer_thread.h"
+#include "app/line_order.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -19,17 +21,8 @@ class ConfigFeatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testApplication();
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
+        ctx = boardSession.context();
         ctx.commands = &commands;
-        ctx.transfer = &transfer;
         host.ctx = &ctx;
         host.modelChanged.push_back([this] { ++modelChanges; });
     }
@@ -42,14 +35,15 @@ protected:
     }
     QLineEdit* box(int id) { return page->findChild<QLineEdit*>(QStringLiteral("id%1").arg(id)); }
     void feed(std::initializer_list<std::string> lines) {
-        for (const auto& line : lines) rx.consumers.configLine(line);
+        for (const auto& line : lines) receiverOfferLine(rx, line_order::kConfiguration, line);
     }
 
     MessageRecorder out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
-    TransferThread transfer;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
+    TransferThread& transfer = boardSession.transfer;
     QueuedCommands commands;
     TermContext ctx;
     TermFeatureHost host;
@@ -67,7 +61,7 @@ TEST_F(ConfigFeatureTest, InstallRegistersEverything) {
     EXPECT_TRUE(host.pages.count(3));
     EXPECT_EQ(host.commitEdits.size(), 2u);   // the grid and the macros
     EXPECT_EQ(host.tabChanged.size(), 1u);
-    EXPECT_TRUE(rx.consumers.configLine);
+    EXPECT_TRUE(receiverHasHandler(rx, line_order::kConfiguration));
     EXPECT_TRUE(transfer.jobs.count(864));
     EXPECT_EQ(host.targetText(), "VornLog S v1404");
     EXPECT_EQ(host.modelLetter(), 'S');

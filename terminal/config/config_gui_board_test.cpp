@@ -26,14 +26,7 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
     SimulatedBoard board(out, texts, {"--model", "S"});
     ASSERT_TRUE(board.started());
     QueuedCommands commands;
-    TransferThread transfer;
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &board.link;
-    ctx.rx = &board.rx;
-    ctx.commands = &commands;
-    ctx.transfer = &transfer;
+    TermContext ctx = board.session.context(&commands);
     TermFeatureHost host;
     host.ctx = &ctx;
     host.ask = [](const UserQuestion&) { return UserAnswer{true, false}; };   // Download: Yes
@@ -69,7 +62,7 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
     value->selectAll();
     QTest::keyClicks(value, "42s");
     host.commands.at(864)("");   // commits the edit, then downloads on the transfer thread
-    transferJoin(transfer);
+    transferJoin(board.session.transfer);
     EXPECT_FALSE(out.contains("expected:"));
     EXPECT_FALSE(out.contains("Error no reply"));
 
@@ -89,12 +82,8 @@ TEST(MacrosOnBoard, ApplyClearsAndSets) {
     SimulatedBoard board(out, texts, {"--model", "S", "--strict"});
     ASSERT_TRUE(board.started());
     QueuedCommands commands;
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &board.link;
-    ctx.rx = &board.rx;
-    ctx.commands = &commands;
+    TermContext ctx = board.session.context(&commands);
+    ctx.transfer = nullptr;   // no transfer thread here
     TermFeatureHost host;
     host.ctx = &ctx;
     auto feature = configFeatureCreate(host);

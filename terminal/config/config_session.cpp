@@ -37,7 +37,7 @@ void configTakeRebuild(ConfigSession& session) { session.rebuildPosted = false; 
 void configBoardLine(ConfigSession& session, const std::string& line) {
     if (session.clockLine && session.clockLine(line)) return;
     const ConfigLineResult result = parseConfigurationLine(session.table, line, &session.hooks);
-    if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->newChannel = true;
+    if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->afterBurstPending = true;
     const bool identity = applyBoardIdentity(session.table, line);
     if (identity) configOriginBoardIdentity(session.origin, boardIdentity(session.table), configLinkOpenCount(session));
     else configOriginBoardLine(session.origin, line);
@@ -139,7 +139,7 @@ int configSendLine(ConfigSession& session, std::string_view line) {
     }
     if (session.ctx && session.ctx->out) session.ctx->out->termMessage(line);
     const ConfigLineResult result = parseConfigurationLine(session.table, line, &session.hooks);
-    if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->newChannel = true;
+    if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->afterBurstPending = true;
     if (result.written > 0) configRequestRebuild(session);
     if (!session.ctx || !session.ctx->link) return 0;
     return linkWriteText(*session.ctx->link, std::string(line) + "\n");

@@ -4,6 +4,7 @@
 
 #include "config/config_test_support.h"
 #include "platform/pty_pair.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ public:
 class ConfigSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
+        ctx = boardSession.context();
+        ctx.transfer = nullptr;   // no transfer thread here
         ctx.commands = &commands;
         session.ctx = &ctx;
         configSessionStart(session);
@@ -40,8 +34,9 @@ protected:
 
     MessageRecorder out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     RecordingCommands commands;
     TermContext ctx;
     ConfigSession session;
@@ -63,7 +58,7 @@ TEST_F(ConfigSessionTest, StartUpUsesTheSavedTargetWhenItIsAnIdentity) {
 TEST_F(ConfigSessionTest, AListingPostsOneRebuildUntilTheGridTakesIt) {
     for (std::string line : {"conf", "VornLog F v1300", "ad=1 as=2", "a20=a*2", "Ok"}) configBoardLine(session, line);
     EXPECT_EQ(commands.taken(), std::vector<int>{kCmdRebuildGrid});
-    EXPECT_TRUE(rx.newChannel.load());
+    EXPECT_TRUE(rx.afterBurstPending.load());
     EXPECT_EQ(boardIdentity(session.table).modelLetter, 'F');
     EXPECT_EQ(parameterValue(session.table, "as"), "2");
 

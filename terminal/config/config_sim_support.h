@@ -1,6 +1,6 @@
 // A simulated board for the configuration's end-to-end tests and benchmarks: starts vornsim
-// (from VORN_BUILD_DIR, as a child process) and opens the link on its pseudo-terminal; the caller
-// sets the receive thread's consumers and starts it with startReceiver.
+// (from VORN_BUILD_DIR, as a child process) and opens a board session on its pseudo-terminal; the
+// caller subscribes its line handlers and starts the receive thread with startReceiver.
 #pragma once
 
 #include <chrono>
@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/line_order.h"
 #include "config/config_session.h"
-#include "core/link.h"
-#include "core/receiver.h"
 #include "platform/child_process.h"
+#include "session/board_session.h"
 
 inline std::string vornsimPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
@@ -24,49 +24,50 @@ inline std::string vornsimPath() {
 }
 
 class SimulatedBoard {
+    std::string device_;
+    std::unique_ptr<ChildProcess> process_;   // before the session: the port closes before the board goes
+
 public:
     // Starts vornsim with args (e.g. {"--model", "S"}); started() tells whether it runs and the
     // link is open.
-    SimulatedBoard(TermOutput& out, const Catalogue& texts, const std::vector<std::string>& args) {
-        const std::string program = vornsimPath();
-        if (program.empty()) return;
-        ChildProcess::Options options;
-        options.argv = {program};
-        options.argv.insert(options.argv.end(), args.begin(), args.end());
-        options.argv.push_back("--die-with-parent");
-        int error = 0;
-        process_ = ChildProcess::start(options, &error);
-        if (!process_ || !process_->readLine(device_, 10000)) return;
-        link.out = &out;
-        link.texts = &texts;
-        link.comText = device_;
-        link.baudText = "115200";
-        if (portOpen(link, true) != 1) return;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
+    SimulatedBoard(TermOutput& out, const Catalogue& texts, const std::vector<std::string>& args)
+        : process_(startSimulator(args, device_)),
+          session(PortDescription::serial(device_, 115200), SessionOptions{out, texts}) {
+        if (!process_ || device_.empty()) return;
+        if (session.open(true) != 1) return;
         started_ = true;
     }
-    void startReceiver() { receiverStart(rx); }
-    // The configuration session as the line consumer, then the receive thread.
-    void startReceiver(ConfigSession& session) {
-        rx.consumers.configLine = [&session](const std::string& line) { configBoardLine(session, line); };
-        receiverStart(rx);
-    }
-    ~SimulatedBoard() {
-        receiverStop(rx);
-        portClose(link);
+    void startReceiver() { session.start(); }
+    // The configuration session as the line handler, then the receive thread.
+    void startReceiver(ConfigSession& configSession) {
+        session.subscribeLines(line_order::kConfiguration,
+                               [&configSession](const std::string& line) { configBoardLine(configSession, line); },
+                               LineDelivery::NotDuringFileUpload);
+        session.start();
     }
 
     bool started() const { return started_; }
     const std::string& device() const { return device_; }
 
-    Link link;
-    Receiver rx;
+    BoardSession session;
+    Link& link = session.link;
+    Receiver& rx = session.rx;
 
 private:
-    std::unique_ptr<ChildProcess> process_;
-    std::string device_;
+    // Starts vornsim and reads the device path it prints (left empty when it printed none).
+    static std::unique_ptr<ChildProcess> startSimulator(const std::vector<std::string>& args, std::string& device) {
+        const std::string program = vornsimPath();
+        if (program.empty()) return nullptr;
+        ChildProcess::Options options;
+        options.argv = {program};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.argv.push_back("--die-with-parent");
+        int error = 0;
+        std::unique_ptr<ChildProcess> process = ChildProcess::start(options, &error);
+        if (process && !process->readLine(device, 10000)) device.clear();
+        return process;
+    }
+
     bool started_ = false;
 };
 

@@ -14,6 +14,8 @@
 #include "config/config_test_support.h"
 #include "config/macro_page.h"
 #include "transfer/transfer_thread.h"
+#include "app/line_order.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -21,17 +23,8 @@ class MacroPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testApplication();
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
+        ctx = boardSession.context();
         ctx.commands = &commands;
-        ctx.transfer = &transfer;
         host.ctx = &ctx;
         host.currentMainTab = [] { return 3; };
         feature = configFeatureCreate(host);
@@ -44,7 +37,7 @@ protected:
     }
     // Board lines as the receive thread hands them, then the grid rebuild they post.
     void feed(std::initializer_list<std::string> lines, bool rebuild = true) {
-        for (const auto& line : lines) rx.consumers.configLine(line);
+        for (const auto& line : lines) receiverOfferLine(rx, line_order::kConfiguration, line);
         if (rebuild) commands.runAll(host);
     }
     void ticks(int n) {
@@ -64,9 +57,10 @@ protected:
 
     MessageRecorder out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
-    TransferThread transfer;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
+    TransferThread& transfer = boardSession.transfer;
     QueuedCommands commands;
     TermContext ctx;
     TermFeatureHost host;

@@ -55,8 +55,8 @@ add_library(vorn_term_gui STATIC
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.cpp
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
 target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
-target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_term_dialogs Qt6::Widgets Qt6::Gui
-  $<TARGET_NAME_IF_EXISTS:vorn_transfer_thread>)
+target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_term_session vorn_term_dialogs
+  Qt6::Widgets Qt6::Gui $<TARGET_NAME_IF_EXISTS:vorn_transfer_thread>)
 target_compile_definitions(vorn_term_gui PUBLIC
   $<$<TARGET_EXISTS:vorn_transfer_thread>:VORN_HAVE_TRANSFER_THREAD>)
 # The text window library (terminal/textview) when it is part of the build.

@@ -12,13 +12,13 @@ target_include_directories(vorn_term_link PUBLIC ${PROJECT_SOURCE_DIR}/terminal 
 target_link_libraries(vorn_term_link PUBLIC vorn_platform vorn_term_texts Threads::Threads)
 
 # For the tests of every area: a TermOutput that records what was printed, vornsim as a child, and
-# work done without root rights.
+# work done without root rights; with the board session their rigs build.
 add_library(vorn_term_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recording_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim_child.cpp
   ${CMAKE_CURRENT_LIST_DIR}/without_root.cpp)
 target_include_directories(vorn_term_test_support PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
-target_link_libraries(vorn_term_test_support PUBLIC vorn_term_link)
+target_link_libraries(vorn_term_test_support PUBLIC vorn_term_link vorn_term_session)
 
 vorn_add_test(term_link_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/term_output_test.cpp

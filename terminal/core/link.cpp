@@ -49,7 +49,7 @@ int parseBaud(const std::string& text)
 
 }  // namespace
 
-Link::Link() = default;
+Link::Link(TermOutput& out, const Catalogue& texts) : out(&out), texts(&texts) {}
 Link::~Link()
 {
     std::shared_ptr<SerialPort> p;

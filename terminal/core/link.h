@@ -26,8 +26,14 @@ class SerialPort;   // platform/serial_port.h
 class TcpSocket;    // platform/tcp_socket.h
 
 struct Link {
-    TermOutput* out = nullptr;              // where messages go (required)
-    const Catalogue* texts = nullptr;       // message texts (required)
+    // Messages go to out, in the texts of the catalogue; both outlive the link.
+    Link(TermOutput& out, const Catalogue& texts);
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    TermOutput* const out;                  // where messages go
+    const Catalogue* const texts;           // message texts
 
     std::string comText;                    // setting COM: device path of the chosen port, or "tcp/ip"
     std::string baudText;                   // setting Baud
@@ -60,9 +66,6 @@ struct Link {
     bool pushedBackValid = false;           // a pushed-back byte is waiting (zero is a valid byte)
     unsigned char pushedBack = 0;
     std::atomic<bool> lost{false};          // the watchdog saw the open port vanish
-
-    Link();
-    ~Link();
 };
 
 // Write data. length 0: data is a text, logged with '>' first. Counted writes are not logged.

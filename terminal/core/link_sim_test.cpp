@@ -20,16 +20,11 @@ struct LinkToSimulator : ::testing::Test {
     {
         if (!SimChild::available())
             GTEST_SKIP() << "vornsim is not built";
-        link.out = &out;
-        link.texts = &texts;
         link.baudText = "115200";
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        rx.consumers.configLine = [this](const std::string& l) {
+        rx.subscribeLines(700, [this](const std::string& l) {
             std::lock_guard<std::mutex> lock(linesMutex);
             lines.push_back(l);
-        };
+        }, LineDelivery::NotDuringFileUpload);
     }
     void TearDown() override { receiverStop(rx); }
 
@@ -51,8 +46,8 @@ struct LinkToSimulator : ::testing::Test {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    Link link{out, texts};
+    Receiver rx{link, out, texts};
     std::mutex linesMutex;
     Messages lines;
 };

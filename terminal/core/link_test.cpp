@@ -21,8 +21,6 @@ struct LinkOnPty : ::testing::Test {
     {
         pty = PtyPair::open();
         ASSERT_TRUE(pty);
-        link.out = &out;
-        link.texts = &texts;
         link.comText = pty->slavePath();
         link.baudText = "115200";
         link.onOpenChanged = [this](bool open) { openChanges.push_back(open); };
@@ -32,7 +30,7 @@ struct LinkOnPty : ::testing::Test {
     std::unique_ptr<PtyPair> pty;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
+    Link link{out, texts};
     std::vector<bool> openChanges;
 };
 

@@ -1,6 +1,7 @@
 // The receive thread, line dispatch and reply wait; see receiver.h.
 #include "core/receiver.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -10,24 +11,28 @@ constexpr std::size_t kRecentLines = 256;
 // How long the thread waits for data before it looks at its flags again.
 constexpr int kPollMs = 100;
 
+// The handlers in their order (all of them, or those of *order only) get the line.
+void offerLine(Receiver& rx, const std::string& line, const int* order)
+{
+    std::shared_ptr<const std::vector<Receiver::Subscriber>> subscribers;
+    {
+        std::lock_guard<std::mutex> lock(rx.subscribersMutex);
+        subscribers = rx.subscribers;
+    }
+    if (!subscribers)
+        return;
+    for (const auto& subscriber : *subscribers)
+        if ((!order || subscriber.order == *order) &&
+            (subscriber.delivery == LineDelivery::Always || !rx.capturing))
+            subscriber.handler(line);
+}
+
 void completeLine(Receiver& rx)
 {
     std::string copy = rx.line;
     rx.line.clear();
     rx.out->logWrite('<', copy + "\n");
-    auto offer = [&copy](const LineConsumer& consumer) {
-        if (consumer)
-            consumer(copy);
-    };
-    offer(rx.consumers.upload);
-    offer(rx.consumers.channelValues);
-    offer(rx.consumers.dataValues);
-    offer(rx.consumers.factoryTest);
-    offer(rx.consumers.modem);
-    if (!rx.uploadToFile) {
-        offer(rx.consumers.bootBanner);
-        offer(rx.consumers.configLine);
-    }
+    offerLine(rx, copy, nullptr);
     {
         std::lock_guard<std::mutex> lock(rx.replyMutex);
         ++rx.completedLines;
@@ -60,8 +65,8 @@ void readBurst(Receiver& rx)
     }
     if (rx.echoed)
         rx.out->termFlush();
-    if (rx.newChannel.exchange(false) && rx.rebuildInputs)
-        rx.rebuildInputs();
+    if (rx.afterBurstPending.exchange(false) && rx.afterBurst)
+        rx.afterBurst();
 }
 
 void receiverRun(Receiver& rx)
@@ -110,9 +115,27 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 
 }  // namespace
 
+Receiver::Receiver(Link& link, TermOutput& out, const Catalogue& texts) : link(&link), out(&out), texts(&texts)
+{
+}
+
 Receiver::~Receiver()
 {
     receiverStop(*this);
+}
+
+void Receiver::subscribeLines(int order, LineHandler handler, LineDelivery delivery)
+{
+    if (!handler)
+        return;
+    std::lock_guard<std::mutex> lock(subscribersMutex);
+    auto next = subscribers ? std::make_shared<std::vector<Subscriber>>(*subscribers)
+                            : std::make_shared<std::vector<Subscriber>>();
+    // After every handler of the same order: equal orders run in registration order.
+    auto at = std::upper_bound(next->begin(), next->end(), order,
+                               [](int o, const Subscriber& s) { return o < s.order; });
+    next->insert(at, Subscriber{order, std::move(handler), delivery});
+    subscribers = std::move(next);
 }
 
 void receiverStart(Receiver& rx)
@@ -139,7 +162,7 @@ void receiverStop(Receiver& rx)
 
 void receiverHandleByte(Receiver& rx, unsigned char c)
 {
-    if (!rx.quiet && !rx.uploadToFile) {
+    if (!rx.quiet && !rx.capturing) {
         rx.out->termPutChar(static_cast<char>(c));
         rx.echoed = true;
     }
@@ -151,8 +174,24 @@ void receiverHandleByte(Receiver& rx, unsigned char c)
     }
     if (rx.line.size() < static_cast<std::size_t>(Receiver::kLineMax))
         rx.line.push_back(static_cast<char>(c));
-    if (rx.romMonitor && c == '#')
-        rx.out->termPutChar('\n');   // the monitor's prompt ends a terminal line
+    if (const char end = rx.extraLineEnd; end != 0 && static_cast<char>(c) == end)
+        rx.out->termPutChar('\n');   // a prompt without a line end still ends a terminal line
+}
+
+void receiverOfferLine(Receiver& rx, int order, const std::string& line)
+{
+    offerLine(rx, line, &order);
+}
+
+bool receiverHasHandler(Receiver& rx, int order)
+{
+    std::lock_guard<std::mutex> lock(rx.subscribersMutex);
+    if (!rx.subscribers)
+        return false;
+    for (const auto& subscriber : *rx.subscribers)
+        if (subscriber.order == order)
+            return true;
+    return false;
 }
 
 std::uint64_t replyArm(Receiver& rx)

@@ -1,10 +1,18 @@
 // The receive thread: reads everything the board sends, echoes it into the terminal view, cuts it
-// into lines and hands each completed line to the consumers in a fixed order; then wakes whoever
-// waits for a reply.
+// into lines and hands each completed line to the line handlers subscribed to it; then wakes
+// whoever waits for a reply.
 //
-// Consumers are set before receiverStart and not changed afterwards. A transfer that reads raw
-// bytes itself takes the link with receiverPause (clears receive-enable and waits for the paused
-// acknowledgement) and gives it back with receiverResume.
+// Line handlers: subscribeLines registers a handler with an order; each completed line goes first
+// to the log, then to the handlers in ascending order (equal orders in registration order). The
+// receiver knows nothing of what the handlers do; the program states their orders in one place.
+// Handlers are registered before receiverStart (a registration while the thread runs is safe and
+// takes effect from the next line). While `capturing` is set (the received bytes go into a file)
+// nothing is echoed and the NotDuringFileUpload handlers are skipped.
+// After a burst of received bytes in which afterBurstPending was set, afterBurst runs on the
+// receive thread (for work that must follow a whole burst, not each line).
+//
+// A transfer that reads raw bytes itself takes the link with receiverPause (clears receive-enable
+// and waits for the paused acknowledgement) and gives it back with receiverResume.
 // A reply wait is armed before the line is sent (replyArm gives the sequence number of the next
 // line), so a fast "Ok" is never missed; the waiter compares a copy of the completed line.
 #pragma once
@@ -14,42 +22,45 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "link.h"
 
-using LineConsumer = std::function<void(const std::string& line)>;
+using LineHandler = std::function<void(const std::string& line)>;
 
-// In the order they receive each line (the log comes first, inside the receiver itself).
-struct LineConsumers {
-    LineConsumer upload;          // data upload (always, also while an upload to a file runs)
-    LineConsumer channelValues;   // channel page value lines
-    LineConsumer dataValues;      // data page value lines
-    LineConsumer factoryTest;     // factory test
-    LineConsumer modem;           // modem and network replies (always, like the ones above)
-    LineConsumer bootBanner;      // boot-loader banner recognition (not during an upload to a file)
-    LineConsumer configLine;      // configuration items, clock answer, board identity (same)
-};
+// Which lines a handler receives: all, or none while a capture into a file runs.
+enum class LineDelivery { Always, NotDuringFileUpload };
 
 struct Receiver {
     static constexpr int kLineMax = 998;
 
-    Link* link = nullptr;          // required
-    TermOutput* out = nullptr;     // required
-    const Catalogue* texts = nullptr;  // required
-    LineConsumers consumers;
-    std::function<void()> rebuildInputs;   // called after a burst when newChannel was set
+    // Reads from link, echoes and prints to out, in the texts of the catalogue; all three outlive
+    // the receiver.
+    Receiver(Link& link, TermOutput& out, const Catalogue& texts);
+    ~Receiver();
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+
+    // Registers a handler for every completed line, run on the receive thread in ascending order.
+    void subscribeLines(int order, LineHandler handler, LineDelivery delivery);
+
+    Link* const link;
+    TermOutput* const out;
+    const Catalogue* const texts;
+    std::function<void()> afterBurst;      // run after a burst in which afterBurstPending was set
 
     std::atomic<bool> receiveEnable{true};
     std::atomic<bool> pausedAck{false};
     std::atomic<bool> quiet{false};        // no echo, sendLineAwaitOk prints nothing
-    std::atomic<bool> uploadToFile{false}; // an upload into a file runs: no echo, no banner/config
-    std::atomic<bool> romMonitor{false};   // '#' also ends a terminal line
-    std::atomic<bool> newChannel{false};
+    std::atomic<bool> capturing{false};    // received bytes go into a file: no echo, see LineDelivery
+    std::atomic<char> extraLineEnd{0};     // when not 0: this character also ends a terminal line
+    std::atomic<bool> afterBurstPending{false};
     // Set by the network link to connect on this thread (the GUI never blocks in a connect).
     std::atomic<bool> connectRequest{false};
     std::function<void()> netConnect;
@@ -69,7 +80,14 @@ struct Receiver {
     std::atomic<bool> stopRequested{false};
     std::thread thread;
 
-    ~Receiver();
+    struct Subscriber {
+        int order;
+        LineHandler handler;
+        LineDelivery delivery;
+    };
+    std::mutex subscribersMutex;
+    // Sorted by order; replaced whole on each registration, so the thread runs a stable copy.
+    std::shared_ptr<const std::vector<Subscriber>> subscribers;
 };
 
 void receiverStart(Receiver& rx);
@@ -77,6 +95,12 @@ void receiverStop(Receiver& rx);          // asks the thread to end and joins it
 
 // Feed received bytes as the thread does (tests and the thread itself use it).
 void receiverHandleByte(Receiver& rx, unsigned char c);
+
+// Hand a completed line to the handlers subscribed with this order only (no log, no echo, no reply
+// count), as the thread would; tests play lines to one handler with it.
+void receiverOfferLine(Receiver& rx, int order, const std::string& line);
+// Whether a handler is subscribed with this order.
+bool receiverHasHandler(Receiver& rx, int order);
 
 // Arm a reply wait: the sequence number of the next line to complete.
 std::uint64_t replyArm(Receiver& rx);

@@ -1,4 +1,4 @@
-// The receive thread: line handling, consumer order, reply wait and the hand-over of the link to a
+// The receive thread: line handling, handler order, reply wait and the hand-over of the link to a
 // transfer. Bytes come from a pseudo-terminal whose master plays the board.
 #include "core/receiver.h"
 #include "core/recording_output.h"
@@ -42,12 +42,7 @@ struct Lines {
 struct LineHandling : ::testing::Test {
     void SetUp() override
     {
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        rx.consumers.configLine = [this](const std::string& l) { lines.add(l); };
+        rx.subscribeLines(700, [this](const std::string& l) { lines.add(l); }, LineDelivery::NotDuringFileUpload);
     }
     void feed(std::string_view bytes)
     {
@@ -56,8 +51,8 @@ struct LineHandling : ::testing::Test {
     }
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    Link link{out, texts};
+    Receiver rx{link, out, texts};
     Lines lines;
 };
 
@@ -81,38 +76,40 @@ TEST_F(LineHandling, LineEndsAndBounds)
     }
 }
 
-TEST_F(LineHandling, ConsumersInOrderLogFirstAndUploadToFileSkipsBannerAndConfig)
+TEST_F(LineHandling, HandlersInOrderLogFirstAndCaptureHoldsTheHeldHandlers)
 {
+    // Registered out of order: the order values decide, equal values keep registration order.
     Messages order;
-    rx.consumers.upload = [&](const std::string& l) { order.push_back("upload " + l); };
-    rx.consumers.channelValues = [&](const std::string& l) { order.push_back("channel " + l); };
-    rx.consumers.dataValues = [&](const std::string& l) { order.push_back("data " + l); };
-    rx.consumers.factoryTest = [&](const std::string& l) { order.push_back("factory " + l); };
-    rx.consumers.modem = [&](const std::string& l) { order.push_back("modem " + l); };
-    rx.consumers.bootBanner = [&](const std::string& l) { order.push_back("banner " + l); };
-    rx.consumers.configLine = [&](const std::string& l) {
-        EXPECT_EQ(out.log().back(), "<x\n");   // logged before any consumer sees it
+    const auto held = LineDelivery::NotDuringFileUpload;
+    rx.subscribeLines(700, [&](const std::string& l) {
+        EXPECT_EQ(out.log().back(), "<x\n");   // logged before any handler sees it
         order.push_back("config " + l);
-    };
+    }, held);
+    rx.subscribeLines(500, [&](const std::string& l) { order.push_back("modem " + l); }, LineDelivery::Always);
+    rx.subscribeLines(600, [&](const std::string& l) { order.push_back("banner " + l); }, held);
+    rx.subscribeLines(300, [&](const std::string& l) { order.push_back("data " + l); }, LineDelivery::Always);
+    rx.subscribeLines(100, [&](const std::string& l) { order.push_back("upload " + l); }, LineDelivery::Always);
+    rx.subscribeLines(300, [&](const std::string& l) { order.push_back("factory " + l); }, LineDelivery::Always);
+    rx.subscribeLines(200, [&](const std::string& l) { order.push_back("channel " + l); }, LineDelivery::Always);
     feed("x\n");
     EXPECT_EQ(order, (Messages{"upload x", "channel x", "data x", "factory x", "modem x", "banner x", "config x"}));
     EXPECT_EQ(out.echoed(), "x\n");
 
     order.clear();
-    rx.uploadToFile = true;
+    rx.capturing = true;
     feed(">1,2\n");
     EXPECT_EQ(order, (Messages{"upload >1,2", "channel >1,2", "data >1,2", "factory >1,2", "modem >1,2"}));
     EXPECT_EQ(out.echoed(), "x\n");   // no echo during an upload to a file
     EXPECT_EQ(out.log().back(), "<>1,2\n");
 }
 
-TEST_F(LineHandling, QuietStopsTheEchoAndTheMonitorPromptEndsATerminalLine)
+TEST_F(LineHandling, QuietStopsTheEchoAndTheExtraLineEndEndsATerminalLine)
 {
     rx.quiet = true;
     feed("abc\n");
     EXPECT_EQ(out.echoed(), "");
     rx.quiet = false;
-    rx.romMonitor = true;
+    rx.extraLineEnd = '#';
     feed(">#");
     EXPECT_EQ(out.echoed(), ">#\n");
 }
@@ -170,15 +167,10 @@ struct ReceiverOnPty : ::testing::Test {
     {
         pty = PtyPair::open();
         ASSERT_TRUE(pty);
-        link.out = &out;
-        link.texts = &texts;
         link.comText = pty->slavePath();
         link.baudText = "115200";
         ASSERT_EQ(portOpen(link, false), 1);
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        rx.consumers.configLine = [this](const std::string& l) { lines.add(l); };
+        rx.subscribeLines(700, [this](const std::string& l) { lines.add(l); }, LineDelivery::NotDuringFileUpload);
         receiverStart(rx);
         out.clear();
     }
@@ -195,8 +187,8 @@ struct ReceiverOnPty : ::testing::Test {
     std::unique_ptr<PtyPair> pty;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    Link link{out, texts};
+    Receiver rx{link, out, texts};
     Lines lines;
     std::unique_ptr<Board> board;
 };
@@ -299,13 +291,8 @@ TEST(Receiver, PauseWithoutARunningThreadReturnsAtOnce)
 {
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
+    Link link(out, texts);
+    Receiver rx(link, out, texts);
     EXPECT_TRUE(receiverPause(rx, 10));
     EXPECT_FALSE(rx.receiveEnable);
     receiverResume(rx);

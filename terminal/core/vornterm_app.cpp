@@ -11,9 +11,6 @@
 #include "startup_help.h"
 #include "term_view_widget.h"
 
-#ifdef VORN_HAVE_TRANSFER_THREAD
-#include "transfer/transfer_thread.h"
-#endif
 #ifdef VORN_HAVE_TEXTVIEW
 #include "textwindow.h"
 #endif
@@ -88,23 +85,8 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
 
     // The context the feature areas work with.
     texts.productName = product.productName;
-    ctx.out = &view;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
-    ctx.commands = &sink;
-    ctx.settings = &settings;
-    ctx.product = &product;
-#ifdef VORN_HAVE_TRANSFER_THREAD
-    transfer = new TransferThread();
-    ctx.transfer = transfer;
-#endif
+    ctx = session.context(&sink, &settings, &product);
     host.ctx = &ctx;
-    link.out = &view;
-    link.texts = &texts;
-    rx.link = &link;
-    rx.out = &view;
-    rx.texts = &texts;
 
     // Settings, then the feature areas (they may read them), then what the settings decide.
     settingsLoad(settings);
@@ -162,7 +144,7 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     view.termMessage("");
     widget->updateFromView();
 
-    receiverStart(rx);
+    session.start();
     if (!options.port.empty()) window_->openPortAtStartup();
 }
 
@@ -171,13 +153,7 @@ void VornTermApp::shutdown() {
     shutDown_ = true;
     if (window_) window_->close();
     portClose(link);
-    receiverStop(rx);
-#ifdef VORN_HAVE_TRANSFER_THREAD
-    if (transfer) {
-        transferRequestStop(*transfer);
-        transferJoin(*transfer);
-    }
-#endif
+    session.stop();
     for (auto& hook : host.shutdown) hook();
     view.onChanged = nullptr;
     if (host.targetText) copies.targetText = host.targetText();
@@ -192,7 +168,4 @@ VornTermApp::~VornTermApp() {
     shutdown();
     sink.window = nullptr;
     window_.reset();
-#ifdef VORN_HAVE_TRANSFER_THREAD
-    delete transfer;
-#endif
 }

@@ -16,12 +16,12 @@
 #include "link.h"
 #include "product_identity.h"
 #include "receiver.h"
+#include "session/board_session.h"
 #include "settings.h"
 #include "term_context.h"
 #include "term_view.h"
 
 class MainWindow;
-struct TransferThread;
 
 struct VornTermOptions {
     std::string commandLine = "VornTerm";   // argv[0]: decides the product identity
@@ -56,9 +56,11 @@ public:
     SettingsCopies copies;      // language, port, baud, phone, log mode, target while running
     Catalogue texts;
     TermView view;
-    Link link;
-    Receiver rx;
-    TransferThread* transfer = nullptr;   // owned; only when the transfer thread is part of the build
+    // The link, the receive thread and the transfer thread; the port comes from the settings.
+    BoardSession session{PortDescription{}, SessionOptions{view, texts}};
+    Link& link = session.link;
+    Receiver& rx = session.rx;
+    TransferThread* transfer = &session.transfer;
     GuiCommandSink sink;
     TermContext ctx;
     TermFeatureHost host;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "app/line_order.h"
 #include "core/product_identity.h"
 #include "core/settings.h"
 #include "transfer/viewer_launch.h"
@@ -63,7 +64,9 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
         if (f->lamp) f->lamp->update();
     });
     host.firmwareDownloadEnded.push_back([f] { factoryReset(f->test); });
-    if (host.ctx->rx) host.ctx->rx->consumers.factoryTest = [f](const std::string& line) { factoryLine(f->test, line); };
+    if (host.ctx->rx)
+        host.ctx->rx->subscribeLines(line_order::kFactoryTest, [f](const std::string& line) { factoryLine(f->test, line); },
+                                     LineDelivery::Always);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The factory test end to end against the simulated board in its fixture: the start, the counted
 // ticks (no real seconds), the board's answers judged on the receive thread, the model S end with
 // its resolution retry and sounds, and the report line of each run.
+#include "app/line_order.h"
 #include "factory/factory_run.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,8 @@ protected:
         args.insert(args.end(), faults.begin(), faults.end());
         board = std::make_unique<SimulatedBoard>(out, texts, args);
         ASSERT_TRUE(board->started());
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &board->link;
-        ctx.rx = &board->rx;
+        ctx = board->session.context();
+        ctx.transfer = nullptr;   // no transfer thread here
         test.ctx = &ctx;
         test.clock.ctx = &ctx;
         test.modelLetter = [model] { return model; };
@@ -69,7 +68,9 @@ protected:
         };
         test.reportPath = (dir / kFactoryReportFile).string();
         test.lampShown = lampShown;
-        board->rx.consumers.factoryTest = [this](const std::string& line) { factoryLine(test, line); };
+        board->session.subscribeLines(
+            line_order::kFactoryTest, [this](const std::string& line) { factoryLine(test, line); },
+            LineDelivery::Always);
         board->startReceiver();
     }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/line_order.h"
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
 #include "core/sim_child.h"
@@ -81,7 +82,7 @@ TEST_F(FactoryWindow, DebugOffHasNoTestAndJudgesNothing) {
     EXPECT_EQ(control(894), nullptr);
     EXPECT_EQ(factoryFeature(), nullptr);
     EXPECT_FALSE(app->window().hasAction(891));
-    EXPECT_FALSE(app->rx.consumers.factoryTest);
+    EXPECT_FALSE(receiverHasHandler(app->rx, line_order::kFactoryTest));
     EXPECT_TRUE(app->host.factoryTestCountdowns.empty());
 }
 
@@ -100,7 +101,7 @@ TEST_F(FactoryWindow, LampOnTheStatusLinePrintsTheDump) {
     EXPECT_TRUE(f->test.lampShown.load());
 
     // Lines from the board are judged (receive thread's consumer).
-    app->rx.consumers.factoryTest("dr=3 de=0 ad=0 dg=0");
+    receiverOfferLine(app->rx, line_order::kFactoryTest, "dr=3 de=0 ad=0 dg=0");
     QTest::mouseClick(lamp, Qt::LeftButton);
     const std::string text = app->view.text();
     for (const char* line : {"0 file data\r\n1 disk dr=0\r\n0 vornrs232.txt 0/1000\r\n0 res a12\r\n2 ad=0\r\n0 rtc\r\n0 t="})
@@ -113,7 +114,7 @@ TEST_F(FactoryWindow, LampOnTheStatusLinePrintsTheDump) {
     EXPECT_EQ(lamp->grab().toImage().pixelColor(2 + 10 + 5, 7), QColor(255, 255, 0));
 
     // A board of another model resets it; the same model again does not.
-    app->rx.consumers.factoryTest("dr=3 de=0 ad=0 dg=0");
+    receiverOfferLine(app->rx, line_order::kFactoryTest, "dr=3 de=0 ad=0 dg=0");
     f->test.lastModel = 'S';
     f->test.modelLetter = [] { return 'S'; };
     for (auto& hook : app->host.modelChanged) hook();

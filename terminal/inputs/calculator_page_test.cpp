@@ -72,7 +72,7 @@ TEST(CalculatorPage, CalculateKeepsShownValuesAndShowsWholeNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identity) + " " + c.real2);
         InputsPageFixture f;
-        f.build(nullptr, nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt", 'e'));
+        f.build(nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt", 'e'));
         prepareTable(f.table(), c.identity);
         setParameterValue(f.table(), "a0", c.definition);
         f.page->rebuildChannelTabs(true);
@@ -105,7 +105,7 @@ TEST(CalculatorPage, TableProposesItsOwnNameAndReplacesOnlyAfterYes) {
     fs::create_directories(dir);
     testApplication();
     InputsPageFixture f;
-    f.build(nullptr, nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt", 'e'));
+    f.build(nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt", 'e'));
     prepareTable(f.table(), "VornLog S v1404");
     setParameterValue(f.table(), "a2", "k1*1.5+20,1,l=0");
     f.page->rebuildChannelTabs(true);

@@ -88,7 +88,7 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
         InputsPageFixture f;
         SimulatedBoard board(f.out, f.texts, {"--model", m.model, "--trace-file", tracePath});
         ASSERT_TRUE(board.started());
-        f.build(&board.link, &board.rx, shippedOptions());
+        f.build(&board.session, shippedOptions());
         board.startReceiver();
         for (const ChannelCase& c : m.channels)
             if (*c.value) ASSERT_EQ(configSendLine(f.config->session, "a" + std::to_string(c.channel) + "=" + c.value), 1);

@@ -41,7 +41,7 @@ TEST(InputsPageOnBoard, ViewingEveryChannelWithoutOptionsChangesNothing) {
     InputsFixture f;
     SimulatedBoard board(f.out, f.texts, {"--model", "S"});
     ASSERT_TRUE(board.started());
-    f.build(&board.link, &board.rx);   // no ainputs.txt: no options at all
+    f.build(&board.session);   // no ainputs.txt: no options at all
     board.startReceiver();
     f.loadFromBoard();
     const auto before = channelValues(f.table());
@@ -78,7 +78,7 @@ TEST(InputsPageOnBoard, UnsafeNameAndOverlongDefinitionAreRefused) {
     InputsFixture f;
     SimulatedBoard board(f.out, f.texts, {"--model", "S"});
     ASSERT_TRUE(board.started());
-    f.build(&board.link, &board.rx);
+    f.build(&board.session);
     board.startReceiver();
     f.loadFromBoard();
     f.page->selectPage(0);
@@ -114,7 +114,7 @@ TEST(InputsPageOnBoard, ListenPollsAndCatchFillsThePoint) {
     InputsFixture f;
     SimulatedBoard board(f.out, f.texts, {"--model", "S", "--raw", "a5=1234"});
     ASSERT_TRUE(board.started());
-    f.build(&board.link, &board.rx);
+    f.build(&board.session);
     board.startReceiver();
     configSendLine(f.config->session, "a5=a*2,1");
     f.loadFromBoard();
@@ -147,7 +147,7 @@ TEST(InputsPageOnBoard, ListenPollsAndCatchFillsThePoint) {
 TEST(InputsPage, CalculatorFindsModelEOperation) {
     testApplication();
     InputsFixture f;
-    f.build(nullptr, nullptr,
+    f.build(nullptr,
             parseWiringOptions("board\tE\ntitle\tVoltage\ninput\t0-7\nmode\ta0\n", 'e'));
     prepareTable(f.table(), "VornLog E v600");
     setParameterValue(f.table(), "a0", "a*1+0,0");
@@ -184,7 +184,7 @@ namespace {
 TEST(InputsPage, ParserFillsTypeFromLastMatchingOption) {
     testApplication();
     InputsFixture f;
-    f.build(nullptr, nullptr,
+    f.build(nullptr,
             parseWiringOptions("board\tS\ntitle\tFirst\ninput\t0\nmode\tk1\n\n"
                                "board\tS\ntitle\tSecond\ninput\t1\nmode\tk1*2,1\n\n"
                                "board\tS\ntitle\tOther\ninput\t0\nmode\tk2\n",

@@ -181,7 +181,7 @@ TEST(DataPageOnBoard, ListenPollsAndHistoriesGainAPointPerSecond) {
     DataFixture f;
     SimulatedBoard board(f.out, f.texts, {"--model", "S", "--wave"});
     ASSERT_TRUE(board.started());
-    f.build(&board.link, &board.rx);
+    f.build(&board.session);
     board.startReceiver();
     const auto before = identityGenerationOf(f.table());
     f.host.commands.at(860)("");

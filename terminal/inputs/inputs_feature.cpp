@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <chrono>
 
+#include "app/line_order.h"
 #include "config/config_feature.h"
 #include "platform/program_files.h"
 #include "inputs/channel_page.h"
@@ -55,15 +56,15 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
     TermContext* ctx = host.ctx;
     if (ctx && ctx->rx) {
         // Receive thread: value lines and new channels go to the page on the GUI thread.
-        ctx->rx->consumers.channelValues = [f](const std::string& line) {
+        ctx->rx->subscribeLines(line_order::kChannelValues, [f](const std::string& line) {
             QPointer<InputsPage> page = f->page;
             if (!page) return;
             QMetaObject::invokeMethod(page.data(), [page, line] { if (page) page->listenValue(line, 0); },
                                       Qt::QueuedConnection);
-        };
+        }, LineDelivery::Always);
         // Receive thread: every line's values into the data page's store; the rows repaint on the
         // GUI thread and the value pop-up follows.
-        ctx->rx->consumers.dataValues = [f](const std::string& line) {
+        ctx->rx->subscribeLines(line_order::kDataValues, [f](const std::string& line) {
             const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch()).count();
             std::vector<int> channels = storeDataLine(*f->online, line, now);
@@ -74,8 +75,8 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
             if (!data) return;
             QMetaObject::invokeMethod(data.data(), [data, channels] { if (data) data->valuesArrived(channels); },
                                       Qt::QueuedConnection);
-        };
-        ctx->rx->rebuildInputs = [f] {
+        }, LineDelivery::Always);
+        ctx->rx->afterBurst = [f] {
             QPointer<InputsPage> page = f->page;
             if (!page) return;
             QMetaObject::invokeMethod(page.data(), [page] { if (page) page->rebuildChannelTabs(true); },

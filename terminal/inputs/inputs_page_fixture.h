@@ -1,6 +1,7 @@
-// Test support for the Inputs page: a config and an inputs feature on one host with the page built
-// in a window, the 100 ms tick's commit step, waiting for a condition, and the channels' records of
-// the table (to show that viewing a page changed nothing).
+// Test support for the Inputs page: a config and an inputs feature on one host (on a board
+// session's link and receiver, or on none) with the page built in a window, the 100 ms tick's
+// commit step, waiting for a condition, and the channels' records of the table (to show that
+// viewing a page changed nothing).
 #pragma once
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include "config/config_test_support.h"
 #include "inputs/channel_page.h"
 #include "inputs/inputs_feature.h"
+#include "session/board_session.h"
 
 struct InputsPageFixture {
     MessageRecorder out;
@@ -32,13 +34,18 @@ struct InputsPageFixture {
     QWidget window;
     InputsPage* page = nullptr;
 
-    void build(Link* link = nullptr, Receiver* rx = nullptr, WiringOptions options = {}) {
+    // With a board session (a simulated board's) the features work on its link and receiver;
+    // without one they have none.
+    void build(BoardSession* session = nullptr, WiringOptions options = {}) {
         testApplication();
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = link;
-        ctx.rx = rx;
-        ctx.commands = &commands;
+        if (session) {
+            ctx = session->context(&commands);
+            ctx.transfer = nullptr;   // no transfer thread here
+        } else {
+            ctx.out = &out;
+            ctx.texts = &texts;
+            ctx.commands = &commands;
+        }
         host.ctx = &ctx;
         config = configFeatureCreate(host);
         inputs = inputsFeatureCreate(host, *config, std::move(options));

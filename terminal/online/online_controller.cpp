@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/line_order.h"
 #include "core/link.h"
 #include "core/receiver.h"
 #include "online/phone_text.h"
@@ -64,7 +65,8 @@ void OnlineController::install()
         setStatus(msgText(*ctx_.texts, "Mphoffline"));
     };
     ctx_.rx->netConnect = [this] { netConnect(); };
-    ctx_.rx->consumers.modem = [this](const std::string& line) { modemLine(line); };
+    ctx_.rx->subscribeLines(line_order::kModem, [this](const std::string& line) { modemLine(line); },
+                            LineDelivery::Always);
 }
 
 void OnlineController::requestConnect()

@@ -14,6 +14,7 @@
 #include "core/recording_output.h"
 #include "online/online_controller.h"
 #include "textwindow.h"
+#include "session/board_session.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +28,8 @@ struct PhoneBookWindow : ::testing::Test {
         root = fs::temp_directory_path() / ("online_gui_test_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "bin");
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
+        ctx = boardSession.context();
+        ctx.transfer = nullptr;   // no transfer thread here
         host.ctx = &ctx;
         host.phoneText = [this] { return box->currentText().toStdString(); };
         host.setPhoneList = [this](const std::vector<std::string>& entries, int selected) {
@@ -79,8 +73,9 @@ struct PhoneBookWindow : ::testing::Test {
     fs::path root;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     TermContext ctx;
     TermFeatureHost host;
     std::unique_ptr<QComboBox> box;   // made once the application exists

@@ -1,5 +1,6 @@
 // The Online button end to end against the board simulator: the TCP gateway (vornsim --tcp 0)
 // and the Hayes modem front end (vornsim --modem).
+#include "app/line_order.h"
 #include "online/online_controller.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/receiver.h"
 #include "core/recording_output.h"
 #include "core/sim_child.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -58,16 +60,9 @@ struct Online : ::testing::Test {
     {
         if (!SimChild::available())
             GTEST_SKIP() << "vornsim is not built";
-        link.out = &out;
-        link.texts = &texts;
         link.baudText = "115200";
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        ctx.out = &out;
-        ctx.texts = &texts;
-        ctx.link = &link;
-        ctx.rx = &rx;
+        ctx = boardSession.context();
+        ctx.transfer = nullptr;   // no transfer thread here
         online.phoneText = [this] {
             std::lock_guard<std::mutex> lock(mutex);
             return phone;
@@ -77,20 +72,15 @@ struct Online : ::testing::Test {
             statuses.push_back(text);
         };
         online.install();
-        auto lines = rx.consumers.modem;
-        rx.consumers.modem = [this, lines](const std::string& line) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                received.push_back(line);
-            }
-            lines(line);
-        };
+        rx.subscribeLines(line_order::kModem, [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(line);
+        }, LineDelivery::Always);
     }
     void TearDown() override
     {
         online.shutdown();
-        receiverStop(rx);
-        portClose(link);
+        boardSession.stop();
     }
     void setPhone(const std::string& text)
     {
@@ -127,8 +117,9 @@ struct Online : ::testing::Test {
     SimChild sim;
     WriteHookOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     TermContext ctx;
     OnlineController online{ctx};
     std::mutex mutex;
@@ -411,7 +402,7 @@ TEST_F(OnlineModem, AResultLineArrivingDuringTheDialIsTaken)
     startSim({"--modem-connect-ms", "60000"});
     out.onWrite = [this](std::string_view text) {
         if (text.substr(0, 3) == "atd")
-            rx.consumers.modem("BUSY");
+            receiverOfferLine(rx, line_order::kModem, "BUSY");
     };
     click();
     EXPECT_TRUE(receivedLine("BUSY"));

@@ -12,6 +12,7 @@
 #include "core/sim_child.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/card_download.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ struct CardDownloadOnSimulator : ::testing::Test {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     BoardLinkAdapter adapter{link, rx};
     std::atomic<bool> stop{false};
 
@@ -41,11 +43,6 @@ struct CardDownloadOnSimulator : ::testing::Test {
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "card");
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
     }
     void TearDown() override {
         receiverStop(rx);

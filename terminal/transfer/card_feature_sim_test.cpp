@@ -16,6 +16,7 @@
 #include "core/term_context.h"
 #include "transfer/test_qt_app.h"
 #include "transfer/transfer_thread.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -35,24 +36,11 @@ TEST(CardFeatureOnSimulator, JobWritesTheCardFileAndShowsProgress) {
     ASSERT_TRUE(sim.start({"--card", (dir / "card").string(), "--die-with-parent"}));
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.comText = sim.device();
-    link.baudText = "115200";
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    ASSERT_EQ(portOpen(link, false), 1);
-    receiverStart(rx);
-    TransferThread transfer;
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
-    ctx.transfer = &transfer;
+    BoardSession boardSession(PortDescription::serial(sim.device(), 115200), SessionOptions{out, texts});
+    ASSERT_EQ(boardSession.open(), 1);
+    boardSession.start();
+    TransferThread& transfer = boardSession.transfer;
+    TermContext ctx = boardSession.context();
     TermFeatureHost host;
     host.ctx = &ctx;
     std::mutex m;
@@ -78,8 +66,7 @@ TEST(CardFeatureOnSimulator, JobWritesTheCardFileAndShowsProgress) {
         EXPECT_EQ(progress.front(), "0");
         EXPECT_EQ(progress.back().rfind("3000 100%", 0), 0u) << progress.back();
     }
-    receiverStop(rx);
-    portClose(link);
+    boardSession.stop();
     sim.stop();
     fs::remove_all(dir);
 }

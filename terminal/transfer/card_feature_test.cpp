@@ -41,7 +41,7 @@ TEST(CardDownloadDialog, RefusedNameKeepsItOpenAndProposesNames) {
 
 TEST(CardFeature, InstallsAndRefusesASecondTransfer) {
     FeatureHostRig rig;
-    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
+    auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
     cardFeatureInstall(host);
     EXPECT_TRUE(host.commands.count(702));
     ASSERT_TRUE(transfer.jobs.count(702));

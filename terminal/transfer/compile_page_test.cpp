@@ -182,7 +182,7 @@ namespace {
 TEST(CompileFeature, RecoverWaitsForARunningTransfer) {
     Settings settings = settingsMake();
     FeatureHostRig rig;
-    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
+    auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
     ctx.settings = &settings;
     compileFeatureInstall(host);
     ASSERT_TRUE(transfer.jobs.count(709));

@@ -25,6 +25,7 @@
 #include "transfer/test_qt_app.h"
 #include "transfer/transfer_feature.h"
 #include "transfer/transfer_thread.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -63,29 +64,16 @@ TEST(CompileOnSimulator, BuildThenDownloadReachesTheFlash) {
     ASSERT_TRUE(sim.start({"--model", "E", "--flash-out", flash.string(), "--die-with-parent"}));
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    link.out = &out;
-    link.texts = &texts;
-    link.comText = sim.device();
-    link.baudText = "9600";
-    Receiver rx;
-    rx.link = &link;
-    rx.out = &out;
-    rx.texts = &texts;
-    ASSERT_EQ(portOpen(link, false), 1);
-    receiverStart(rx);
-    TransferThread transfer;
+    BoardSession boardSession(PortDescription::serial(sim.device(), 9600), SessionOptions{out, texts});
+    ASSERT_EQ(boardSession.open(), 1);
+    boardSession.start();
+    TransferThread& transfer = boardSession.transfer;
     Settings settings = settingsMake();
     settingSet(settings, "CompileDir", (dir / "fw").string());
     settingSet(settings, "CompileCmd",
                std::string("make CHIPMAKE=") + CHIPMAKE_PATH + " SEALBIN=" + SEALBIN_PATH + " -f old.mak");
     settingSet(settings, "CompileBin", (dir / "fw" / "app_e.hex").string());
-    TermContext ctx;
-    ctx.out = &out;
-    ctx.texts = &texts;
-    ctx.link = &link;
-    ctx.rx = &rx;
-    ctx.transfer = &transfer;
+    TermContext ctx = boardSession.context();
     ctx.settings = &settings;
     TermFeatureHost host;
     host.ctx = &ctx;
@@ -123,8 +111,7 @@ TEST(CompileOnSimulator, BuildThenDownloadReachesTheFlash) {
     EXPECT_EQ(out.count("31744(0x7c00) bytes, 248 pages written"), 1);
 
     delete page;
-    receiverStop(rx);
-    portClose(link);
+    boardSession.stop();
     sim.stop();
     fs::remove_all(dir);
 #endif

@@ -15,9 +15,11 @@
 
 namespace {
 
+constexpr char kMonitorPrompt = '#';   // ends the monitor's prompt line, which has no line end
+
 // The check mark of menu entry 851 shows the flag (on the GUI thread).
 void showSambaCheck(Receiver* rx) {
-    const bool on = rx->romMonitor.load();
+    const bool on = sambaModeOn(*rx);
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QAction* a : top->findChildren<QAction*>(QStringLiteral("id851"))) a->setChecked(on);
 }
@@ -45,12 +47,14 @@ void openCom(TermContext& ctx) {
 
 }  // namespace
 
+bool sambaModeOn(const Receiver& rx) { return rx.extraLineEnd.load() == kMonitorPrompt; }
+
 int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::string& path) {
     TermContext& ctx = *host.ctx;
     Receiver* rx = ctx.rx;
     const bool ownMode = imageExtension(path) == "binb";
     if (ownMode && rx) {
-        rx->romMonitor = true;
+        rx->extraLineEnd = kMonitorPrompt;
         postSambaCheck(rx);
     }
     SambaDownload d;
@@ -67,7 +71,7 @@ int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::s
     };
     const int result = sambaDownloadFile(d, path);
     if (ownMode && rx) {
-        rx->romMonitor = false;
+        rx->extraLineEnd = 0;
         postSambaCheck(rx);
     }
     return result;
@@ -77,8 +81,8 @@ void sambaFeatureInstall(TermFeatureHost& host) {
     TermFeatureHost* h = &host;
     host.commands[851] = [h](const std::string&) {
         TermContext& ctx = *h->ctx;
-        const bool on = !ctx.rx->romMonitor.load();
-        ctx.rx->romMonitor = on;
+        const bool on = !sambaModeOn(*ctx.rx);
+        ctx.rx->extraLineEnd = on ? kMonitorPrompt : 0;
         termMessagef(*ctx.out, "Rssamba=%d", on ? 1 : 0);
         showSambaCheck(ctx.rx);
     };

@@ -35,7 +35,7 @@ TEST_F(SambaFeatureFixture, SambaEntryTogglesTheModeAndItsCheckMark) {
     entry->setCheckable(true);
     for (int expected : {1, 0, 1}) {
         host.commands.at(851)("");
-        EXPECT_EQ(rx.romMonitor.load(), expected == 1);
+        EXPECT_EQ(sambaModeOn(rx), expected == 1);
         EXPECT_EQ(entry->isChecked(), expected == 1);
         EXPECT_EQ(out.lines.back(), "Rssamba=" + std::to_string(expected));
     }
@@ -65,11 +65,11 @@ TEST_F(SambaFeatureFixture, BinbDownloadHoldsTheModeOnlyForItsDuration) {
     for (const Case& c : cases) {
         FakeSambaMonitor board;
         bool modeDuring = false;
-        rx.romMonitor = c.modeBefore;
-        host.progressText = [&](const std::string&) { modeDuring = rx.romMonitor.load(); };
+        rx.extraLineEnd = c.modeBefore ? '#' : 0;
+        host.progressText = [&](const std::string&) { modeDuring = sambaModeOn(rx); };
         EXPECT_EQ(sambaFeatureDownload(host, board, (dir / c.file).string()), 1) << out.all();
         EXPECT_TRUE(modeDuring) << c.file;
-        EXPECT_EQ(rx.romMonitor.load(), c.modeAfter) << c.file;
+        EXPECT_EQ(sambaModeOn(rx), c.modeAfter) << c.file;
         EXPECT_EQ(board.pagesWritten.size(), 3u);
         EXPECT_EQ(board.gpnvm, 4u);
     }

@@ -19,6 +19,8 @@
 #include "transfer/board_link_adapter.h"
 #include "transfer/firmware_download.h"
 #include "transfer/samba_download.h"
+#include "app/line_order.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -96,8 +98,9 @@ struct SambaOnSimulator : ::testing::Test {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     BoardLinkAdapter adapter{link, rx};
     RecordingLink recorded{adapter};
     DownloadMode mode;
@@ -113,15 +116,10 @@ struct SambaOnSimulator : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         flash = dir / "flash.bin";
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
-        rx.consumers.configLine = [this](const std::string& l) {
+        rx.subscribeLines(line_order::kConfiguration, [this](const std::string& l) {
             std::lock_guard lock(linesMutex);
             lines.push_back(l);
-        };
+        }, LineDelivery::NotDuringFileUpload);
     }
     void TearDown() override {
         receiverStop(rx);

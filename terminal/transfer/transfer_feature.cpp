@@ -12,6 +12,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/line_order.h"
 #include "core/product_identity.h"
 #include "core/settings.h"
 #include "transfer/banner_recognition.h"
@@ -147,7 +148,7 @@ void downloadJob() {
     d.opened = [&f](const std::string& path) {
         if (recentImagesNote(f.recent, path)) onGuiThread(updateRecentMenu);
     };
-    d.romMonitorMode = ctx.rx && ctx.rx->romMonitor.load();
+    d.romMonitorMode = ctx.rx && sambaModeOn(*ctx.rx);
     d.romMonitor = [&f](const std::string& path) { return sambaFeatureDownload(*f.host, *f.link, path); };
     downloadImage(d, recentImagesSelected(f.recent).path);
     onGuiThread([host] {
@@ -216,14 +217,15 @@ void transferFeatureInstall(TermFeatureHost& host) {
     f.upload.out = ctx.out;
     f.upload.texts = ctx.texts;
     Receiver* rx = ctx.rx;
-    f.upload.activeChanged = [rx](bool active) { rx->uploadToFile = active; };
+    f.upload.activeChanged = [rx](bool active) { rx->capturing = active; };
     uploadSetup(f.upload, currentDirectory(), ctx.product ? ctx.product->dataFileName : "vornlog.adc");
 
     // Line consumers (receive thread).
-    rx->consumers.upload = [&f](const std::string& line) { uploadLine(f.upload, line); };
-    rx->consumers.bootBanner = [&f](const std::string& line) {
+    rx->subscribeLines(line_order::kUpload, [&f](const std::string& line) { uploadLine(f.upload, line); },
+                       LineDelivery::Always);
+    rx->subscribeLines(line_order::kBootBanner, [&f](const std::string& line) {
         recogniseBanner(f.mode, *f.identity, line, f.productName);
-    };
+    }, LineDelivery::NotDuringFileUpload);
 
     // The transfer job and the menu entries.
     if (ctx.transfer) ctx.transfer->jobs[703] = downloadJob;

@@ -1,4 +1,5 @@
 // The feature install: what it registers on the host, the receiver and the transfer thread.
+#include "app/line_order.h"
 #include "transfer/transfer_feature.h"
 
 #include <QApplication>
@@ -17,14 +18,14 @@ namespace {
 
 TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
     FeatureHostRig rig;
-    auto& [out, texts, link, rx, transfer, ctx, host] = rig;
+    auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
     host.modelLetter = [] { return 'E'; };
 
     transferFeatureInstall(host);
     for (int id : {703, 705, 706, 708, 851, 852, 853}) EXPECT_TRUE(host.commands.count(id)) << id;
     EXPECT_TRUE(transfer.jobs.count(703));
-    EXPECT_TRUE(rx.consumers.upload);
-    EXPECT_TRUE(rx.consumers.bootBanner);
+    EXPECT_TRUE(receiverHasHandler(rx, line_order::kUpload));
+    EXPECT_TRUE(receiverHasHandler(rx, line_order::kBootBanner));
     ASSERT_TRUE(host.terminalTop.count(4));
     EXPECT_EQ(host.terminalTop[4](), 100000);
 

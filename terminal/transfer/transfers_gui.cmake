@@ -22,7 +22,7 @@ vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/card_feature_test.cpp
   ${_tr}/compile_page_test.cpp
   ${_tr}/samba_feature_test.cpp
-  LIBS vorn_transfers_gui Qt6::Test)
+  LIBS vorn_transfers_gui vorn_term_session Qt6::Test)
 
 # The Upload tab end to end against the board simulator (skipped when the build has no vornsim).
 if(TARGET vorn_term_test_support)

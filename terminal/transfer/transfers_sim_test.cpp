@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/line_order.h"
 #include "check_values.h"
 #include "core/receiver.h"
 #include "core/recording_output.h"
@@ -20,6 +21,7 @@
 #include "transfer/firmware_download.h"
 #include "transfer/firmware_image.h"
 #include "transfer/test_images.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -55,8 +57,9 @@ struct TransfersOnSimulator : ::testing::Test {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     BoardLinkAdapter adapter{link, rx};
     DownloadMode mode;
     LocalBoardIdentity board;
@@ -71,22 +74,20 @@ struct TransfersOnSimulator : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir / "card");
         fs::create_directories(dir / "host");
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
         upload.link = &adapter;
         upload.out = &out;
         upload.texts = &texts;
-        upload.activeChanged = [this](bool active) { rx.uploadToFile = active; };
+        upload.activeChanged = [this](bool active) { rx.capturing = active; };
         uploadSetup(upload, (dir / "host").string(), "vornlog.adc");
-        rx.consumers.upload = [this](const std::string& l) { uploadLine(upload, l); };
-        rx.consumers.bootBanner = [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); };
-        rx.consumers.configLine = [this](const std::string& l) {
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); },
+            LineDelivery::NotDuringFileUpload);
+        rx.subscribeLines(line_order::kConfiguration, [this](const std::string& l) {
             std::lock_guard lock(linesMutex);
             lines.push_back(l);
-        };
+        }, LineDelivery::NotDuringFileUpload);
     }
     void TearDown() override {
         receiverStop(rx);

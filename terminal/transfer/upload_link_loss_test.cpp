@@ -18,12 +18,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/line_order.h"
 #include "core/receiver.h"
 #include "core/recording_output.h"
 #include "platform/pty_pair.h"
 #include "platform/tcp_socket.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/data_upload.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -129,23 +131,20 @@ struct UploadWhenTheLinkDies : ::testing::TestWithParam<Case> {
     RecordingOutput out;
     Catalogue texts;
     UploadState upload;   // before the link and the thread: the thread stops before it goes
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     BoardLinkAdapter adapter{link, rx};
 
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
         upload.link = &adapter;
         upload.out = &out;
         upload.texts = &texts;
-        upload.activeChanged = [this](bool active) { rx.uploadToFile = active; };
-        rx.consumers.upload = [this](const std::string& l) { uploadLine(upload, l); };
+        upload.activeChanged = [this](bool active) { rx.capturing = active; };
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
     }
     void TearDown() override {
         receiverStop(rx);

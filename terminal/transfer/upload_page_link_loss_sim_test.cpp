@@ -2,6 +2,7 @@
 // adapter): the board simulator vornsim serves the card file paced at 9600 baud behind a fixed
 // symbolic link, and its device goes and comes back on signals. The main window's tick is played
 // here: the page's tick, then the port watchdog, every 100 ms. Skipped without vornsim.
+#include "app/line_order.h"
 #include "transfer/upload_page.h"
 
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "core/sim_child.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/test_qt_app.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -49,8 +51,9 @@ struct UploadPageLinkLoss : ::testing::Test {
     RecordingOutput out;
     Catalogue texts;
     UploadState upload;   // before the link and the thread: the thread stops before it goes
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     BoardLinkAdapter adapter{link, rx};
     std::unique_ptr<UploadPage> page;
 
@@ -59,16 +62,12 @@ struct UploadPageLinkLoss : ::testing::Test {
         testQtApp();
         fs::remove_all(dir);
         fs::create_directories(dir / "card");
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
         upload.link = &adapter;
         upload.out = &out;
         upload.texts = &texts;
-        upload.activeChanged = [this](bool active) { rx.uploadToFile = active; };
-        rx.consumers.upload = [this](const std::string& l) { uploadLine(upload, l); };
+        upload.activeChanged = [this](bool active) { rx.capturing = active; };
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
     }
     void TearDown() override {
         page.reset();

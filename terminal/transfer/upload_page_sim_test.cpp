@@ -1,6 +1,7 @@
 // The Upload tab end to end: its 100 ms tick, the receive thread and the upload core against the
 // board simulator vornsim (skipped when the build has no vornsim). The board's lines come from its
 // "ec" command, one at a time, with page ticks between them, as on a real line.
+#include "app/line_order.h"
 #include "transfer/upload_page.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include "core/sim_child.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/test_qt_app.h"
+#include "session/board_session.h"
 
 namespace {
 
@@ -63,8 +65,9 @@ struct UploadPageOnSimulator : ::testing::Test {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    Link link;
-    Receiver rx;
+    BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
+    Link& link = boardSession.link;
+    Receiver& rx = boardSession.rx;
     BoardLinkAdapter adapter{link, rx};
     UploadState upload;
     std::unique_ptr<UploadPage> page;
@@ -76,16 +79,12 @@ struct UploadPageOnSimulator : ::testing::Test {
         fs::remove_all(dir);
         folder = dir / "a" / "b";
         fs::create_directories(folder);
-        link.out = &out;
-        link.texts = &texts;
-        rx.link = &link;
-        rx.out = &out;
-        rx.texts = &texts;
         upload.link = &adapter;
         upload.out = &out;
         upload.texts = &texts;
-        upload.activeChanged = [this](bool active) { rx.uploadToFile = active; };
-        rx.consumers.upload = [this](const std::string& l) { uploadLine(upload, l); };
+        upload.activeChanged = [this](bool active) { rx.capturing = active; };
+        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
+                          LineDelivery::Always);
     }
     void TearDown() override {
         page.reset();
