@@ -15,15 +15,14 @@
 
 namespace {
 
-// The check mark of menu entry 851 shows the flag (on the GUI thread).
-void showSambaCheck(Receiver* rx) {
-    const bool on = rx->romMonitor.load();
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (QAction* a : top->findChildren<QAction*>(QStringLiteral("id851"))) a->setChecked(on);
+// The check mark of the mode's menu entry shows the flag (on the GUI thread).
+void showSambaCheck(TermFeatureHost* host, Receiver* rx) {
+    QAction* entry = host->action ? host->action(kCmdSambaMode) : nullptr;
+    if (entry) entry->setChecked(rx->romMonitor.load());
 }
 
-void postSambaCheck(Receiver* rx) {
-    QMetaObject::invokeMethod(qApp, [rx] { showSambaCheck(rx); }, Qt::QueuedConnection);
+void postSambaCheck(TermFeatureHost* host, Receiver* rx) {
+    QMetaObject::invokeMethod(qApp, [host, rx] { showSambaCheck(host, rx); }, Qt::QueuedConnection);
 }
 
 // One baud-detection sequence on the open link, 100 ms between its bytes, without blocking.
@@ -51,7 +50,7 @@ int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::s
     const bool ownMode = imageExtension(path) == "binb";
     if (ownMode && rx) {
         rx->romMonitor = true;
-        postSambaCheck(rx);
+        postSambaCheck(&host, rx);
     }
     SambaDownload d;
     d.link = &link;
@@ -68,21 +67,21 @@ int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::s
     const int result = sambaDownloadFile(d, path);
     if (ownMode && rx) {
         rx->romMonitor = false;
-        postSambaCheck(rx);
+        postSambaCheck(&host, rx);
     }
     return result;
 }
 
-void sambaFeatureInstall(TermFeatureHost& host) {
+void SambaFeature::install(TermFeatureHost& host) {
     TermFeatureHost* h = &host;
-    host.commands[851] = [h](const std::string&) {
+    host.commands[kCmdSambaMode] = [h](const std::string&) {
         TermContext& ctx = *h->ctx;
         const bool on = !ctx.rx->romMonitor.load();
         ctx.rx->romMonitor = on;
         termMessagef(*ctx.out, "Rssamba=%d", on ? 1 : 0);
-        showSambaCheck(ctx.rx);
+        showSambaCheck(h, ctx.rx);
     };
-    host.commands[852] = [h](const std::string&) {
+    host.commands[kCmdSambaInit] = [h](const std::string&) {
         TermContext& ctx = *h->ctx;
         if (ctx.transfer && ctx.transfer->running.load()) {
             printText(*ctx.out, *ctx.texts, "MtrRunning");
@@ -94,5 +93,5 @@ void sambaFeatureInstall(TermFeatureHost& host) {
         }
         sambaInit(ctx);
     };
-    host.commands[853] = [h](const std::string&) { openCom(*h->ctx); };
+    host.commands[kCmdOpenCom] = [h](const std::string&) { openCom(*h->ctx); };
 }

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/tick_order.h"
 #include "core/feature_host.h"
+#include "inputs/channel_page.h"
+#include "inputs/inputs_feature.h"
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
 
 namespace {
 
@@ -43,14 +46,15 @@ protected:
     // Every tick step records itself; the countdown ends the tick while endTick is set.
     void recordSteps() {
         TermFeatureHost& host = app->host;
-        host.factoryTestCountdowns.push_back([this] {
+        addTickStep(host, TickStage::Early, tick_order::kFactoryCountdowns, [this] {
             steps.push_back("countdowns");
             return endTick;
         });
-        host.phoneBookWatch.push_back([this] { steps.push_back("phonebook"); });
-        host.onlineStep.push_back([this] { steps.push_back("online"); });
+        // Registered out of order: the order values decide.
+        addTickWork(host, TickStage::Main, tick_order::kOnlineStep, [this] { steps.push_back("online"); });
+        addTickWork(host, TickStage::Main, tick_order::kPhoneBookWatch, [this] { steps.push_back("phonebook"); });
         host.commitEdits.push_back([this](int tab) { steps.push_back("commit " + std::to_string(tab)); });
-        host.factoryTestPoll.push_back([this] { steps.push_back("poll"); });
+        addTickWork(host, TickStage::WhileReceiving, 0, [this] { steps.push_back("poll"); });
     }
     fs::path dir;
     std::unique_ptr<VornTermApp> app;
@@ -114,13 +118,16 @@ TEST_F(FeatureHostTest, SelectMainTabCommitsTheLeftPageAndRefreshes) {
 TEST_F(FeatureHostTest, ShowInputsPageSelectsTheSubTabFirst) {
     TermFeatureHost& host = app->host;
     Steps seen;
-    host.selectInputsPage = [&](int pageId) { seen.push_back("inputs " + std::to_string(pageId)); };
+    InputsFeature* inputs = app->feature<InputsFeature>();
+    ASSERT_NE(inputs, nullptr);
+    ASSERT_NE(inputs->page, nullptr);
     auto selectMain = host.selectMainTab;
     host.selectMainTab = [&](int page) {
+        seen.push_back("inputs " + std::to_string(inputs->page->selectedPageId()));
         seen.push_back("main " + std::to_string(page));
         selectMain(page);
     };
-    hostShowInputsPage(host, 9002);
+    inputs->showPage(9002);
     EXPECT_EQ(seen, (Steps{"inputs 9002", "main 2"}));
 }
 
