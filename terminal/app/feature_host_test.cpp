@@ -147,4 +147,26 @@ TEST_F(FeatureHostTest, LfOnEnterIsTheHostsFlag) {
     EXPECT_FALSE(app->host.lfOnEnter.load());
 }
 
+// One number names one control: the debug menu's ROM-monitor entry is found through the window (the
+// features ask the host, not every window), and its check mark follows the mode.
+TEST_F(FeatureHostTest, AnIdNamesOneControlFoundThroughTheWindow) {
+    app.reset();
+    std::ofstream(dir / "VornTerm.ini") << "debug=x\n";
+    VornTermOptions options;
+    options.workDir = dir.string();
+    app = std::make_unique<VornTermApp>(options);
+    MainWindow& w = app->window();
+    EXPECT_EQ(w.findChildren<QObject*>(QStringLiteral("id851")).size(), 1u);
+    ASSERT_TRUE(app->host.action);
+    QAction* entry = app->host.action(851);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, w.action(851));
+    EXPECT_EQ(app->host.action(4711), nullptr);
+    for (bool expected : {true, false}) {
+        w.command(851);
+        EXPECT_EQ(app->rx.romMonitor.load(), expected);
+        EXPECT_EQ(entry->isChecked(), expected);
+    }
+}
+
 }  // namespace

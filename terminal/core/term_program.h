@@ -25,7 +25,7 @@ struct TransferThread;
 struct TermProgram {
     ProductIdentity product;
     Settings settings;
-    SettingsCopies copies;      // language, port, baud, phone, log mode, target while running
+    SettingsCopies copies;      // the settings the program changes while it runs
     Catalogue texts;
     TermView view;
     Link link;
