@@ -1,5 +1,5 @@
-# The VornTerm program's own pieces: texts, settings, product identity, terminal view buffer and log
-# (no Qt), and the main window with the VornTerm executable.
+# The VornTerm core's own pieces: texts, settings, product identity, terminal view buffer and log
+# (no Qt), and the main window the application (terminal/app) builds its features into.
 add_library(vorn_term_texts STATIC ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp)
 target_include_directories(vorn_term_texts PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 
