@@ -8,7 +8,7 @@ bash scripts/setup.sh
 bash scripts/build.sh
 
 sim=build/boardsim/vornsim
-term=build/terminal/core/VornTerm
+term=build/terminal/app/VornTerm
 demo_dir=build/demo
 mkdir -p "$demo_dir"
 

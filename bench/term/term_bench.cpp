@@ -22,7 +22,7 @@
 #include "bench_display.h"
 #include "core/main_window.h"
 #include "core/receiver.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
 #include "platform/pty_pair.h"
 
 namespace {

@@ -20,11 +20,6 @@ constexpr int kConfigTab = 1;
 constexpr int kMacrosTab = 3;
 constexpr int kCmdLayout = 1057;
 
-std::unique_ptr<ConfigFeature>& installed() {
-    static std::unique_ptr<ConfigFeature> feature;
-    return feature;
-}
-
 const Catalogue& textsOf(const ConfigFeature& feature) {
     static const Catalogue english;
     return feature.session.ctx && feature.session.ctx->texts ? *feature.session.ctx->texts : english;
@@ -148,16 +143,6 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
         if (currentTab == kMacrosTab && f->macroPage) f->macroPage->commit();
     });
     host.tabChanged.push_back([f](int) { configRebuildViews(*f); });
-    host.targetText = [f] { return boardIdentity(f->session.table).targetText; };
-    host.modelLetter = [f] { return boardIdentity(f->session.table).modelLetter; };
-    host.identityFromBanner = [f](char modelLetter, const std::string& target) {
-        setIdentityFromBanner(f->session.table, modelLetter, target);
-    };
-    host.offerTarget = [f](const std::string& target) {
-        followLanguage(*f);
-        if (applyBoardIdentity(f->session.table, target)) resetParametersFromTemplate(f->session.table);
-    };
-
     if (session.ctx && session.ctx->rx)
         session.ctx->rx->subscribeLines(
             line_order::kConfiguration, [f](const std::string& line) { configBoardLine(f->session, line); },
@@ -168,20 +153,36 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
 
 }  // namespace
 
-std::unique_ptr<ConfigFeature> configFeatureCreate(TermFeatureHost& host) {
-    auto feature = std::make_unique<ConfigFeature>();
-    feature->host = &host;
-    feature->session.ctx = host.ctx;
-    configSessionStart(feature->session);
-    feature->language = textsOf(*feature).language;
-    feature->seenIdentity = tableSnapshot(feature->session.table).identityGeneration;
-    registerOn(host, feature.get());
-    return feature;
+ConfigFeature::ConfigFeature(TermContext* ctx) {
+    session.ctx = ctx;
+    configSessionStart(session);
+    language = textsOf(*this).language;
+    seenIdentity = tableSnapshot(session.table).identityGeneration;
 }
 
-void configFeatureInstall(TermFeatureHost& host) { installed() = configFeatureCreate(host); }
+void ConfigFeature::install(TermFeatureHost& h) {
+    host = &h;
+    registerOn(h, this);
+}
 
-ConfigFeature* configFeature() { return installed().get(); }
+char ConfigFeature::modelLetter() const { return boardIdentity(session.table).modelLetter; }
+
+std::string ConfigFeature::targetText() const { return boardIdentity(session.table).targetText; }
+
+void ConfigFeature::offerTarget(const std::string& target) {
+    followLanguage(*this);
+    if (applyBoardIdentity(session.table, target)) resetParametersFromTemplate(session.table);
+}
+
+void ConfigFeature::identityFromBanner(char letter, const std::string& target) {
+    setIdentityFromBanner(session.table, letter, target);
+}
+
+std::unique_ptr<ConfigFeature> configFeatureCreate(TermFeatureHost& host) {
+    auto feature = std::make_unique<ConfigFeature>(host.ctx);
+    feature->install(host);
+    return feature;
+}
 
 void configRebuildViews(ConfigFeature& feature, bool discardEdits) {
     configTakeRebuild(feature.session);

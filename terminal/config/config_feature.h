@@ -10,9 +10,10 @@
 // Download to board and Erase to Factory Standard ask first through the host's AskUser
 // (config/board_write_guard.h); loading a file records where the table came from.
 //
-// configFeatureInstall creates the program's one ConfigFeature and registers it on the host;
-// configFeatureCreate does the same for a test, which owns the result. The file functions take a
-// path, so tests call them without the file dialogs.
+// The application builds one ConfigFeature and installs it; it owns the board model the other
+// features read (core/board_model.h). configFeatureCreate builds and installs one for a test,
+// which owns the result. The file functions take a path, so tests call them without the file
+// dialogs.
 #pragma once
 
 #include <memory>
@@ -21,12 +22,21 @@
 #include "config/board_write_guard.h"
 #include "config/clock_setting.h"
 #include "config/config_session.h"
+#include "core/board_model.h"
 #include "core/feature_host.h"
+#include "core/term_feature.h"
 
 class ConfigGridPage;
 class MacroPage;
 
-struct ConfigFeature {
+struct ConfigFeature : TermFeature, BoardModel {
+    explicit ConfigFeature(TermContext* ctx);
+    void install(TermFeatureHost& host) override;
+    char modelLetter() const override;
+    std::string targetText() const override;
+    void offerTarget(const std::string& target) override;
+    void identityFromBanner(char modelLetter, const std::string& target) override;
+
     TermFeatureHost* host = nullptr;
     ConfigSession session;
     ClockSetting clock;                      // 865-867 and the clock comparison
@@ -38,10 +48,8 @@ struct ConfigFeature {
     char language = 0;                       // template language in force
 };
 
-void configFeatureInstall(TermFeatureHost& host);
+// Builds one on the host's context and installs it (tests).
 std::unique_ptr<ConfigFeature> configFeatureCreate(TermFeatureHost& host);
-// The installed feature (other areas read the table through it); null before the install.
-ConfigFeature* configFeature();
 
 // 912 and the tab change: rebuilds the grid, and tells the window when the model changed.
 void configRebuildViews(ConfigFeature& feature, bool discardEdits = false);

@@ -63,8 +63,8 @@ TEST_F(ConfigFeatureTest, InstallRegistersEverything) {
     EXPECT_EQ(host.tabChanged.size(), 1u);
     EXPECT_TRUE(receiverHasHandler(rx, line_order::kConfiguration));
     EXPECT_TRUE(transfer.jobs.count(864));
-    EXPECT_EQ(host.targetText(), "VornLog S v1404");
-    EXPECT_EQ(host.modelLetter(), 'S');
+    EXPECT_EQ(feature->targetText(), "VornLog S v1404");
+    EXPECT_EQ(feature->modelLetter(), 'S');
     EXPECT_EQ(page->objectName(), "config");
 }
 
@@ -78,8 +78,8 @@ TEST_F(ConfigFeatureTest, AListingRebuildsTheGridOnceItIsHandled) {
     EXPECT_EQ(host.terminalTop.at(1)(), 57);
     EXPECT_EQ(box(2)->text(), "100ms");
     EXPECT_EQ(modelChanges, 1);
-    EXPECT_EQ(host.targetText(), "VornLog F v1300");
-    EXPECT_EQ(host.modelLetter(), 'F');
+    EXPECT_EQ(feature->targetText(), "VornLog F v1300");
+    EXPECT_EQ(feature->modelLetter(), 'F');
 }
 
 TEST_F(ConfigFeatureTest, TheTickCommitsOnlyTheConfigurationTab) {
@@ -106,21 +106,21 @@ TEST_F(ConfigFeatureTest, ATabChangeCommitsAndRebuilds) {
 TEST_F(ConfigFeatureTest, ModelStringsSelectTheModelAtOnce) {
     install();
     host.commands.at(840)("");
-    EXPECT_EQ(host.targetText(), "VornLog E v1404");
-    EXPECT_EQ(host.modelLetter(), 'E');
+    EXPECT_EQ(feature->targetText(), "VornLog E v1404");
+    EXPECT_EQ(feature->modelLetter(), 'E');
     EXPECT_EQ(modelChanges, 1);
     host.commands.at(842)("");
-    EXPECT_EQ(host.modelLetter(), 'S');
+    EXPECT_EQ(feature->modelLetter(), 'S');
     EXPECT_EQ(modelChanges, 2);
 }
 
 TEST_F(ConfigFeatureTest, SavedTargetAndLanguageAtStartUp) {
     feature = configFeatureCreate(host);
     texts.language = 'f';                     // read from the settings after the install
-    host.offerTarget("VornLog E v900");
-    EXPECT_EQ(host.modelLetter(), 'E');
-    host.offerTarget("nonsense");
-    EXPECT_EQ(host.targetText(), "VornLog E v900");
+    feature->offerTarget("VornLog E v900");
+    EXPECT_EQ(feature->modelLetter(), 'E');
+    feature->offerTarget("nonsense");
+    EXPECT_EQ(feature->targetText(), "VornLog E v900");
     EXPECT_EQ(tableSnapshot(feature->session.table).records[3].description, "Contr\xf4le de flux");
 }
 

@@ -22,7 +22,7 @@
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
 #include "core/sim_child.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
@@ -73,7 +73,7 @@ protected:
             return UserAnswer{answerYes, tickDontAskAgain};
         };
     }
-    ConfigFeature& config() { return *configFeature(); }
+    ConfigFeature& config() { return *app->feature<ConfigFeature>(); }
     ParameterTable& table() { return config().session.table; }
     QAbstractButton* toolbarButton(int id) {
         return app->window().findChild<QAbstractButton*>(QStringLiteral("id%1").arg(id));

@@ -1,5 +1,5 @@
-# The VornTerm program's own pieces: texts, settings, product identity, terminal view buffer and log
-# (no Qt), and the main window with the VornTerm executable.
+# The VornTerm core's own pieces: texts, settings, product identity, terminal view buffer and log
+# (no Qt), and the main window the application (terminal/app) builds its features into.
 add_library(vorn_term_texts STATIC ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp)
 target_include_directories(vorn_term_texts PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 
@@ -38,7 +38,7 @@ add_library(vorn_term_dialogs STATIC ${CMAKE_CURRENT_LIST_DIR}/save_dialog.cpp $
 target_include_directories(vorn_term_dialogs PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_dialogs PUBLIC vorn_term_core Qt6::Widgets)
 
-# The main window and its widgets (Qt), shared by the program and its window tests.
+# The main window and its widgets (Qt): the program (terminal/app) builds its features into it.
 add_library(vorn_term_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h
@@ -46,8 +46,6 @@ add_library(vorn_term_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/term_view_widget.h
   ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.h
-  ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vornterm_app.h
   ${CMAKE_CURRENT_LIST_DIR}/value_popup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value_popup.h
   ${CMAKE_CURRENT_LIST_DIR}/question_box.cpp
@@ -55,51 +53,10 @@ add_library(vorn_term_gui STATIC
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.cpp
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
 target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
-target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_term_session vorn_term_dialogs
-  Qt6::Widgets Qt6::Gui $<TARGET_NAME_IF_EXISTS:vorn_transfer_thread>)
-target_compile_definitions(vorn_term_gui PUBLIC
-  $<$<TARGET_EXISTS:vorn_transfer_thread>:VORN_HAVE_TRANSFER_THREAD>)
-# The text window library (terminal/textview) when it is part of the build.
-target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_textview>)
-target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_textview>:VORN_HAVE_TEXTVIEW>)
-# The feature areas plug in when their libraries are part of this build.
-if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/config/config_feature.h)
-  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_config_gui>)
-  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_config_gui>:VORN_HAVE_CONFIG_FEATURE>)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/inputs/inputs_feature.h)
-  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_inputs_gui>)
-  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_inputs_gui>:VORN_HAVE_INPUTS_FEATURE>)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/online/online_feature.h)
-  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_online_gui>)
-  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_online_gui>:VORN_HAVE_ONLINE_FEATURE>)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/transfer/transfer_feature.h)
-  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_transfers_gui>)
-  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_transfers_gui>:VORN_HAVE_TRANSFER_FEATURE>)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/terminal/factory/factory_feature.h)
-  target_link_libraries(vorn_term_gui PUBLIC $<TARGET_NAME_IF_EXISTS:vorn_factory_gui>)
-  target_compile_definitions(vorn_term_gui PUBLIC $<$<TARGET_EXISTS:vorn_factory_gui>:VORN_HAVE_FACTORY_FEATURE>)
-endif()
+target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_term_session vorn_term_dialogs vorn_transfer_thread
+  Qt6::Widgets Qt6::Gui)
 
-add_executable(VornTerm ${CMAKE_CURRENT_LIST_DIR}/vornterm_main.cpp)
-target_link_libraries(VornTerm PRIVATE vorn_term_gui)
-install(TARGETS VornTerm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-vorn_add_test(term_gui_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/feature_host_test.cpp
+vorn_add_test(term_gui_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/value_popup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_dialog_test.cpp
-  LIBS vorn_term_gui Qt6::Test $<TARGET_NAME_IF_EXISTS:vorn_boardsim_process>)
-target_compile_definitions(term_gui_test PRIVATE $<$<TARGET_EXISTS:vorn_boardsim_process>:VORN_HAVE_BOARDSIM>)
-
-# The window test talks to the board simulator when it is part of the build; boardsim/ is added
-# after terminal/, so the dependency is set once the whole tree is read.
-function(_vorn_term_gui_test_needs_vornsim)
-  if(TARGET vornsim AND TARGET term_gui_test)
-    add_dependencies(term_gui_test vornsim)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vorn_term_gui_test_needs_vornsim)
+  LIBS vorn_term_gui Qt6::Test)

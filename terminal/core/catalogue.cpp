@@ -574,7 +574,7 @@ const char* const kEntries[] = {
     "MupBadNameE_Error: upload file name %s refused: not a plain file name",
     "MupBadNameF_Erreur : nom de fichier %s refusé : pas un simple nom de fichier",
     "MupBadNameD_Fehler: Dateiname %s abgelehnt: kein einfacher Dateiname",
-    // Texts of the memory-card file download and the compile tab; all three languages together.
+    // Texts of the Tools menu's file download and of the build tab; all three languages together.
     "MfdBadNameE_Error: card file name refused (1 to 64 characters; no ';', '/', '\\', '..', control characters, leading '+' or '!'):",
     "MfdBadNameF_Erreur : nom du fichier carte refusé (1 à 64 caractères ; ni ';', '/', '\\', '..', caractères de contrôle, ni '+' ou '!' en tête) :",
     "MfdBadNameD_Fehler: Name der Kartendatei abgelehnt (1 bis 64 Zeichen; kein ';', '/', '\\', '..', keine Steuerzeichen, kein '+' oder '!' am Anfang):",
@@ -617,7 +617,7 @@ const char* const kEntries[] = {
     "MCrecoverBusyE_Error: \"recover\" waits until the transfer has ended",
     "MCrecoverBusyF_Erreur : \"recover\" attend la fin du transfert",
     "MCrecoverBusyD_Fehler: \"recover\" wartet auf das Ende der Übertragung",
-    // Texts of the ROM-monitor download of model S; all three languages together.
+    // Texts of the boot-ROM download of model S; all three languages together.
     "MsbEmptyE_Error: the image is empty; nothing was sent",
     "MsbEmptyF_Erreur : l'image est vide ; rien n'a été envoyé",
     "MsbEmptyD_Fehler: das Image ist leer; nichts wurde gesendet",

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "command_ids.h"
 #include "menu_mnemonics.h"
 #include "question_box.h"
 #include "resources/toolbar_strip.h"
@@ -26,11 +28,8 @@
 #include "toolbar_button.h"
 #include "typed_char.h"
 #include "value_popup.h"
-#include "vornterm_app.h"
-
-#ifdef VORN_HAVE_TRANSFER_THREAD
+#include "term_program.h"
 #include "transfer/transfer_thread.h"
-#endif
 
 namespace {
 
@@ -72,19 +71,24 @@ QLineEdit* statusEdit(QWidget* parent, int id, Qt::Alignment align) {
     return e;
 }
 
-// Commands the window runs itself (others belong to the feature areas).
-const int kOwnActions[] = {600, 601, 602, 603, 604, 605, 606, 607, 708, 716, 717, 718, 751, 774, 800, 801,
-                           803, 805, 854, 855, 911, 1057, 7501, 7502, 7503};
+// Commands the window runs itself (others belong to the features).
+const int kOwnActions[] = {cmd::kVerbose,   cmd::kTerminalMode,    cmd::kModemMode,      cmd::kTestPattern,
+                           cmd::kLogNone,   cmd::kLogOn,           cmd::kLogDated,       cmd::kLogErase,
+                           cmd::kStop,      cmd::kLanguageEnglish, cmd::kLanguageFrench, cmd::kLanguageGerman,
+                           cmd::kWebSite,   cmd::kStopwatch,       cmd::kPortBox,        cmd::kBaudBox,
+                           cmd::kOpenPort,  cmd::kClear,           cmd::kLfOnEnter,      cmd::kCounters,
+                           cmd::kTypedChar, cmd::kLayout,          cmd::kManualEF,       cmd::kManualEF2,
+                           cmd::kManualS};
 
 }  // namespace
 
-MainWindow::MainWindow(VornTermApp& app) : app_(app) {
+MainWindow::MainWindow(TermProgram& app) : app_(app) {
     armMode_ = armCompileMode(app_.settings);
     debug_ = debugFlag(app_.settings);
     x0_ = armMode_ ? 10 : 98;
     ownActions_.insert(std::begin(kOwnActions), std::end(kOwnActions));
-    if (debug_) ownActions_.insert(603);
-    else ownActions_.erase(603);
+    if (debug_) ownActions_.insert(cmd::kTestPattern);
+    else ownActions_.erase(cmd::kTestPattern);
 
     setObjectName(QStringLiteral("vornterm"));
     QFont variable(QString::fromStdString(settingGet(app_.settings, "fontvar", "tahoma")));
@@ -103,7 +107,7 @@ MainWindow::MainWindow(VornTermApp& app) : app_(app) {
     buildMenus();
     refreshPortControls();
     refreshEnabled();
-    hookPhoneControls();
+    hookFieldServices();
     app_.host.ask = [this](const UserQuestion& question) { return askWithMessageBox(this, question); };
 
     timer_ = new QTimer(this);
@@ -122,6 +126,7 @@ MainWindow::MainWindow(VornTermApp& app) : app_(app) {
     app_.host.refreshValue = [popup](int channel) {
         if (popup) popup->refresh(channel);
     };
+    app_.host.action = [this](int id) { return action(id); };
     // A rate set by a transfer shows in the baud box (any thread).
     QPointer<MainWindow> self = this;
     app_.link.onBaudChanged = [self](int baud) {
@@ -153,18 +158,31 @@ ToolbarButton* MainWindow::addImageButton(int id, int x, int image, const QStrin
     return b;
 }
 
-void MainWindow::buildToolbar() {
-    const int x0 = x0_;
-    if (!armMode_) {
-        addImageButton(860, 10, toolbar_images::LoadFromBoard, text("McGetTip"));
-        addImageButton(864, 32, toolbar_images::DownloadToBoard, text("McDownTip"));
-        addImageButton(861, 54, toolbar_images::SaveToFile, text("McSave"));
-        addImageButton(862, 76, toolbar_images::LoadFromFile, text("McLoad"));
-    }
-    addImageButton(865, x0, toolbar_images::SendTime, text("McTime"));
+void MainWindow::addListField(int id, int x, int width, const std::string& text) {
+    auto* box = new QComboBox(central_);
+    box->setObjectName(QStringLiteral("id%1").arg(id));
+    box->setEditable(true);
+    box->setGeometry(x, 4, width, 21);
+    box->setEditText(QString::fromLatin1(text.c_str()));
+    connect(box, &QComboBox::currentTextChanged, this, [this, id] { command(id); });
+    controls_[id] = box;
+    listFields_.insert(id);
+}
 
+void MainWindow::addCheckField(int id, int x, int width, const std::string& label) {
+    auto* button = new QCheckBox(QString::fromStdString(label), central_);
+    button->setObjectName(QStringLiteral("id%1").arg(id));
+    button->setGeometry(x, 6, width, 16);
+    button->setTristate(true);
+    fitCheckBoxLabel(button, width);
+    connect(button, &QCheckBox::clicked, this, [this, id] { command(id); });
+    controls_[id] = button;
+}
+
+void MainWindow::buildPortControls() {
+    const int x0 = x0_;
     auto* portBox = new PortComboBox(central_);
-    portBox->setObjectName(QStringLiteral("id800"));
+    portBox->setObjectName(QStringLiteral("id%1").arg(cmd::kPortBox));
     portBox->setEditable(true);
     portBox->setGeometry(x0 + 31, 4, 70, 21);
     portBox->beforePopup = [this, portBox] {
@@ -184,20 +202,20 @@ void MainWindow::buildToolbar() {
     }
     connect(portBox, &QComboBox::currentTextChanged, this, [this, portBox](const QString& text) {
         portBox->setToolTip(text);   // device paths are longer than the box
-        command(800);
+        command(cmd::kPortBox);
     });
     portBox_ = portBox;
-    controls_[800] = portBox;
+    controls_[cmd::kPortBox] = portBox;
 
     portName_ = new QLineEdit(central_);
-    portName_->setObjectName(QStringLiteral("id900"));
+    portName_->setObjectName(QStringLiteral("id%1").arg(cmd::kPortName));
     portName_->setReadOnly(true);
     portName_->setGeometry(x0 + 31, 4, 70, 21);
     portName_->hide();
-    controls_[900] = portName_;
+    controls_[cmd::kPortName] = portName_;
 
     baudBox_ = new QComboBox(central_);
-    baudBox_->setObjectName(QStringLiteral("id801"));
+    baudBox_->setObjectName(QStringLiteral("id%1").arg(cmd::kBaudBox));
     baudBox_->setEditable(true);
     baudBox_->setGeometry(x0 + 111, 4, 70, 21);
     for (const char* b : {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600",
@@ -205,59 +223,59 @@ void MainWindow::buildToolbar() {
         baudBox_->addItem(QString::fromLatin1(b));
     baudBox_->setEditText(QString::number(app_.link.currentBaud.load()));
     baudBox_->setInsertPolicy(QComboBox::NoInsert);   // a typed rate is used, not added to the list
-    connect(baudBox_, &QComboBox::activated, this, [this] { command(801); });
-    connect(baudBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { command(801); });
-    controls_[801] = baudBox_;
+    connect(baudBox_, &QComboBox::activated, this, [this] { command(cmd::kBaudBox); });
+    connect(baudBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { command(cmd::kBaudBox); });
+    controls_[cmd::kBaudBox] = baudBox_;
 
     openButton_ = new QCheckBox(text("Mopen"), central_);
-    openButton_->setObjectName(QStringLiteral("id803"));
+    openButton_->setObjectName(QStringLiteral("id%1").arg(cmd::kOpenPort));
     openButton_->setGeometry(x0 + 191, 6, 60, 16);
     openButton_->setTristate(true);
     fitCheckBoxLabel(openButton_, 60);
-    connect(openButton_, &QCheckBox::clicked, this, [this] { command(803); });
-    controls_[803] = openButton_;
+    connect(openButton_, &QCheckBox::clicked, this, [this] { command(cmd::kOpenPort); });
+    controls_[cmd::kOpenPort] = openButton_;
+}
 
-    addImageButton(714, x0 + 251, toolbar_images::PhoneBook, text("Mphbook"));
-
-    phoneBox_ = new QComboBox(central_);
-    phoneBox_->setObjectName(QStringLiteral("id711"));
-    phoneBox_->setEditable(true);
-    phoneBox_->setGeometry(x0 + 272, 4, 200, 21);
-    phoneBox_->setEditText(QString::fromLatin1(app_.copies.phoneText.c_str()));
-    connect(phoneBox_, &QComboBox::currentTextChanged, this, [this] { command(711); });
-    controls_[711] = phoneBox_;
-
-    onlineButton_ = new QCheckBox(text("Mphonline"), central_);
-    onlineButton_->setObjectName(QStringLiteral("id712"));
-    onlineButton_->setGeometry(x0 + 482, 6, 60, 16);
-    onlineButton_->setTristate(true);
-    fitCheckBoxLabel(onlineButton_, 60);
-    connect(onlineButton_, &QCheckBox::clicked, this, [this] { command(712); });
-    controls_[712] = onlineButton_;
-
-    addImageButton(715, x0 + 542, toolbar_images::InputsOnline, text("McBar"));
-    addImageButton(716, x0 + 573, toolbar_images::English, QStringLiteral("English"));
-    addImageButton(717, x0 + 594, toolbar_images::French, QStringLiteral("Francais"));
-    addImageButton(718, x0 + 615, toolbar_images::German, QStringLiteral("Deutsch"));
-    if (debug_) addImageButton(891, x0 + 636, toolbar_images::FactoryTest, QStringLiteral("factory test"));
+void MainWindow::buildToolbar() {
+    // The layout's buttons and fields from left to right, the port controls in their place.
+    struct Item { int x; const ToolbarButtonLayout* button; const ToolbarFieldLayout* field; };
+    std::vector<Item> items;
+    for (const auto& b : app_.layout.buttons) items.push_back({b.x, &b, nullptr});
+    for (const auto& f : app_.layout.fields) items.push_back({f.x, nullptr, &f});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
+    bool portBuilt = false;
+    for (const Item& item : items) {
+        if (!portBuilt && item.x >= x0_ + 31) {
+            buildPortControls();
+            portBuilt = true;
+        }
+        if (item.button) {
+            addImageButton(item.button->id, item.x, item.button->image, QString::fromStdString(item.button->tooltip));
+        } else if (item.field->kind == ToolbarFieldLayout::List) {
+            addListField(item.field->id, item.x, item.field->width, item.field->text);
+        } else {
+            addCheckField(item.field->id, item.x, item.field->width, item.field->text);
+        }
+    }
+    if (!portBuilt) buildPortControls();
 }
 
 void MainWindow::buildStatusLine() {
-    statusField_ = statusEdit(central_, 770, Qt::AlignLeft | Qt::AlignVCenter);
-    targetField_ = statusEdit(central_, 771, Qt::AlignLeft | Qt::AlignVCenter);
-    progressField_ = statusEdit(central_, 772, Qt::AlignRight | Qt::AlignVCenter);
-    clockField_ = statusEdit(central_, 773, Qt::AlignCenter);
+    statusField_ = statusEdit(central_, cmd::kStatusField, Qt::AlignLeft | Qt::AlignVCenter);
+    targetField_ = statusEdit(central_, cmd::kTargetField, Qt::AlignLeft | Qt::AlignVCenter);
+    progressField_ = statusEdit(central_, cmd::kProgressField, Qt::AlignRight | Qt::AlignVCenter);
+    clockField_ = statusEdit(central_, cmd::kClockField, Qt::AlignCenter);
     stopwatchButton_ = new QPushButton(QStringLiteral("0.0"), central_);
-    stopwatchButton_->setObjectName(QStringLiteral("id774"));
+    stopwatchButton_->setObjectName(QStringLiteral("id%1").arg(cmd::kStopwatch));
     stopwatchButton_->setFocusPolicy(Qt::NoFocus);
-    connect(stopwatchButton_, &QPushButton::clicked, this, [this] { command(774); });
+    connect(stopwatchButton_, &QPushButton::clicked, this, [this] { command(cmd::kStopwatch); });
     progressField_->setText(QStringLiteral("0"));
-    if (app_.host.targetText) targetField_->setText(QString::fromLatin1(app_.host.targetText().c_str()));
-    controls_[770] = statusField_;
-    controls_[771] = targetField_;
-    controls_[772] = progressField_;
-    controls_[773] = clockField_;
-    controls_[774] = stopwatchButton_;
+    if (app_.board) targetField_->setText(QString::fromLatin1(app_.board->targetText().c_str()));
+    controls_[cmd::kStatusField] = statusField_;
+    controls_[cmd::kTargetField] = targetField_;
+    controls_[cmd::kProgressField] = progressField_;
+    controls_[cmd::kClockField] = clockField_;
+    controls_[cmd::kStopwatch] = stopwatchButton_;
     if (!debug_) return;
     for (auto& [id, build] : app_.host.statusControls) {
         if (!build) continue;
@@ -272,25 +290,26 @@ void MainWindow::buildStatusLine() {
 
 void MainWindow::buildTabs() {
     tabArea_ = new QWidget(central_);
-    tabArea_->setObjectName(QStringLiteral("id811"));
+    tabArea_->setObjectName(QStringLiteral("id%1").arg(cmd::kMainTabs));
     pane_ = new QFrame(tabArea_);
     pane_->setFrameShape(QFrame::StyledPanel);
     pane_->setFrameShadow(QFrame::Raised);
     tabBar_ = new QTabBar(tabArea_);
-    tabBar_->setObjectName(QStringLiteral("tabs811"));
+    tabBar_->setObjectName(QStringLiteral("tabs%1").arg(cmd::kMainTabs));
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
 
-    struct Tab { int page; const char* key; };
+    struct Tab { int page; std::string title; };
     std::vector<Tab> tabs;
-    if (armMode_) {
-        tabs = {{0, "MtabTerm"}, {5, "MtabComp"}};
-    } else {
-        tabs = {{0, "MtabTerm"}, {1, "MtabConf"}, {2, "MtabAnna"}, {3, "MtabMacro"}, {4, "MtabUpld"}};
-        if (app_.product.isDefaultProduct()) tabs.push_back({5, "MtabComp"});
+    for (const TabLayout& t : app_.layout.tabs) {
+        tabs.push_back({t.page, t.title});
+        if (t.fullWidth) fullWidthPages_.insert(t.page);
     }
+    for (const auto& [page, title] : app_.host.pageTitles)   // pages the host adds after the layout's
+        if (std::none_of(tabs.begin(), tabs.end(), [page = page](const Tab& t) { return t.page == page; }))
+            tabs.push_back({page, msgLookup(title, app_.texts.language) ? msgText(app_.texts, title.c_str()) : title});
     for (const Tab& t : tabs) {
-        const int index = tabBar_->addTab(text(t.key));
+        const int index = tabBar_->addTab(QString::fromStdString(t.title));
         tabBar_->setTabData(index, t.page);
         if (t.page == 0) continue;
         auto builder = app_.host.pages.find(t.page);
@@ -313,7 +332,7 @@ void MainWindow::buildTabs() {
     fixed.setFixedPitch(true);
     fixed.setPixelSize(std::max(6, settingInt(settingGet(app_.settings, "fontfixsize", "12"))));
     termWidget_->setFont(fixed);
-    termWidget_->onTypedChar = [this](unsigned char c) { command(911, std::string(1, static_cast<char>(c))); };
+    termWidget_->onTypedChar = [this](unsigned char c) { command(cmd::kTypedChar, std::string(1, static_cast<char>(c))); };
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         // The page that is left keeps its edits; the new one is refreshed and laid out.
@@ -331,7 +350,7 @@ void MainWindow::buildTabs() {
     };
     app_.host.modelChanged.push_back([this] {
         refreshTitle();
-        if (app_.host.targetText) targetField_->setText(QString::fromLatin1(app_.host.targetText().c_str()));
+        if (app_.board) targetField_->setText(QString::fromLatin1(app_.board->targetText().c_str()));
     });
 }
 
@@ -347,71 +366,33 @@ QAction* MainWindow::addEntry(QMenu* menu, int id, const QString& label, bool ch
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
-    if (!armMode_) {
-        QMenu* conf = bar->addMenu(text("MenConf"));
-        addEntry(conf, 860, text("McGet"));
-        addEntry(conf, 864, text("McDown"));
-        addEntry(conf, 868, text("McZ"));
-        addEntry(conf, 865, text("McTime"));
-        addEntry(conf, 866, text("McTimS"));
-        addEntry(conf, 867, text("McTimX"));
-        conf->addSeparator();
-        addEntry(conf, 861, text("McSave"));
-        addEntry(conf, 862, text("McLoad"));
-        addEntry(conf, 863, text("McCompare"));
-    }
-    QMenu* com = bar->addMenu(text("MenCom"));
-    addEntry(com, 713, text("Mphbook"));
-    com->addSeparator();
-    addEntry(com, 601, text("MrTarget"), true)->setChecked(true);
-    addEntry(com, 602, text("MrModem"), true);
-
-    QMenu* tools = bar->addMenu(text("MenTools"));
-    addEntry(tools, 703, text("Mdownload"));
-    addEntry(tools, 702, text("MdownloadF"));
-    tools->addSeparator();
-    for (int i = 0; i < 3; ++i) addEntry(tools, 840 + i, QString::fromStdString(app_.product.modelStrings[i]));
-    tools->addSeparator();
-    addEntry(tools, 604, text("MlogNone"), true);
-    addEntry(tools, 605, text("MlogOn"), true);
-    addEntry(tools, 606, text("MlogDate"), true);
-    addEntry(tools, 607, QString::fromStdString(msgFormat(app_.texts, "MlogErase", app_.product.logFileName.c_str())));
-    if (debug_) {
-        tools->addSeparator();
-        addEntry(tools, 600, text("Mverbose"), true);
-        addEntry(tools, 603, QStringLiteral("Special 1"));
+    for (const MenuLayout& m : app_.layout.menus) {
+        const QString title = QString::fromStdString(m.title);
+        if (m.id) {   // a command of its own on the menu bar
+            QAction* a = bar->addAction(title);
+            a->setObjectName(QStringLiteral("id%1").arg(m.id));
+            const int id = m.id;
+            connect(a, &QAction::triggered, this, [this, id] { command(id); });
+            actions_[id] = a;
+            continue;
+        }
+        QMenu* menu = bar->addMenu(title);
+        for (const MenuEntryLayout& e : m.entries) {
+            if (!e.id) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = addEntry(menu, e.id, QString::fromStdString(e.text), e.checkable);
+            if (e.checked) a->setChecked(true);
+            if (e.alwaysDisabled) {
+                a->setEnabled(false);
+                alwaysDisabled_.insert(e.id);
+            }
+        }
     }
     const int mode = app_.view.log().mode();
-    for (int id = 604; id <= 606; ++id) actions_[id]->setChecked(id - 604 == mode);
-
-    QAction* clear = bar->addAction(text("MenClear"));
-    clear->setObjectName(QStringLiteral("id805"));
-    connect(clear, &QAction::triggered, this, [this] { command(805); });
-    actions_[805] = clear;
-    QAction* stop = bar->addAction(text("MenStop"));
-    stop->setObjectName(QStringLiteral("id708"));
-    connect(stop, &QAction::triggered, this, [this] { command(708); });
-    actions_[708] = stop;
-
-    QMenu* help = bar->addMenu(text("MenHelp"));
-    addEntry(help, 7501, text("MhpdfE"));
-    addEntry(help, 7502, text("MhpdfF"));
-    addEntry(help, 7503, text("MhpdfS"));
-    if (app_.product.isDefaultProduct()) {
-        addEntry(help, 751, QString::fromStdString(std::string(msgLookup("Mweb", 'e').value_or(""))));
-        help->addSeparator();
-        addEntry(help, 753, QStringLiteral("VornTerm %1").arg(ProductIdentity::kVersion))->setEnabled(false);
-        addEntry(help, 754, QString::fromStdString(std::string(msgLookup("Mabout", 'e').value_or(""))))
-            ->setEnabled(false);
-    }
-    if (debug_) {
-        QMenu* dbg = bar->addMenu(QStringLiteral("debug"));
-        addEntry(dbg, 851, QStringLiteral("samba"), true);
-        addEntry(dbg, 852, QStringLiteral("samba init"));
-        addEntry(dbg, 853, QStringLiteral("open com"));
-        addEntry(dbg, 854, QStringLiteral("persil59"), true);
-        addEntry(dbg, 855, QStringLiteral("interns"));
-    }
+    for (int id = cmd::kLogNone; id <= cmd::kLogDated; ++id)
+        if (auto* a = action(id)) a->setChecked(id - cmd::kLogNone == mode);
 
     // Alt+letter opens a menu, F10 the first one (as on every desktop).
     std::vector<std::string> titles;
@@ -440,10 +421,10 @@ bool MainWindow::hasAction(int id) const {
 
 void MainWindow::refreshEnabled() {
     for (auto& [id, a] : actions_)
-        if (id != 753 && id != 754) a->setEnabled(hasAction(id));
+        if (!alwaysDisabled_.count(id)) a->setEnabled(hasAction(id));
     for (auto& [id, w] : controls_) {
-        if (id >= 770 && id <= 773) continue;   // fields are read-only, always shown
-        if (id == 900) continue;
+        if (id >= cmd::kStatusField && id <= cmd::kClockField) continue;   // fields are read-only, always shown
+        if (id == cmd::kPortName) continue;
         w->setEnabled(hasAction(id));
     }
 }
@@ -478,7 +459,7 @@ void MainWindow::readPortBox() {
     app_.link.baudText = toLatin1(baudBox_->currentText()).substr(0, 20);
     app_.copies.comText = app_.link.comText;
     app_.copies.baudText = app_.link.baudText;
-    // The rate of an open port changes only through portSetBaud (command 801).
+    // The rate of an open port changes only through portSetBaud (the baud box's command).
     const int baud = settingInt(app_.link.baudText);
     if (baud > 0 && !linkIsOpen(app_.link)) app_.link.currentBaud = baud;
 }
@@ -531,8 +512,8 @@ void MainWindow::setLogMode(int mode) {
     app_.copies.logMode = mode;
     if (!app_.view.log().setMode(mode))
         termMessagef(app_.view, "%s %s", msgText(app_.texts, "MerOp").c_str(), app_.view.log().path().c_str());
-    for (int id = 604; id <= 606; ++id)
-        if (auto* a = action(id)) a->setChecked(id - 604 == mode);
+    for (int id = cmd::kLogNone; id <= cmd::kLogDated; ++id)
+        if (auto* a = action(id)) a->setChecked(id - cmd::kLogNone == mode);
 }
 
 void MainWindow::openManual(const char* fileName) {
@@ -575,66 +556,63 @@ void MainWindow::command(int id, const std::string& payload) {
         auto it = app_.host.commands.find(id);
         if (it != app_.host.commands.end() && it->second) it->second(payload);
     };
-    switch (id) {
-    case 711:
-        app_.copies.phoneText = phoneBox_->currentText().left(100).toStdString();
+    if (listFields_.count(id)) {   // a toolbar field's text changed
+        if (app_.fieldEdited) app_.fieldEdited(id, qobject_cast<QComboBox*>(controls_[id])->currentText().left(100).toStdString());
         runFeature();
         return;
-    case 911:
+    }
+    switch (id) {
+    case cmd::kTypedChar:
         if (!payload.empty()) typedChar(static_cast<unsigned char>(payload[0]));
         return;
-    case 1057:
+    case cmd::kLayout:
         layoutWindow();
         return;
-    case 601:
-    case 602:
-        modemMode_ = id == 602;
-        action(601)->setChecked(!modemMode_);
-        action(602)->setChecked(modemMode_);
+    case cmd::kTerminalMode:
+    case cmd::kModemMode:
+        modemMode_ = id == cmd::kModemMode;
+        action(cmd::kTerminalMode)->setChecked(!modemMode_);
+        action(cmd::kModemMode)->setChecked(modemMode_);
         return;
-    case 600:
+    case cmd::kVerbose:
         app_.verbose = !app_.verbose;
-#ifdef VORN_HAVE_TRANSFER_THREAD
         if (app_.transfer) app_.transfer->verbose = app_.verbose.load();
-#endif
-        if (auto* a = action(600)) a->setChecked(app_.verbose);
+        if (auto* a = action(cmd::kVerbose)) a->setChecked(app_.verbose);
         return;
-    case 603:
+    case cmd::kTestPattern:
         portTestPattern(app_.link, app_.rx);
         return;
-    case 604:
-    case 605:
-    case 606:
-        setLogMode(id - 604);
+    case cmd::kLogNone:
+    case cmd::kLogOn:
+    case cmd::kLogDated:
+        setLogMode(id - cmd::kLogNone);
         return;
-    case 607:
+    case cmd::kLogErase:
         if (!app_.view.log().erase())
             termMessagef(app_.view, "%s %s", msgText(app_.texts, "MerOp").c_str(), app_.view.log().path().c_str());
         return;
-    case 708:
-#ifdef VORN_HAVE_TRANSFER_THREAD
+    case cmd::kStop:
         if (app_.transfer) transferRequestStop(*app_.transfer);
-#endif
         runFeature();
         return;
-    case 716:
-    case 717:
-    case 718:
-        showLanguageNotice("efd"[id - 716]);
+    case cmd::kLanguageEnglish:
+    case cmd::kLanguageFrench:
+    case cmd::kLanguageGerman:
+        showLanguageNotice("efd"[id - cmd::kLanguageEnglish]);
         return;
-    case 751: {
+    case cmd::kWebSite: {
         const auto web = msgLookup("Mweb", 'e');
         if (web) QDesktopServices::openUrl(QUrl(QString::fromStdString(std::string(*web))));
         return;
     }
-    case 774:
+    case cmd::kStopwatch:
         stopwatch_.click();
         stopwatchButton_->clearFocus();
         return;
-    case 800:
+    case cmd::kPortBox:
         readPortBox();
         return;
-    case 801: {
+    case cmd::kBaudBox: {
         readPortBox();
         const int baud = settingInt(app_.link.baudText);
         if (linkIsOpen(app_.link)) {
@@ -645,26 +623,26 @@ void MainWindow::command(int id, const std::string& payload) {
         refreshPortControls();
         return;
     }
-    case 803:
+    case cmd::kOpenPort:
         if (portClose(app_.link) == 0 && netClose(app_.link) == 0) openPortFromBox();
         refreshPortControls();
         return;
-    case 805:
+    case cmd::kClear:
         app_.view.termClear();
-        runFeature();   // the compile page clears its own output too
+        runFeature();   // a page may clear its own output too
         return;
-    case 854:
+    case cmd::kLfOnEnter:
         app_.host.lfOnEnter = !app_.host.lfOnEnter;
-        if (auto* a = action(854)) a->setChecked(app_.host.lfOnEnter);
+        if (auto* a = action(cmd::kLfOnEnter)) a->setChecked(app_.host.lfOnEnter);
         return;
-    case 855:
+    case cmd::kCounters:
         app_.view.termMessage(app_.view.countersText());
         return;
-    case 7501:
-    case 7502:
+    case cmd::kManualEF:
+    case cmd::kManualEF2:
         openManual("vornlogEF.pdf");
         return;
-    case 7503:
+    case cmd::kManualS:
         openManual("vornlogS.pdf");
         return;
     default:
@@ -673,11 +651,17 @@ void MainWindow::command(int id, const std::string& payload) {
     }
 }
 
-void MainWindow::hookPhoneControls() {
-    QPointer<QComboBox> box = phoneBox_;
-    QPointer<QCheckBox> button = onlineButton_;
-    app_.host.phoneText = [box] { return box ? box->currentText().left(100).toStdString() : std::string(); };
-    app_.host.setPhoneList = [this, box](const std::vector<std::string>& entries, int selected) {
+void MainWindow::hookFieldServices() {
+    app_.host.fieldText = [this](int id) -> std::string {
+        auto it = controls_.find(id);
+        if (it == controls_.end()) return {};
+        if (auto* box = qobject_cast<QComboBox*>(it->second)) return box->currentText().left(100).toStdString();
+        if (auto* edit = qobject_cast<QLineEdit*>(it->second)) return edit->text().left(100).toStdString();
+        return {};
+    };
+    app_.host.setFieldList = [this](int id, const std::vector<std::string>& entries, int selected) {
+        auto it = controls_.find(id);
+        QPointer<QComboBox> box = it == controls_.end() ? nullptr : qobject_cast<QComboBox*>(it->second);
         if (!box) return;
         const QString typed = box->currentText();
         {
@@ -687,9 +671,11 @@ void MainWindow::hookPhoneControls() {
             if (selected >= 0) box->setCurrentIndex(selected);
             else box->setEditText(typed);
         }
-        command(711);   // the phone setting follows the selection
+        command(id);   // the field's setting follows the selection
     };
-    app_.host.setOnlineButton = [button](int state) {
+    app_.host.setCheckState = [this](int id, int state) {
+        auto it = controls_.find(id);
+        auto* button = it == controls_.end() ? nullptr : qobject_cast<QCheckBox*>(it->second);
         if (!button) return;
         const auto s = state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
         if (button->checkState() != s) button->setCheckState(s);
@@ -713,20 +699,18 @@ void MainWindow::tick() {
     const std::int64_t tenths = monotonicTenths();
     stopwatch_.tick(tenths);
     stopwatchButton_->setText(QString::fromStdString(stopwatch_.text(tenths)));
-    for (auto& countdown : app_.host.factoryTestCountdowns)
-        if (countdown && countdown()) {
-            inTick_ = false;
-            return;
-        }
+    if (runTickSteps(app_.host, TickStage::Early)) {
+        inTick_ = false;
+        return;
+    }
     const bool open = linkIsOpen(app_.link);
     openButton_->setCheckState(open ? Qt::Checked : Qt::Unchecked);
     if (open != lastOpen_) refreshPortControls();
-    if (app_.host.targetText) {
-        const QString target = QString::fromLatin1(app_.host.targetText().c_str());
+    if (app_.board) {
+        const QString target = QString::fromLatin1(app_.board->targetText().c_str());
         if (targetField_->text() != target) targetField_->setText(target);
     }
-    for (auto& watch : app_.host.phoneBookWatch) watch();
-    for (auto& step : app_.host.onlineStep) step();
+    runTickSteps(app_.host, TickStage::Main);
     for (auto& commit : app_.host.commitEdits) commit(currentPage());
     if (!app_.rx.receiveEnable) {
         inTick_ = false;
@@ -734,7 +718,7 @@ void MainWindow::tick() {
     }
     portWatchdog(app_.link);
     if (linkIsOpen(app_.link) != lastOpen_) refreshPortControls();
-    for (auto& poll : app_.host.factoryTestPoll) poll();
+    runTickSteps(app_.host, TickStage::WhileReceiving);
     inTick_ = false;
 }
 
@@ -753,8 +737,12 @@ void MainWindow::layoutWindow() {
     progressField_->setGeometry(255, sy, 80, 16);
     clockField_->setGeometry(340, sy, 60, 16);
     stopwatchButton_->setGeometry(405, sy - 1, 40, 18);
-    if (auto it = controls_.find(891); it != controls_.end()) it->second->move(450, H - 21);
-    if (auto it = controls_.find(894); it != controls_.end()) it->second->setGeometry(475, sy, 80, 16);
+    for (const StatusPlaceLayout& place : app_.layout.statusPlaces) {
+        auto it = controls_.find(place.id);
+        if (it == controls_.end()) continue;
+        if (place.width > 0) it->second->setGeometry(place.x, H - place.fromBottom, place.width, place.height);
+        else it->second->move(place.x, H - place.fromBottom);
+    }
     tabArea_->setGeometry(0, 29, W, std::max(0, H - 47));
 
     const int W2 = tabArea_->width();
@@ -778,7 +766,7 @@ void MainWindow::layoutWindow() {
 
     for (auto& [p, w] : pages_) {
         const bool shown = p == page;
-        if (p == 2 || p == 3) w->setGeometry(0, 25, W2, std::max(0, y - 40));
+        if (fullWidthPages_.count(p)) w->setGeometry(0, 25, W2, std::max(0, y - 40));
         else w->setGeometry(10, 30, std::max(0, W2 - 20), std::max(0, y - 40));
         w->setVisible(shown);
     }

@@ -25,13 +25,13 @@ class QTimer;
 class QFrame;
 class TermViewWidget;
 class ToolbarButton;
-class VornTermApp;
+struct TermProgram;
 class ValuePopup;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(VornTermApp& app);
+    explicit MainWindow(TermProgram& app);
     ~MainWindow() override;
 
     // Run a command id (menus, buttons, posted commands). GUI thread.
@@ -40,8 +40,8 @@ public:
     bool hasAction(int id) const;
 
     void setStatusText(const std::string& text);
-    // Gives the feature host the phone field and the Online button (TermFeatureHost::phoneText...).
-    void hookPhoneControls();     // field 770, also a message line
+    // Gives the feature host the toolbar fields' services (TermFeatureHost::fieldText ...).
+    void hookFieldServices();
     void setProgressText(const std::string& text);   // field 772
     void layoutWindow();
     void tick();
@@ -69,6 +69,9 @@ protected:
 
 private:
     void buildToolbar();
+    void buildPortControls();
+    void addListField(int id, int x, int width, const std::string& text);
+    void addCheckField(int id, int x, int width, const std::string& label);
     void buildStatusLine();
     void buildTabs();
     void buildMenus();
@@ -86,7 +89,7 @@ private:
     ToolbarButton* addImageButton(int id, int x, int image, const QString& tooltip);
     QString text(const char* key) const;
 
-    VornTermApp& app_;
+    TermProgram& app_;
     bool armMode_ = false;
     bool debug_ = false;
     bool modemMode_ = false;
@@ -99,6 +102,9 @@ private:
     std::map<int, QWidget*> controls_;   // toolbar and status line controls by id
     std::map<int, QWidget*> pages_;      // main tab page index -> page widget
     std::set<int> ownActions_;
+    std::set<int> alwaysDisabled_;       // menu entries shown greyed (version lines)
+    std::set<int> listFields_;           // toolbar fields with a list, by id
+    std::set<int> fullWidthPages_;       // main tab pages that span the tab area
 
     QWidget* central_ = nullptr;
     QWidget* tabArea_ = nullptr;         // the main tab control (811)
@@ -109,8 +115,6 @@ private:
     QLineEdit* portName_ = nullptr;      // 900
     QComboBox* baudBox_ = nullptr;       // 801
     QCheckBox* openButton_ = nullptr;    // 803
-    QComboBox* phoneBox_ = nullptr;      // 711
-    QCheckBox* onlineButton_ = nullptr;  // 712
     QLineEdit* statusField_ = nullptr;   // 770
     QLineEdit* targetField_ = nullptr;   // 771
     QLineEdit* progressField_ = nullptr; // 772

@@ -1,5 +1,5 @@
-// Edit detection for the pages whose edits the 100 ms tick writes back (configuration grid,
-// channel settings, macros, ...).
+// Edit detection for the pages whose edits the 100 ms tick writes back (the configuration grid and
+// the other features' pages).
 //
 // A page fills its boxes from a table and the tick later commits them. Showing a page must never
 // change a board's value, and a value the board sent after the fill must not be overwritten by an

@@ -1,5 +1,5 @@
 // A yes-or-no question to the user before an action that changes a board and cannot be undone
-// (Download to board, Erase to Factory Standard).
+// (e.g. Download to board, erasing the board's settings).
 //
 // The feature area composes the question; whoever owns the screen answers it through an AskUser
 // function: the main window shows a message box (core/question_box.h), a test answers directly and

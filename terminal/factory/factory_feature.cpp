@@ -6,14 +6,10 @@
 #include "app/line_order.h"
 #include "core/product_identity.h"
 #include "core/settings.h"
+#include "app/tick_order.h"
 #include "transfer/viewer_launch.h"
 
 namespace {
-
-std::unique_ptr<FactoryFeature>& installed() {
-    static std::unique_ptr<FactoryFeature> feature;
-    return feature;
-}
 
 // The folder of the settings file: the folder VornTerm was started in.
 std::string startFolder(const TermContext& ctx) {
@@ -28,8 +24,9 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
     FactoryTest& test = f->test;
     test.ctx = host.ctx;
     test.clock.ctx = host.ctx;
-    test.modelLetter = [&host] { return host.modelLetter ? host.modelLetter() : 'S'; };
-    test.boardText = [&host] { return host.targetText ? host.targetText() : std::string(); };
+    BoardModel* board = f->board;
+    test.modelLetter = [board] { return board->modelLetter(); };
+    test.boardText = [board] { return board->targetText(); };
     test.lastModel = test.modelLetter();
     const std::string folder = startFolder(*host.ctx);
     test.reportPath = pathInDirectory(folder, kFactoryReportFile);
@@ -58,7 +55,7 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
         QObject::connect(lamp, &QObject::destroyed, [f] { f->test.lampShown = false; });
         return lamp;
     };
-    host.factoryTestCountdowns.push_back([f] { return factoryTick(f->test); });
+    addTickStep(host, TickStage::Early, tick_order::kFactoryCountdowns, [f] { return factoryTick(f->test); });
     host.modelChanged.push_back([f] {
         factoryModelSeen(f->test, f->test.modelLetter());
         if (f->lamp) f->lamp->update();
@@ -71,14 +68,14 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
 
 }  // namespace
 
-std::unique_ptr<FactoryFeature> factoryFeatureCreate(TermFeatureHost& host) {
-    if (!host.ctx || !host.ctx->settings || !debugFlag(*host.ctx->settings)) return nullptr;
-    auto feature = std::make_unique<FactoryFeature>();
-    feature->host = &host;
-    registerOn(host, feature.get());
-    return feature;
+void FactoryFeature::install(TermFeatureHost& h) {
+    host = &h;
+    registerOn(h, this);
 }
 
-void factoryFeatureInstall(TermFeatureHost& host) { installed() = factoryFeatureCreate(host); }
-
-FactoryFeature* factoryFeature() { return installed().get(); }
+std::unique_ptr<FactoryFeature> factoryFeatureCreate(TermFeatureHost& host, BoardModel& model) {
+    if (!host.ctx || !host.ctx->settings || !debugFlag(*host.ctx->settings)) return nullptr;
+    auto feature = std::make_unique<FactoryFeature>(model);
+    feature->install(host);
+    return feature;
+}

@@ -3,15 +3,18 @@
 // status dump, the tick runs the test's counters, the receive thread hands every line to the test,
 // a new board model and every firmware download reset it, and the desktop plays its sounds.
 //
-// factoryFeatureInstall creates the program's one FactoryFeature; factoryFeatureCreate does the
-// same for a test, which owns the result and may replace the hooks (clock, sound, timing).
+// The application builds one FactoryFeature on the board model (only with the debug setting on);
+// factoryFeatureCreate does the same for a test, which owns the result and may replace the hooks
+// (clock, sound, timing).
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
+#include "core/board_model.h"
 #include "core/feature_host.h"
+#include "core/term_feature.h"
 #include "factory/factory_lamp.h"
 #include "factory/factory_run.h"
 #include "factory/factory_sound.h"
@@ -19,16 +22,17 @@
 inline constexpr int kCmdFactoryTest = 891;
 inline constexpr int kCmdFactoryLamp = 894;
 
-struct FactoryFeature {
+struct FactoryFeature : TermFeature {
+    explicit FactoryFeature(BoardModel& model) : board(&model) {}
+    void install(TermFeatureHost& host) override;
+
     TermFeatureHost* host = nullptr;
+    BoardModel* board = nullptr;
     FactoryTest test;
     FactorySoundPlayer player;
     QPointer<FactoryLamp> lamp;
     std::unique_ptr<QObject> guard;   // queued sounds die with the feature
 };
 
-void factoryFeatureInstall(TermFeatureHost& host);
-// Null when the debug setting is off (nothing is installed then).
-std::unique_ptr<FactoryFeature> factoryFeatureCreate(TermFeatureHost& host);
-// The installed feature; null before the install or with the debug setting off.
-FactoryFeature* factoryFeature();
+// Builds and installs one (tests); null when the debug setting is off (nothing is installed then).
+std::unique_ptr<FactoryFeature> factoryFeatureCreate(TermFeatureHost& host, BoardModel& model);

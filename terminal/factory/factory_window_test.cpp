@@ -2,6 +2,7 @@
 // the lamp sits on the status line and prints the status dump, resets follow a new model and a
 // firmware download, and a whole run against the simulated board ends green with its report. The
 // report, the summary line and the lamp agree, also when a check never got its answer.
+#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -19,7 +20,7 @@
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
 #include "core/sim_child.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
 #include "factory/factory_feature.h"
 
 namespace {
@@ -80,15 +81,16 @@ TEST_F(FactoryWindow, DebugOffHasNoTestAndJudgesNothing) {
     startApp("debug=0\n");
     EXPECT_EQ(control(891), nullptr);
     EXPECT_EQ(control(894), nullptr);
-    EXPECT_EQ(factoryFeature(), nullptr);
+    EXPECT_EQ(app->feature<FactoryFeature>(), nullptr);
     EXPECT_FALSE(app->window().hasAction(891));
     EXPECT_FALSE(receiverHasHandler(app->rx, line_order::kFactoryTest));
-    EXPECT_TRUE(app->host.factoryTestCountdowns.empty());
+    EXPECT_TRUE(std::none_of(app->host.tickSteps.begin(), app->host.tickSteps.end(),
+                             [](const TickStep& s) { return s.stage == TickStage::Early; }));
 }
 
 TEST_F(FactoryWindow, LampOnTheStatusLinePrintsTheDump) {
     startApp("debug=x\n");
-    FactoryFeature* f = factoryFeature();
+    FactoryFeature* f = app->feature<FactoryFeature>();
     ASSERT_NE(f, nullptr);
     QWidget* button = control(891);
     auto* lamp = qobject_cast<QAbstractButton*>(control(894));
@@ -133,7 +135,7 @@ TEST_F(FactoryWindow, GoodModelSBoardThroughTheWindow) {
     ASSERT_TRUE(sim.start({"--model", "S", "--card", (dir / "card").string()}));
     startApp("debug=x\nBaud=115200\n", sim.device());
     ASSERT_TRUE(waitFor([&] { return linkIsOpen(app->link); }));
-    FactoryFeature* f = factoryFeature();
+    FactoryFeature* f = app->feature<FactoryFeature>();
     ASSERT_NE(f, nullptr);
     std::vector<FactorySound> sounds;
     std::mutex soundMutex;
@@ -173,7 +175,7 @@ protected:
         ASSERT_TRUE(sim.start(simArgs));
         startApp("debug=x\nBaud=9600\ntarget=VornLog F v1404\n", sim.device());
         ASSERT_TRUE(waitFor([&] { return linkIsOpen(app->link); }));
-        f = factoryFeature();
+        f = app->feature<FactoryFeature>();
         ASSERT_NE(f, nullptr);
         f->test.sound = [](FactorySound) {};
         f->test.timing.countdownEF = 1000000;    // the window's timer must not reach them: ticks are

@@ -41,6 +41,10 @@
 
 namespace {
 
+// The "value" label over the calculator's value column (an id no menu entry uses).
+constexpr int kValueLabel = 845;
+
+
 std::uint64_t tableSnapshotGeneration(const ParameterTable& table) {
     std::lock_guard lock(table.mutex);
     return table.identityGeneration;
@@ -155,7 +159,7 @@ void InputsPage::fitCalculatorRows() {
     using Column = std::vector<int>;
     static const std::vector<std::vector<Column>> blocks = {
         {{760}, {761}, {750}, {762}, {751}, {752}, {753, 754}, {755}},
-        {{830, 840}, {850, 831, 841}, {834, 844}, {851, 852, 833, 843}},
+        {{830, 840}, {850, 831, 841}, {834, 844}, {kValueLabel, 852, 833, 843}},
         {{860, 864, 811, 821}, {814, 824}, {861, 863, 813, 823}, {862, 812, 822}, {815, 825}, {880, 881}},
     };
     for (const auto& block : blocks) {
@@ -250,7 +254,7 @@ void InputsPage::buildEditor() {
     clear->setIcon(QIcon(QPixmap::fromImage(toolbarStrip().copy(0, 19, 16, 16))));
     place(clear, 755, 360, 143, 16, 16);
     label(850, 60, 163, 80, key("TKraw"));
-    label(851, 220, 163, 80, key("TKval"));
+    label(kValueLabel, 220, 163, 80, key("TKval"));
     label(852, 220, 163, 80, key("TKtemp"));
     label(830, 10, 181, 50, key("MAmin"));
     edit(831, 60, 181, 65);
@@ -665,7 +669,7 @@ void InputsPage::refreshVisibility() {
         else if (cid == 780 || cid == 786) shown = m == 'v';
         else if (cid >= 830 && cid <= 858) {
             shown = (m == 'a' || m == 'c' || m == 'k' || m == 'p') && fs603;
-            if ((m == 'k' || m == 'p') && (cid == 834 || cid == 844 || cid == 850 || cid == 851)) shown = false;
+            if ((m == 'k' || m == 'p') && (cid == 834 || cid == 844 || cid == 850 || cid == kValueLabel)) shown = false;
             if ((m == 'a' || m == 'c') && cid == 852) shown = false;
         } else {
             shown = isOperationMode(m);

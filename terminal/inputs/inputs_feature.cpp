@@ -13,11 +13,6 @@
 
 namespace {
 
-std::unique_ptr<InputsFeature>& installed() {
-    static std::unique_ptr<InputsFeature> feature;
-    return feature;
-}
-
 void registerOn(TermFeatureHost& host, InputsFeature* f) {
     // The parser fills a channel's empty type from the options (read-only: any thread may ask).
     f->config->session.hooks.typeForMode = [f](std::string_view value, char model) {
@@ -40,12 +35,7 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
     host.modelChanged.push_back([f] {
         if (f->page) f->page->rebuildChannelTabs(false);
     });
-    host.selectInputsPage = [f](int pageId) {
-        if (f->page) f->page->selectPage(pageId);
-    };
-    host.commands[715] = [f](const std::string&) {
-        if (f->host) hostShowInputsPage(*f->host, kInputsDataPage);
-    };
+    host.commands[kCmdShowData] = [f](const std::string&) { f->showPage(kInputsDataPage); };
     // A channel record written by a board line or a file: its data row follows (GUI thread).
     f->config->session.hooks.channelUpdated = [f](int channel) {
         QPointer<DataPage> data = f->dataPage;
@@ -91,18 +81,21 @@ std::string wiringOptionsPath() {
     return findDataFile(executableFolder(), "ainputs.txt");
 }
 
-std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config, WiringOptions options) {
-    auto f = std::make_unique<InputsFeature>();
-    f->host = &host;
-    f->config = &config;
-    f->options = std::move(options);
-    registerOn(host, f.get());
-    return f;
+InputsFeature::InputsFeature(ConfigFeature& configuration, WiringOptions wiring)
+    : config(&configuration), options(std::move(wiring)) {}
+
+void InputsFeature::install(TermFeatureHost& h) {
+    host = &h;
+    registerOn(h, this);
 }
 
-void inputsFeatureInstall(TermFeatureHost& host) {
-    ConfigFeature* config = configFeature();
-    if (!config) return;
-    const char language = host.ctx && host.ctx->texts ? host.ctx->texts->language : 'e';
-    installed() = inputsFeatureCreate(host, *config, loadWiringOptions(wiringOptionsPath(), language));
+void InputsFeature::showPage(int pageId) {
+    if (page) page->selectPage(pageId);
+    if (host && host->selectMainTab) host->selectMainTab(kInputsTab);
+}
+
+std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config, WiringOptions options) {
+    auto f = std::make_unique<InputsFeature>(config, std::move(options));
+    f->install(host);
+    return f;
 }

@@ -3,15 +3,16 @@
 // from ainputs.txt beside the program; the input type the configuration parser fills in for a
 // channel value; the channel page's value lines from the receive thread; the tick's commit.
 //
-// inputsFeatureInstall creates the program's one InputsFeature (after the configuration's install,
-// whose table it edits); inputsFeatureCreate does the same for a test, which owns the result and
-// passes the options it wants.
+// The application builds one InputsFeature on the configuration, whose table it edits, and
+// installs it after the configuration; inputsFeatureCreate does the same for a test, which owns
+// the result and passes the options it wants.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "core/feature_host.h"
+#include "core/term_feature.h"
 #include "inputs/online_values.h"
 #include "inputs/wiring_options.h"
 
@@ -22,8 +23,16 @@ class DataPage;
 inline constexpr int kInputsTab = 2;
 inline constexpr int kInputsPlanPage = 9001;
 inline constexpr int kInputsDataPage = 9002;
+// The toolbar's data button: shows the data page.
+inline constexpr int kCmdShowData = 715;
 
-struct InputsFeature {
+struct InputsFeature : TermFeature {
+    InputsFeature(ConfigFeature& configuration, WiringOptions wiring);
+    void install(TermFeatureHost& host) override;
+    // Shows a page of the Inputs tab control by its page id (a channel number, the plan, the data
+    // page) on main tab 2, selecting the inner page first.
+    void showPage(int pageId);
+
     TermFeatureHost* host = nullptr;
     ConfigFeature* config = nullptr;
     WiringOptions options;
@@ -36,5 +45,4 @@ struct InputsFeature {
 // ainputs.txt in the program's folder.
 std::string wiringOptionsPath();
 
-void inputsFeatureInstall(TermFeatureHost& host);
 std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config, WiringOptions options);

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/feature_host.h"
+#include "app/tick_order.h"
 #include "core/product_identity.h"
 #include "online/online_controller.h"
 #include "online/phone_book.h"
@@ -30,13 +31,14 @@ struct PhoneBook {
 
     void loadList()
     {
-        if (!host.setPhoneList)
+        if (!host.setFieldList)
             return;
         loaded = true;
         const std::string text = phoneBookRead(phoneBookPath(folders.programFolder, folders.configFolder));
         const auto entries = phoneBookEntries(text);
-        const std::string phone = host.phoneText ? host.phoneText() : std::string();
-        host.setPhoneList(entries, phone.empty() ? phoneListSelection(entries, "") : phoneListSelection(entries, phone));
+        const std::string phone = host.fieldText ? host.fieldText(kCmdPhoneField) : std::string();
+        host.setFieldList(kCmdPhoneField, entries,
+                          phone.empty() ? phoneListSelection(entries, "") : phoneListSelection(entries, phone));
     }
 
     void open(bool user)
@@ -72,8 +74,9 @@ struct PhoneBook {
 
 }  // namespace
 
-std::shared_ptr<OnlineController> onlineFeatureInstall(TermFeatureHost& host, OnlineFeatureOptions options)
+void OnlineFeature::install(TermFeatureHost& host)
 {
+    OnlineFeatureOptions options = options_;
     TermContext& ctx = *host.ctx;
     if (options.programFolder.empty()) {
         const QString dir = QCoreApplication::applicationDirPath();
@@ -83,7 +86,7 @@ std::shared_ptr<OnlineController> onlineFeatureInstall(TermFeatureHost& host, On
         options.configFolder = userConfigFolder(ctx.product ? ctx.product->productName : std::string("VornLog"));
 
     auto controller = std::make_shared<OnlineController>(ctx);
-    controller->phoneText = [&host] { return host.phoneText ? host.phoneText() : std::string(); };
+    controller->phoneText = [&host] { return host.fieldText ? host.fieldText(kCmdPhoneField) : std::string(); };
     controller->statusText = [&host, &ctx](const std::string& text) {
         if (host.statusText)
             host.statusText(text);
@@ -94,18 +97,18 @@ std::shared_ptr<OnlineController> onlineFeatureInstall(TermFeatureHost& host, On
     auto book = std::make_shared<PhoneBook>(PhoneBook{host, options, {}});
 
     auto showButton = [&host, controller] {
-        if (host.setOnlineButton)
-            host.setOnlineButton(controller->buttonState());
+        if (host.setCheckState)
+            host.setCheckState(kCmdOnline, controller->buttonState());
     };
-    host.commands[711] = [](const std::string&) {};   // the main window keeps the text
-    host.commands[712] = [controller, showButton](const std::string&) {
+    host.commands[kCmdPhoneField] = [](const std::string&) {};   // the main window keeps the text
+    host.commands[kCmdOnline] = [controller, showButton](const std::string&) {
         controller->step(true, monotonicMs());
         showButton();
     };
-    host.commands[713] = [book](const std::string&) { book->open(true); };
-    host.commands[714] = host.commands[713];
-    host.phoneBookWatch.push_back([book] { book->open(false); });
-    host.onlineStep.push_back([controller, showButton] {
+    host.commands[kCmdPhoneBook] = [book](const std::string&) { book->open(true); };
+    host.commands[kCmdPhoneBookButton] = host.commands[kCmdPhoneBook];
+    addTickWork(host, TickStage::Main, tick_order::kPhoneBookWatch, [book] { book->open(false); });
+    addTickWork(host, TickStage::Main, tick_order::kOnlineStep, [controller, showButton] {
         controller->step(false, monotonicMs());
         showButton();
     });
@@ -114,5 +117,5 @@ std::shared_ptr<OnlineController> onlineFeatureInstall(TermFeatureHost& host, On
         if (book->window)
             book->window->close();
     });
-    return controller;
+    controller_ = controller;
 }

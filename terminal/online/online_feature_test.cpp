@@ -31,8 +31,8 @@ struct PhoneBookWindow : ::testing::Test {
         ctx = boardSession.context();
         ctx.transfer = nullptr;   // no transfer thread here
         host.ctx = &ctx;
-        host.phoneText = [this] { return box->currentText().toStdString(); };
-        host.setPhoneList = [this](const std::vector<std::string>& entries, int selected) {
+        host.fieldText = [this](int) { return box->currentText().toStdString(); };
+        host.setFieldList = [this](int, const std::vector<std::string>& entries, int selected) {
             box->clear();
             for (const auto& e : entries)
                 box->addItem(QString::fromStdString(e));
@@ -40,7 +40,7 @@ struct PhoneBookWindow : ::testing::Test {
                 box->setCurrentIndex(selected);
         };
         box->setEditable(true);
-        controller = onlineFeatureInstall(host, {(root / "bin").string(), (root / "config" / "VornLog").string()});
+        install({(root / "bin").string(), (root / "config" / "VornLog").string()});
     }
     void TearDown() override
     {
@@ -48,13 +48,13 @@ struct PhoneBookWindow : ::testing::Test {
             hook();
         fs::remove_all(root);
     }
-    void tick()
+    void install(OnlineFeatureOptions options)
     {
-        for (auto& watch : host.phoneBookWatch)
-            watch();
-        for (auto& step : host.onlineStep)
-            step();
+        feature = std::make_unique<OnlineFeature>(std::move(options));
+        feature->install(host);
+        controller = feature->controller();
     }
+    void tick() { runTickSteps(host, TickStage::Main); }
     vorn::textview::TextWindow* openWindow()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -80,6 +80,7 @@ struct PhoneBookWindow : ::testing::Test {
     TermFeatureHost host;
     std::unique_ptr<QComboBox> box;   // made once the application exists
     std::shared_ptr<OnlineController> controller;
+    std::unique_ptr<OnlineFeature> feature;
 };
 
 TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry)
@@ -120,10 +121,9 @@ TEST_F(PhoneBookWindow, ACreateThatFailsEverywhereSaysWhereAndOpensNothing)
     // Program folder missing, configuration folder below a plain file: no place to create it.
     std::ofstream(root / "plain") << "x";
     host.commands.clear();
-    host.phoneBookWatch.clear();
-    host.onlineStep.clear();
+    host.tickSteps.clear();
     host.shutdown.clear();
-    controller = onlineFeatureInstall(host, {(root / "missing").string(), (root / "plain" / "VornLog").string()});
+    install({(root / "missing").string(), (root / "plain" / "VornLog").string()});
     host.commands.at(714)("");
     EXPECT_EQ(openWindow(), nullptr);
     ASSERT_EQ(out.count("Error open "), 1);

@@ -16,11 +16,9 @@
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
 #include "core/sim_child.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
 
-#ifdef VORN_HAVE_CONFIG_FEATURE
 #include "config/config_feature.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -70,8 +68,7 @@ TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
         ASSERT_TRUE(waitFor([&] { return online->checkState() == Qt::Checked; }));
         EXPECT_TRUE(linkIsOpen(app.link));
 
-#ifdef VORN_HAVE_CONFIG_FEATURE
-        ParameterTable& table = configFeature()->session.table;
+        ParameterTable& table = app.feature<ConfigFeature>()->session.table;
         std::uint64_t before;
         {
             std::lock_guard lock(table.mutex);
@@ -87,10 +84,6 @@ TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
                     return r.present != 0;
             return false;
         }));
-#else
-        linkWriteText(app.link, "conf\n");
-        ASSERT_TRUE(waitFor([&] { return app.view.text().find("VornLog S v1404") != std::string::npos; }));
-#endif
 
         online->click();
         EXPECT_FALSE(linkIsOpen(app.link));

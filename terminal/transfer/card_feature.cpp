@@ -13,23 +13,7 @@
 
 namespace {
 
-struct CardFeature {
-    TermFeatureHost* host = nullptr;
-    std::unique_ptr<BoardLinkAdapter> link;
-    std::mutex mutex;
-    std::string hostPath;      // kept while the program runs
-    std::string cardName;
-    std::string jobHostPath;   // the copies the started job works on
-    std::string jobCardName;
-};
-
-CardFeature& feature() {
-    static CardFeature f;
-    return f;
-}
-
-void cardJob() {
-    CardFeature& f = feature();
+void cardJob(CardFeature& f) {
     TermContext& ctx = *f.host->ctx;
     std::string hostPath, cardName;
     {
@@ -61,9 +45,11 @@ void cardJob() {
 
 }  // namespace
 
-int cardDownloadStart(TermFeatureHost& host, const std::string& hostPath, const std::string& cardName) {
-    CardFeature& f = feature();
-    TermContext& ctx = *host.ctx;
+CardFeature::CardFeature() = default;
+CardFeature::~CardFeature() = default;
+
+int cardDownloadStart(CardFeature& f, const std::string& hostPath, const std::string& cardName) {
+    TermContext& ctx = *f.host->ctx;
     if (!ctx.transfer) return 0;
     if (ctx.transfer->running.load()) {
         ctx.out->termMessage(msgText(*ctx.texts, "MtrRunning"));
@@ -75,21 +61,20 @@ int cardDownloadStart(TermFeatureHost& host, const std::string& hostPath, const 
         f.cardName = f.jobCardName = cardName;
     }
     ctx.out->termMessage("load " + hostPath + " to " + cardName);
-    if (transferStart(*ctx.transfer, 702)) return 1;
+    if (transferStart(*ctx.transfer, kCmdCardDownload)) return 1;
     ctx.out->termMessage(msgText(*ctx.texts, "MtrRunning"));
     return 0;
 }
 
-void cardFeatureInstall(TermFeatureHost& host) {
-    CardFeature& f = feature();
-    f.host = &host;
-    TermContext& ctx = *host.ctx;
+void CardFeature::install(TermFeatureHost& on) {
+    host = &on;
+    TermContext& ctx = *on.ctx;
     if (!ctx.link || !ctx.rx || !ctx.transfer) return;
-    f.link = std::make_unique<BoardLinkAdapter>(*ctx.link, *ctx.rx);
-    ctx.transfer->jobs[702] = cardJob;
-    host.commands[702] = [&host](const std::string&) {
-        CardFeature& cf = feature();
-        TermContext& c = *host.ctx;
+    link = std::make_unique<BoardLinkAdapter>(*ctx.link, *ctx.rx);
+    CardFeature& cf = *this;
+    ctx.transfer->jobs[kCmdCardDownload] = [&cf] { cardJob(cf); };
+    on.commands[kCmdCardDownload] = [&cf](const std::string&) {
+        TermContext& c = *cf.host->ctx;
         if (c.transfer->running.load()) {
             c.out->termMessage(msgText(*c.texts, "MtrRunning"));
             return;
@@ -102,6 +87,6 @@ void cardFeatureInstall(TermFeatureHost& host) {
         }
         CardDownloadDialog dialog(QApplication::activeWindow(), *c.texts, hostPath, cardName);
         if (dialog.exec() != QDialog::Accepted) return;
-        cardDownloadStart(host, dialog.hostPath(), dialog.cardName());
+        cardDownloadStart(cf, dialog.hostPath(), dialog.cardName());
     };
 }

@@ -49,10 +49,11 @@ TEST(CardFeatureOnSimulator, JobWritesTheCardFileAndShowsProgress) {
         std::lock_guard lock(m);
         progress.push_back(t);
     };
-    cardFeatureInstall(host);
+    CardFeature card;
+    card.install(host);
 
     std::string hostPath = (dir / "host.bin").string();
-    ASSERT_EQ(cardDownloadStart(host, hostPath, "copy.bin"), 1);
+    ASSERT_EQ(cardDownloadStart(card, hostPath, "copy.bin"), 1);
     transferJoin(transfer);
     EXPECT_EQ(out.count("load " + hostPath + " to copy.bin"), 1);
     EXPECT_EQ(out.count("Card file written: 3000 bytes"), 1);

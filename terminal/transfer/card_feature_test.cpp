@@ -42,7 +42,8 @@ TEST(CardDownloadDialog, RefusedNameKeepsItOpenAndProposesNames) {
 TEST(CardFeature, InstallsAndRefusesASecondTransfer) {
     FeatureHostRig rig;
     auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
-    cardFeatureInstall(host);
+    CardFeature card;
+    card.install(host);
     EXPECT_TRUE(host.commands.count(702));
     ASSERT_TRUE(transfer.jobs.count(702));
 
@@ -55,7 +56,7 @@ TEST(CardFeature, InstallsAndRefusesASecondTransfer) {
         cv.wait(lock, [&] { return release; });
     };
     ASSERT_EQ(transferStart(transfer, 703), 1);
-    EXPECT_EQ(cardDownloadStart(host, "/x/a.bin", "a.bin"), 0);
+    EXPECT_EQ(cardDownloadStart(card, "/x/a.bin", "a.bin"), 0);
     EXPECT_TRUE(out.has("A transfer is running")) << out.all();
     EXPECT_FALSE(out.has("load /x/a.bin")) << out.all();
     {

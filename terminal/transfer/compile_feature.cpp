@@ -8,25 +8,12 @@
 #include "transfer/board_link_adapter.h"
 #include "transfer/compile_page.h"
 #include "transfer/recover_sequence.h"
-#include "transfer/transfer_feature.h"
 #include "transfer/transfer_thread.h"
 #include "transfer/viewer_launch.h"
 
 namespace {
 
-struct CompileFeature {
-    TermFeatureHost* host = nullptr;
-    std::unique_ptr<BoardLinkAdapter> link;
-    QPointer<CompilePage> page;
-};
-
-CompileFeature& feature() {
-    static CompileFeature f;
-    return f;
-}
-
-void recover() {
-    CompileFeature& f = feature();
+void recover(CompileFeature& f) {
     TermContext& ctx = *f.host->ctx;
     if (!ctx.transfer || !f.link) return;
     if (ctx.transfer->running.load() || !transferStart(*ctx.transfer, kRecoverJob))
@@ -35,8 +22,11 @@ void recover() {
 
 }  // namespace
 
-void compileFeatureInstall(TermFeatureHost& host) {
-    CompileFeature& f = feature();
+CompileFeature::CompileFeature(FirmwareDownloader& download) : firmware(download) {}
+CompileFeature::~CompileFeature() = default;
+
+void CompileFeature::install(TermFeatureHost& host) {
+    CompileFeature& f = *this;
     f.host = &host;
     TermContext& ctx = *host.ctx;
     if (ctx.link && ctx.rx) f.link = std::make_unique<BoardLinkAdapter>(*ctx.link, *ctx.rx);
@@ -48,7 +38,7 @@ void compileFeatureInstall(TermFeatureHost& host) {
             }
         };
 
-    host.pages[5] = [&f](QWidget* parent) -> QWidget* {
+    host.pages[kCompileTab] = [&f](QWidget* parent) -> QWidget* {
         TermFeatureHost& h = *f.host;
         CompilePageServices sv;
         sv.texts = h.ctx->texts;
@@ -63,8 +53,8 @@ void compileFeatureInstall(TermFeatureHost& host) {
         sv.progressText = [&h](const std::string& t) {
             if (h.progressText) h.progressText(t);
         };
-        sv.download = [](const std::string& path) { transferDownloadImage(path); };
-        sv.recover = recover;
+        sv.download = [&f](const std::string& path) { f.firmware.downloadImage(path); };
+        sv.recover = [&f] { recover(f); };
         f.page = new CompilePage(parent, std::move(sv));
         return f.page.data();
     };
@@ -76,10 +66,10 @@ void compileFeatureInstall(TermFeatureHost& host) {
             also();
         };
     };
-    chain(805, [&f] {
+    chain(cmd::kClear, [&f] {
         if (f.page) f.page->clearOutput();
     });
-    chain(708, [&f] {
+    chain(cmd::kStop, [&f] {
         if (f.page) f.page->stop();
     });
 }

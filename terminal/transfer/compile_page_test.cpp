@@ -184,7 +184,11 @@ TEST(CompileFeature, RecoverWaitsForARunningTransfer) {
     FeatureHostRig rig;
     auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
     ctx.settings = &settings;
-    compileFeatureInstall(host);
+    struct NoDownload : FirmwareDownloader {
+        int downloadImage(const std::string&) override { return 0; }
+    } firmware;
+    CompileFeature compile(firmware);
+    compile.install(host);
     ASSERT_TRUE(transfer.jobs.count(709));
     ASSERT_TRUE(host.commands.count(805));
     ASSERT_TRUE(host.commands.count(708));

@@ -23,6 +23,7 @@
 #include "transfer/compile_page.h"
 #include "transfer/firmware_image.h"
 #include "transfer/test_qt_app.h"
+#include "transfer/compile_feature.h"
 #include "transfer/transfer_feature.h"
 #include "transfer/transfer_thread.h"
 #include "session/board_session.h"
@@ -77,10 +78,13 @@ TEST(CompileOnSimulator, BuildThenDownloadReachesTheFlash) {
     ctx.settings = &settings;
     TermFeatureHost host;
     host.ctx = &ctx;
-    host.modelLetter = [] { return 'E'; };
+    FixedBoardModel board('E');
     std::vector<std::string> progress;
     host.progressText = [&](const std::string& t) { progress.push_back(t); };
-    transferFeatureInstall(host);
+    TransferFeature firmware(ctx, board);
+    CompileFeature compile(firmware);
+    firmware.install(host);
+    compile.install(host);
     ASSERT_TRUE(host.pages.count(5));
     auto* page = static_cast<CompilePage*>(host.pages[5](nullptr));
     ASSERT_NE(page, nullptr);

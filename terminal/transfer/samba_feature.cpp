@@ -17,15 +17,14 @@ namespace {
 
 constexpr char kMonitorPrompt = '#';   // ends the monitor's prompt line, which has no line end
 
-// The check mark of menu entry 851 shows the flag (on the GUI thread).
-void showSambaCheck(Receiver* rx) {
-    const bool on = sambaModeOn(*rx);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (QAction* a : top->findChildren<QAction*>(QStringLiteral("id851"))) a->setChecked(on);
+// The check mark of the mode's menu entry shows the flag (on the GUI thread).
+void showSambaCheck(TermFeatureHost* host, Receiver* rx) {
+    QAction* entry = host->action ? host->action(kCmdSambaMode) : nullptr;
+    if (entry) entry->setChecked(sambaModeOn(*rx));
 }
 
-void postSambaCheck(Receiver* rx) {
-    QMetaObject::invokeMethod(qApp, [rx] { showSambaCheck(rx); }, Qt::QueuedConnection);
+void postSambaCheck(TermFeatureHost* host, Receiver* rx) {
+    QMetaObject::invokeMethod(qApp, [host, rx] { showSambaCheck(host, rx); }, Qt::QueuedConnection);
 }
 
 // One baud-detection sequence on the open link, 100 ms between its bytes, without blocking.
@@ -55,7 +54,7 @@ int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::s
     const bool ownMode = imageExtension(path) == "binb";
     if (ownMode && rx) {
         rx->extraLineEnd = kMonitorPrompt;
-        postSambaCheck(rx);
+        postSambaCheck(&host, rx);
     }
     SambaDownload d;
     d.link = &link;
@@ -72,21 +71,21 @@ int sambaFeatureDownload(TermFeatureHost& host, TransferLink& link, const std::s
     const int result = sambaDownloadFile(d, path);
     if (ownMode && rx) {
         rx->extraLineEnd = 0;
-        postSambaCheck(rx);
+        postSambaCheck(&host, rx);
     }
     return result;
 }
 
-void sambaFeatureInstall(TermFeatureHost& host) {
+void SambaFeature::install(TermFeatureHost& host) {
     TermFeatureHost* h = &host;
-    host.commands[851] = [h](const std::string&) {
+    host.commands[kCmdSambaMode] = [h](const std::string&) {
         TermContext& ctx = *h->ctx;
         const bool on = !sambaModeOn(*ctx.rx);
         ctx.rx->extraLineEnd = on ? kMonitorPrompt : 0;
         termMessagef(*ctx.out, "Rssamba=%d", on ? 1 : 0);
-        showSambaCheck(ctx.rx);
+        showSambaCheck(h, ctx.rx);
     };
-    host.commands[852] = [h](const std::string&) {
+    host.commands[kCmdSambaInit] = [h](const std::string&) {
         TermContext& ctx = *h->ctx;
         if (ctx.transfer && ctx.transfer->running.load()) {
             printText(*ctx.out, *ctx.texts, "MtrRunning");
@@ -98,5 +97,5 @@ void sambaFeatureInstall(TermFeatureHost& host) {
         }
         sambaInit(ctx);
     };
-    host.commands[853] = [h](const std::string&) { openCom(*h->ctx); };
+    host.commands[kCmdOpenCom] = [h](const std::string&) { openCom(*h->ctx); };
 }

@@ -10,9 +10,17 @@
 #include <string>
 
 #include "core/feature_host.h"
+#include "core/term_feature.h"
 #include "transfer/transfer_link.h"
 
-void sambaFeatureInstall(TermFeatureHost& host);
+inline constexpr int kCmdSambaMode = 851;
+inline constexpr int kCmdSambaInit = 852;
+inline constexpr int kCmdOpenCom = 853;
+
+class SambaFeature : public TermFeature {
+public:
+    void install(TermFeatureHost& host) override;
+};
 
 // The firmware download's ROM-monitor hook (transfer thread): downloads the image at path through
 // the monitor on link. 1 success, 0 failure.

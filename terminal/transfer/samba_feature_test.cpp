@@ -25,14 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SambaFeatureFixture : ::testing::Test, FeatureHostRig {
-    void SetUp() override { sambaFeatureInstall(host); }
+    void SetUp() override { samba.install(host); }
+    SambaFeature samba;
 };
 
 TEST_F(SambaFeatureFixture, SambaEntryTogglesTheModeAndItsCheckMark) {
     QWidget window;
     auto* entry = new QAction(&window);
-    entry->setObjectName(QStringLiteral("id851"));
     entry->setCheckable(true);
+    host.action = [entry](int id) { return id == 851 ? entry : nullptr; };
     for (int expected : {1, 0, 1}) {
         host.commands.at(851)("");
         EXPECT_EQ(sambaModeOn(rx), expected == 1);

@@ -18,7 +18,6 @@
 #include "transfer/banner_recognition.h"
 #include "transfer/board_link_adapter.h"
 #include "transfer/card_feature.h"
-#include "transfer/compile_feature.h"
 #include "transfer/data_upload.h"
 #include "transfer/firmware_download.h"
 #include "transfer/recent_images.h"
@@ -27,23 +26,21 @@
 #include "transfer/upload_page.h"
 #include "transfer/viewer_launch.h"
 
-namespace {
-
-// The board identity as the main window knows it, overridden by a boot-loader banner while that
+// The board identity as the board model knows it, overridden by a boot-loader banner while that
 // banner counts (the download mode record is set).
-class HostBoardIdentity : public BoardIdentityAccess {
+class TransferFeature::Identity : public BoardIdentityAccess {
 public:
-    HostBoardIdentity(TermFeatureHost& host, DownloadMode& mode) : host_(host), mode_(mode) {}
+    Identity(TransferFeature& feature) : f_(feature) {}
     char modelLetter() const override {
-        if (bannerModel_.load() && mode_.record.load()) return bannerModel_.load();
-        return host_.modelLetter ? host_.modelLetter() : 0;
+        if (bannerModel_.load() && f_.mode.record.load()) return bannerModel_.load();
+        return f_.board.modelLetter();
     }
     std::string targetText() const override {
-        if (bannerModel_.load() && mode_.record.load()) {
+        if (bannerModel_.load() && f_.mode.record.load()) {
             std::lock_guard lock(mutex_);
             return bannerTarget_;
         }
-        return host_.targetText ? host_.targetText() : std::string();
+        return f_.board.targetText();
     }
     void setFromBanner(char model, const std::string& target) override {
         {
@@ -51,60 +48,37 @@ public:
             bannerTarget_ = target;
         }
         bannerModel_.store(model);
-        if (host_.identityFromBanner) host_.identityFromBanner(model, target);
-        TermFeatureHost* host = &host_;
+        f_.board.identityFromBanner(model, target);
+        TermFeatureHost* host = f_.host;
         QMetaObject::invokeMethod(qApp, [host] {
             for (auto& hook : host->modelChanged) hook();
         }, Qt::QueuedConnection);
     }
 
 private:
-    TermFeatureHost& host_;
-    DownloadMode& mode_;
+    TransferFeature& f_;
     std::atomic<char> bannerModel_{0};
     mutable std::mutex mutex_;
     std::string bannerTarget_;
 };
 
-struct TransferFeature {
-    TermFeatureHost* host = nullptr;
-    std::unique_ptr<BoardLinkAdapter> link;
-    DownloadMode mode;
-    std::unique_ptr<HostBoardIdentity> identity;
-    RecentImages recent;
-    UploadState upload;
-    std::string productName = "VornLog";
-    std::string viewerProgram = "VornData";
-    QPointer<UploadPage> page;
-};
-
-TransferFeature& feature() {
-    static TransferFeature f;
-    return f;
-}
+namespace {
 
 void onGuiThread(std::function<void()> work) {
     QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
 }
 
 // The Tools menu entries of the two recent images, placed before "Download File to memory card".
-void updateRecentMenu() {
-    TransferFeature& f = feature();
+void updateRecentMenu(TransferFeature& f) {
     auto [newest, older] = recentImagesPair(f.recent);
-    QAction* before = nullptr;
+    QAction* before = f.host && f.host->action ? f.host->action(kCmdCardDownload) : nullptr;
     QWidget* menuOwner = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (QAction* a : top->findChildren<QAction*>(QStringLiteral("id702"))) {
-            for (QObject* o : a->associatedObjects())
-                if (auto* menu = qobject_cast<QMenu*>(o)) {
-                    before = a;
-                    menuOwner = menu;
-                }
-        }
-    }
+    if (before)
+        for (QObject* o : before->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(o)) menuOwner = menu;
     if (!before || !menuOwner) return;
     auto* menu = static_cast<QMenu*>(menuOwner);
-    const std::string label = msgText(*f.host->ctx->texts, "Mdownload");
+    const std::string label = msgText(*f.ctx.texts, "Mdownload");
     auto entry = [&](int id, const ImageChoice& image, QAction* insertBefore) -> QAction* {
         const QString name = QStringLiteral("id%1").arg(id);
         QAction* a = menu->findChild<QAction*>(name);
@@ -115,9 +89,9 @@ void updateRecentMenu() {
         if (!a) {
             a = new QAction(menu);
             a->setObjectName(name);
-            QObject::connect(a, &QAction::triggered, menu, [id] {
-                TransferFeature& tf = feature();
-                if (tf.host->ctx->commands) tf.host->ctx->commands->postCommand(id);
+            TermContext* ctx = &f.ctx;
+            QObject::connect(a, &QAction::triggered, menu, [ctx, id] {
+                if (ctx->commands) ctx->commands->postCommand(id);
             });
             menu->insertAction(insertBefore, a);
         }
@@ -125,13 +99,12 @@ void updateRecentMenu() {
         a->setVisible(true);
         return a;
     };
-    QAction* newestAction = entry(705, newest, before);
-    entry(706, older, newestAction ? newestAction : before);
+    QAction* newestAction = entry(kCmdRecentImage1, newest, before);
+    entry(kCmdRecentImage2, older, newestAction ? newestAction : before);
 }
 
-void downloadJob() {
-    TransferFeature& f = feature();
-    TermContext& ctx = *f.host->ctx;
+void downloadJob(TransferFeature& f) {
+    TermContext& ctx = f.ctx;
     FirmwareDownload d;
     d.link = f.link.get();
     d.out = ctx.out;
@@ -146,7 +119,7 @@ void downloadJob() {
         if (host->progressText) host->progressText(text);
     };
     d.opened = [&f](const std::string& path) {
-        if (recentImagesNote(f.recent, path)) onGuiThread(updateRecentMenu);
+        if (recentImagesNote(f.recent, path)) onGuiThread([&f] { updateRecentMenu(f); });
     };
     d.romMonitorMode = ctx.rx && sambaModeOn(*ctx.rx);
     d.romMonitor = [&f](const std::string& path) { return sambaFeatureDownload(*f.host, *f.link, path); };
@@ -157,29 +130,26 @@ void downloadJob() {
     });
 }
 
-void startDownload() {
-    TermContext& ctx = *feature().host->ctx;
-    if (ctx.transfer) transferStart(*ctx.transfer, 703);
+void startDownload(TransferFeature& f) {
+    if (f.ctx.transfer) transferStart(*f.ctx.transfer, kCmdDownloadFirmware);
 }
 
-void chooseAndDownload() {
-    TransferFeature& f = feature();
-    if (f.host->ctx->transfer && f.host->ctx->transfer->running.load()) return;   // one transfer at a time
+void chooseAndDownload(TransferFeature& f) {
+    if (f.ctx.transfer && f.ctx.transfer->running.load()) return;   // one transfer at a time
     ImageChoice selected = recentImagesSelected(f.recent);
     QString chosen = QFileDialog::getOpenFileName(
-        nullptr, QString::fromStdString(msgText(*f.host->ctx->texts, "Mdownload")),
+        nullptr, QString::fromStdString(msgText(*f.ctx.texts, "Mdownload")),
         QString::fromLocal8Bit(selected.path.c_str()), QStringLiteral("*.hex *.bin *.binb (*.hex *.bin *.binb);;*.* (*)"));
     if (chosen.isEmpty()) return;
     recentImagesSetSelected(f.recent, chosen.toLocal8Bit().toStdString());
-    startDownload();
+    startDownload(f);
 }
 
-void openViewer() {
-    TransferFeature& f = feature();
+void openViewer(TransferFeature& f) {
     UploadView v = uploadView(f.upload);
     ViewerLaunch r = startViewer(executableFolder(), f.viewerProgram, v.hostPath);
     if (!r.ok)
-        termMessagef(*f.host->ctx->out, "Error %d: %s %s", r.error, f.viewerProgram.c_str(), v.hostPath.c_str());
+        termMessagef(*f.ctx.out, "Error %d: %s %s", r.error, f.viewerProgram.c_str(), v.hostPath.c_str());
 }
 
 std::string currentDirectory() {
@@ -189,28 +159,30 @@ std::string currentDirectory() {
 
 }  // namespace
 
-int transferDownloadImage(const std::string& path) {
-    TransferFeature& f = feature();
-    TermContext& ctx = *f.host->ctx;
+TransferFeature::TransferFeature(TermContext& context, BoardModel& model) : ctx(context), board(model) {
+    if (ctx.product) {
+        productName = ctx.product->productName;
+        viewerProgram = ctx.product->viewerProgram;
+    }
+    link = std::make_unique<BoardLinkAdapter>(*ctx.link, *ctx.rx);
+    identity = std::make_unique<Identity>(*this);
+}
+
+TransferFeature::~TransferFeature() = default;
+
+int TransferFeature::downloadImage(const std::string& path) {
     if (!ctx.transfer) return 0;
     if (ctx.transfer->running.load()) {
         ctx.out->termMessage(msgText(*ctx.texts, "MtrRunning"));
         return 0;
     }
-    recentImagesSetSelected(f.recent, path);
-    return transferStart(*ctx.transfer, 703);
+    recentImagesSetSelected(recent, path);
+    return transferStart(*ctx.transfer, kCmdDownloadFirmware);
 }
 
-void transferFeatureInstall(TermFeatureHost& host) {
-    TransferFeature& f = feature();
-    f.host = &host;
-    TermContext& ctx = *host.ctx;
-    if (ctx.product) {
-        f.productName = ctx.product->productName;
-        f.viewerProgram = ctx.product->viewerProgram;
-    }
-    f.link = std::make_unique<BoardLinkAdapter>(*ctx.link, *ctx.rx);
-    f.identity = std::make_unique<HostBoardIdentity>(host, f.mode);
+void TransferFeature::install(TermFeatureHost& on) {
+    host = &on;
+    TransferFeature& f = *this;
 
     // The upload.
     f.upload.link = f.link.get();
@@ -228,45 +200,38 @@ void transferFeatureInstall(TermFeatureHost& host) {
     }, LineDelivery::NotDuringFileUpload);
 
     // The transfer job and the menu entries.
-    if (ctx.transfer) ctx.transfer->jobs[703] = downloadJob;
-    host.commands[703] = [](const std::string&) { chooseAndDownload(); };
-    for (int id : {705, 706})
-        host.commands[id] = [id](const std::string&) {
-            if (recentImagesSelect(feature().recent, id)) startDownload();
+    if (ctx.transfer) ctx.transfer->jobs[kCmdDownloadFirmware] = [&f] { downloadJob(f); };
+    on.commands[kCmdDownloadFirmware] = [&f](const std::string&) { chooseAndDownload(f); };
+    for (int id : {kCmdRecentImage1, kCmdRecentImage2})
+        on.commands[id] = [&f, id](const std::string&) {
+            if (recentImagesSelect(f.recent, id)) startDownload(f);
         };
-    host.commands[708] = [](const std::string&) {
-        TermContext& c = *feature().host->ctx;
-        if (c.transfer) transferRequestStop(*c.transfer);
-        uploadStop(feature().upload);
+    on.commands[cmd::kStop] = [&f](const std::string&) {
+        if (f.ctx.transfer) transferRequestStop(*f.ctx.transfer);
+        uploadStop(f.upload);
     };
 
     // The Upload tab.
-    host.pages[4] = [&f](QWidget* parent) -> QWidget* {
+    on.pages[kUploadTab] = [&f](QWidget* parent) -> QWidget* {
         UploadPageServices sv;
         sv.upload = &f.upload;
-        sv.texts = f.host->ctx->texts;
+        sv.texts = f.ctx.texts;
         sv.viewerProgram = f.viewerProgram;
-        Settings* settings = f.host->ctx->settings;
+        Settings* settings = f.ctx.settings;
         sv.fastAtStart = !settings || settingGet(*settings, "Upload115200", "1") != "0";
         sv.fastChanged = [settings](bool fast) {
             if (settings) settingSet(*settings, "Upload115200", fast ? "1" : "0");
         };
-        sv.openViewer = openViewer;
+        sv.openViewer = [&f] { openViewer(f); };
         f.page = new UploadPage(parent, std::move(sv));
         return f.page.data();
     };
-    host.terminalTop[4] = [] { return 100000; };   // the terminal keeps the bottom 100 pixels
-    host.tabChanged.push_back([&f](int tab) {
-        if (tab == 4 && f.page) f.page->refreshTab();
+    on.terminalTop[kUploadTab] = [] { return 100000; };   // the terminal keeps the bottom 100 pixels
+    on.tabChanged.push_back([&f](int tab) {
+        if (tab == kUploadTab && f.page) f.page->refreshTab();
     });
-    host.commitEdits.push_back([&f](int) { uploadCheckLink(f.upload); });
-    host.shutdown.push_back([&f] {
+    on.commitEdits.push_back([&f](int) { uploadCheckLink(f.upload); });
+    on.shutdown.push_back([&f] {
         if (uploadActive(f.upload)) uploadAbandon(f.upload, "MupExit");
     });
-
-    // The ROM-monitor debug entries (851-853), the memory-card file download (Tools 702, job 702)
-    // and the compile tab (main tab 5).
-    sambaFeatureInstall(host);
-    cardFeatureInstall(host);
-    compileFeatureInstall(host);
 }

@@ -12,6 +12,7 @@
 #include "core/term_context.h"
 #include "transfer/fake_transfer_link.h"
 #include "transfer/feature_host_rig.h"
+#include "transfer/samba_feature.h"
 #include "transfer/transfer_thread.h"
 
 namespace {
@@ -19,9 +20,11 @@ namespace {
 TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
     FeatureHostRig rig;
     auto& [out, texts, session, link, rx, transfer, ctx, host] = rig;
-    host.modelLetter = [] { return 'E'; };
-
-    transferFeatureInstall(host);
+    FixedBoardModel board('E');
+    TransferFeature feature(ctx, board);
+    SambaFeature samba;
+    feature.install(host);
+    samba.install(host);
     for (int id : {703, 705, 706, 708, 851, 852, 853}) EXPECT_TRUE(host.commands.count(id)) << id;
     EXPECT_TRUE(transfer.jobs.count(703));
     EXPECT_TRUE(receiverHasHandler(rx, line_order::kUpload));

@@ -8,13 +8,7 @@ add_library(vorn_transfers_gui STATIC
   ${_tr}/card_feature.cpp
   ${_tr}/compile_page.cpp
   ${_tr}/compile_feature.cpp)
-target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfers Qt6::Widgets)
-if(TARGET vorn_transfer_thread)
-  target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfer_thread)
-endif()
-if(TARGET vorn_term_core)
-  target_link_libraries(vorn_transfers_gui PUBLIC vorn_term_core)
-endif()
+target_link_libraries(vorn_transfers_gui PUBLIC vorn_transfers vorn_transfer_thread vorn_term_core Qt6::Widgets)
 
 vorn_add_test(transfers_gui_test SOURCES
   ${_tr}/upload_page_test.cpp

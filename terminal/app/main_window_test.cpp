@@ -30,7 +30,7 @@
 #include "core/main_window.h"
 #include "core/question_box.h"
 #include "core/term_view_widget.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
 #include "platform/pty_pair.h"
 #include "resources/toolbar_strip.h"
 #include "platform/serial_port.h"
@@ -133,11 +133,7 @@ TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     EXPECT_TRUE(w.action(601)->isChecked());
     EXPECT_EQ(w.action(607)->text(), QStringLiteral("Erase VornTerm.log"));
     for (int id : {713, 703, 702, 860, 864}) EXPECT_EQ(w.action(id)->isEnabled(), w.hasAction(id)) << id;
-#ifdef VORN_HAVE_ONLINE_FEATURE
     EXPECT_TRUE(w.action(713)->isEnabled());   // the phone book is part of this build
-#else
-    EXPECT_EQ(w.action(713)->isEnabled(), false);   // the phone book is no part of this build
-#endif
     // The start-up help text is shown with the default product name.
     EXPECT_NE(a.view.text().find("1. Select a COM port, 115200 baud, open the port"), std::string::npos);
     // The terminal view keeps at least 100 pixels on every page, the upload page included.

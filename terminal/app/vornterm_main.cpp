@@ -7,9 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "main_window.h"
+#include "core/main_window.h"
 #include "platform/program_files.h"
-#include "vornterm_app.h"
+#include "app/vornterm_app.h"
 
 namespace {
 

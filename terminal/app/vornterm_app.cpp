@@ -1,5 +1,5 @@
 // VornTerm's start-up and shutdown.
-#include "vornterm_app.h"
+#include "app/vornterm_app.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -7,28 +7,14 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "main_window.h"
-#include "startup_help.h"
-#include "term_view_widget.h"
-
-#ifdef VORN_HAVE_TEXTVIEW
-#include "textwindow.h"
-#endif
-#ifdef VORN_HAVE_CONFIG_FEATURE
-#include "config/config_feature.h"
-#endif
-#ifdef VORN_HAVE_TRANSFER_FEATURE
-#include "transfer/transfer_feature.h"
-#endif
-#ifdef VORN_HAVE_INPUTS_FEATURE
-#include "inputs/inputs_feature.h"
-#endif
-#ifdef VORN_HAVE_ONLINE_FEATURE
+#include "app/feature_list.h"
+#include "app/window_layout.h"
 #include "online/online_feature.h"
-#endif
-#ifdef VORN_HAVE_FACTORY_FEATURE
-#include "factory/factory_feature.h"
-#endif
+#include "core/main_window.h"
+#include "core/startup_help.h"
+#include "core/term_view_widget.h"
+#include "textwindow.h"
+#include "transfer/transfer_thread.h"
 
 namespace {
 
@@ -73,15 +59,13 @@ void GuiCommandSink::postCommand(int id, std::string payload) {
         Qt::QueuedConnection);
 }
 
-VornTermApp::VornTermApp(const VornTermOptions& options) {
+VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder features) {
     // Product identity, then the folder of the settings and the log.
     product = productIdentityFrom(options.commandLine);
     workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
     settings = settingsMake(pathInDirectory(workDir, product.settingsFileName));
     view.log().setPath(pathInDirectory(workDir, product.logFileName));
-#ifdef VORN_HAVE_TEXTVIEW
     vorn::textview::TextraVer();   // the text windows' start-up entry, once before any of them
-#endif
 
     // The context the feature areas work with.
     texts.productName = product.productName;
@@ -92,23 +76,10 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     settingsLoad(settings);
     copies = settingsTakeCopies(settings);
     texts.language = copies.language;
-#ifdef VORN_HAVE_CONFIG_FEATURE
-    configFeatureInstall(host);
-#endif
-#ifdef VORN_HAVE_INPUTS_FEATURE
-    inputsFeatureInstall(host);   // after the configuration: it edits its table
-#endif
-#ifdef VORN_HAVE_TRANSFER_FEATURE
-    transferFeatureInstall(host);
-#endif
-#ifdef VORN_HAVE_ONLINE_FEATURE
-    onlineFeatureInstall(host);
-#endif
-#ifdef VORN_HAVE_FACTORY_FEATURE
-    factoryFeatureInstall(host);   // only with the debug setting on
-#endif
-    if (host.offerTarget && !copies.targetText.empty()) host.offerTarget(copies.targetText);
-    const char model = host.modelLetter ? host.modelLetter() : 'S';
+    features_ = features ? features(*this) : vorntermFeatures(*this);
+    for (auto& feature : features_) feature->install(host);
+    if (board && !copies.targetText.empty()) board->offerTarget(copies.targetText);
+    const char model = board ? board->modelLetter() : 'S';
     if (!options.port.empty()) copies.comText = options.port;
     if (!options.baud.empty()) copies.baudText = options.baud;
     copies.baudText = startupBaudText(copies.baudText, model);
@@ -123,6 +94,10 @@ VornTermApp::VornTermApp(const VornTermOptions& options) {
     };
 
     // The window.
+    layout = vorntermLayout(*this);
+    fieldEdited = [this](int id, const std::string& text) {
+        if (id == kCmdPhoneField) copies.phoneText = text;   // the `phone` setting
+    };
     window_ = std::make_unique<MainWindow>(*this);
     sink.window = window_.get();
     TermViewWidget* widget = window_->terminalView();
@@ -156,7 +131,7 @@ void VornTermApp::shutdown() {
     session.stop();
     for (auto& hook : host.shutdown) hook();
     view.onChanged = nullptr;
-    if (host.targetText) copies.targetText = host.targetText();
+    if (board) copies.targetText = board->targetText();
     copies.comText = link.comText;
     copies.baudText = link.baudText;
     copies.logMode = view.log().mode();
@@ -168,4 +143,5 @@ VornTermApp::~VornTermApp() {
     shutdown();
     sink.window = nullptr;
     window_.reset();
+    features_.clear();
 }

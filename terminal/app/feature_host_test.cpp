@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/tick_order.h"
 #include "core/feature_host.h"
+#include "inputs/channel_page.h"
+#include "inputs/inputs_feature.h"
 #include "core/gui_test_app.h"
 #include "core/main_window.h"
-#include "core/vornterm_app.h"
+#include "app/vornterm_app.h"
+#include "transfer/samba_feature.h"
 
 namespace {
 
@@ -43,14 +47,15 @@ protected:
     // Every tick step records itself; the countdown ends the tick while endTick is set.
     void recordSteps() {
         TermFeatureHost& host = app->host;
-        host.factoryTestCountdowns.push_back([this] {
+        addTickStep(host, TickStage::Early, tick_order::kFactoryCountdowns, [this] {
             steps.push_back("countdowns");
             return endTick;
         });
-        host.phoneBookWatch.push_back([this] { steps.push_back("phonebook"); });
-        host.onlineStep.push_back([this] { steps.push_back("online"); });
+        // Registered out of order: the order values decide.
+        addTickWork(host, TickStage::Main, tick_order::kOnlineStep, [this] { steps.push_back("online"); });
+        addTickWork(host, TickStage::Main, tick_order::kPhoneBookWatch, [this] { steps.push_back("phonebook"); });
         host.commitEdits.push_back([this](int tab) { steps.push_back("commit " + std::to_string(tab)); });
-        host.factoryTestPoll.push_back([this] { steps.push_back("poll"); });
+        addTickWork(host, TickStage::WhileReceiving, 0, [this] { steps.push_back("poll"); });
     }
     fs::path dir;
     std::unique_ptr<VornTermApp> app;
@@ -114,13 +119,16 @@ TEST_F(FeatureHostTest, SelectMainTabCommitsTheLeftPageAndRefreshes) {
 TEST_F(FeatureHostTest, ShowInputsPageSelectsTheSubTabFirst) {
     TermFeatureHost& host = app->host;
     Steps seen;
-    host.selectInputsPage = [&](int pageId) { seen.push_back("inputs " + std::to_string(pageId)); };
+    InputsFeature* inputs = app->feature<InputsFeature>();
+    ASSERT_NE(inputs, nullptr);
+    ASSERT_NE(inputs->page, nullptr);
     auto selectMain = host.selectMainTab;
     host.selectMainTab = [&](int page) {
+        seen.push_back("inputs " + std::to_string(inputs->page->selectedPageId()));
         seen.push_back("main " + std::to_string(page));
         selectMain(page);
     };
-    hostShowInputsPage(host, 9002);
+    inputs->showPage(9002);
     EXPECT_EQ(seen, (Steps{"inputs 9002", "main 2"}));
 }
 
@@ -138,6 +146,28 @@ TEST_F(FeatureHostTest, LfOnEnterIsTheHostsFlag) {
     EXPECT_TRUE(persil->isChecked());
     persil->trigger();
     EXPECT_FALSE(app->host.lfOnEnter.load());
+}
+
+// One number names one control: the debug menu's ROM-monitor entry is found through the window (the
+// features ask the host, not every window), and its check mark follows the mode.
+TEST_F(FeatureHostTest, AnIdNamesOneControlFoundThroughTheWindow) {
+    app.reset();
+    std::ofstream(dir / "VornTerm.ini") << "debug=x\n";
+    VornTermOptions options;
+    options.workDir = dir.string();
+    app = std::make_unique<VornTermApp>(options);
+    MainWindow& w = app->window();
+    EXPECT_EQ(w.findChildren<QObject*>(QStringLiteral("id851")).size(), 1u);
+    ASSERT_TRUE(app->host.action);
+    QAction* entry = app->host.action(851);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, w.action(851));
+    EXPECT_EQ(app->host.action(4711), nullptr);
+    for (bool expected : {true, false}) {
+        w.command(851);
+        EXPECT_EQ(sambaModeOn(app->rx), expected);
+        EXPECT_EQ(entry->isChecked(), expected);
+    }
 }
 
 }  // namespace
