@@ -68,7 +68,11 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wineboot --init >/dev/null 2>&1
   wineserver -w
 fi
-wineserver -p >/dev/null 2>&1 || true   # one wine server for every test program (faster start)
+# One wine server and its helper programs for every test program (faster start). They are started
+# here with their output away: a helper started by a test would hold the test's output pipe open,
+# and CTest would wait for it to the time-out.
+wineserver -p >/dev/null 2>&1 || true
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 # vornsim, built natively, on a pseudo-terminal that wine maps to a COM port.
 if [[ ! -x build/boardsim/vornsim ]]; then

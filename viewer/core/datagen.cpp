@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
 
 namespace vorn::viewer {
 
@@ -96,8 +96,11 @@ bool writeDataFile(const std::string& path, const GenOptions& o, std::string* er
         ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
     }
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    // std::filesystem::rename replaces an existing file on Windows too (std::rename does not there).
+    std::error_code renameError;
+    if (ok) std::filesystem::rename(tmp, path, renameError);
+    if (!ok || renameError) {
+        std::remove(tmp.c_str());
         if (error) *error = "cannot write " + path;
         return false;
     }
