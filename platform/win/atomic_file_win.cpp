@@ -51,8 +51,13 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
         ok = false;
         code = ::GetLastError();
     }
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (ok && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ok = false;   // a folder of that name is never replaced by the file
+        code = ERROR_DIRECTORY;
+    }
     if (ok) {
-        const bool exists = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+        const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
         ok = exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                      nullptr) != 0
                     : false;

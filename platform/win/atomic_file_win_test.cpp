@@ -73,12 +73,18 @@ TEST_F(TempFolder, NewAndReplacedFilesAreWhole)
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(TempFolder, MissingFolderIsACreateFailure)
+TEST_F(TempFolder, MissingFolderAndAFolderAsTargetFail)
 {
-    const AtomicWriteResult r = writeFileAtomically(utf8Of(root / "missing" / "x.txt"), "x");
+    AtomicWriteResult r = writeFileAtomically(utf8Of(root / "missing" / "x.txt"), "x");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.createFailed);
     EXPECT_EQ(r.error, ENOENT);
+    fs::create_directories(root / "sub");
+    r = writeFileAtomically(utf8Of(root / "sub"), "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.createFailed);
+    EXPECT_TRUE(fs::is_directory(root / "sub"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 1);   // no temporary file left
 }
 
 TEST_F(TempFolder, DataFilesAreFoundInFoldersWithUtf8Names)

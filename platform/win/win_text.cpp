@@ -52,6 +52,8 @@ int errnoFromWin(unsigned long code)
         return EINVAL;
     case ERROR_BAD_EXE_FORMAT:
         return ENOEXEC;
+    case ERROR_DIRECTORY:
+        return EISDIR;
     case ERROR_DEVICE_REMOVED:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_BAD_COMMAND:
