@@ -17,11 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Windows 10 calls (CancelIoEx, PROC_THREAD_ATTRIBUTE_HANDLE_LIST); the C and C++ runtimes linked
 # in statically, so the programs run without mingw's DLLs beside them.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Files and standard streams in binary mode (mingw's binmode.o): what a program writes is the same
 # bytes on both systems (LF line ends in generated sources, board data unchanged).
-set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "/usr/${VORN_MINGW}/lib/binmode.o")
-set(CMAKE_C_STANDARD_LIBRARIES_INIT "/usr/${VORN_MINGW}/lib/binmode.o")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ /usr/${VORN_MINGW}/lib/binmode.o")
 
 # GoogleTest is compiled from Debian's source package.
 set(VORN_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source folder")

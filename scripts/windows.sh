@@ -97,5 +97,8 @@ say "vornsim on $(readlink -f "$link") as $com"
 
 say "testing under wine"
 export VORN_TEST_COM=$com
-(cd "$build" && ctest --output-on-failure -j2 --timeout 300)
+# Left out under wine: the glyphgen tests that run Linux tools on its output (gcc, avr-gcc,
+# avr-as, avra) and the one that writes to /dev/full.
+skip='GlyphgenTest\.(AsmOutputIsAcceptedByAvra|GasOutputIsAcceptedByAvrAs|GeneratedSourceCompilesWith|WriteErrorOnTheOutput)'
+(cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip")
 say "tested after $(elapsed)"
