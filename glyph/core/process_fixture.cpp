@@ -1,33 +1,38 @@
 #include "process_fixture.h"
 
-#include "platform/atomic_file.h"
-#include "platform/child_process.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace glyph::testing {
 
 int runProcess(const std::vector<std::string>& argv, const std::string& workDir,
                const std::string& stdoutPath, const std::string& stderrPath)
 {
-    ChildProcess::Options options;
-    options.argv = argv;
-    options.workDir = workDir;
-    int error = 0;
-    auto child = ChildProcess::start(options, &error);
-    if (!child)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
         return -1;
-    // Both pipes are drained together, so a program that fills one never stalls.
-    std::string out, err;
-    bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen) {
-        if (outOpen && child->readStdout(out, 10) < 0)
-            outOpen = false;
-        if (errOpen && child->readStderr(err, 10) < 0)
-            errOpen = false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
     }
-    child->wait(-1);
-    if (!writeFileAtomically(stdoutPath, out).ok || !writeFileAtomically(stderrPath, err).ok)
-        return -1;
-    return child->killedBySignal() ? -1 : child->exitStatus();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace glyph::testing
