@@ -3,6 +3,17 @@
 // hand or from a debugger.
 #include <cstdlib>
 
+#ifdef _WIN32
+namespace {
+// setenv(name, value, 0) of POSIX: set only when not set already.
+void setenv(const char* name, const char* value, int)
+{
+    if (!std::getenv(name))
+        _putenv_s(name, value);
+}
+}  // namespace
+#endif
+
 namespace {
 struct TestEnvironment {
     TestEnvironment() {

@@ -8,6 +8,11 @@
 // Destroying a ChildProcess that still runs kills it (SIGKILL; its whole group when it leads one)
 // and reaps it. The pipes are non-blocking: a read with a time-out of 0 takes what is waiting and
 // never blocks, so a GUI timer may poll them.
+//
+// On Windows (platform/win/child_process_win.cpp) the program is started with CreateProcessW from a
+// command line quoted so that each argument arrives unsplit, inside a job object: kill and
+// killGroup end the program and everything it started (killGroup the whole job, as a build's
+// compiler passes must end with it), with exit code 128 + the signal number given.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,14 @@
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
+
+#ifdef _WIN32
+// Windows has no SIGKILL; the number is only carried into the exit status of a killed program.
+#include <csignal>
+#ifndef SIGKILL
+#define SIGKILL 9
+#endif
+#endif
 
 class ChildProcess {
 public:
@@ -64,6 +77,15 @@ private:
     int readPipe(int& fd, std::string& out, int timeoutMs, std::size_t maxBytes = SIZE_MAX);
     void reaped(int status);
 
+#ifdef _WIN32
+    int readHandle(void*& pipe, std::string& out, int timeoutMs, std::size_t maxBytes);
+    void endWith(int status, int signal);
+    void* process_ = nullptr;   // HANDLE of the program
+    void* job_ = nullptr;       // the job object holding it and its children
+    void* outPipe_ = nullptr;
+    void* errPipe_ = nullptr;
+    void* inPipe_ = nullptr;
+#endif
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;

@@ -1,26 +1,11 @@
 // Data file look-up beside the program or in the installed share folder; version and info words.
 #include "platform/program_files.h"
 
-#include <unistd.h>
-
-#include <sys/stat.h>
+#include <filesystem>
 
 #ifndef VORN_SUITE_VERSION
 #define VORN_SUITE_VERSION "0"
 #endif
-
-std::string executableFolder()
-{
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return ".";
-    const std::string path(buffer.data(), static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 std::vector<std::string> dataFileCandidates(const std::string& programFolder, const std::string& name)
 {
@@ -35,8 +20,10 @@ std::string findDataFile(const std::string& programFolder, const std::string& na
 {
     const std::vector<std::string> candidates = dataFileCandidates(programFolder, name);
     for (const std::string& candidate : candidates) {
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        std::error_code error;
+        // The names are UTF-8; a char8_t path keeps them so on Windows too.
+        const std::u8string utf8(candidate.begin(), candidate.end());
+        if (std::filesystem::is_regular_file(std::filesystem::path(utf8), error))
             return candidate;
     }
     return candidates.front();

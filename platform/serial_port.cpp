@@ -245,6 +245,11 @@ void SerialPort::cancel()
     [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &c, 1);
 }
 
+SerialLineState SerialPort::lineState() const
+{
+    return readLineState(fd_);
+}
+
 SerialLineState readLineState(int fd)
 {
     SerialLineState s;

@@ -9,7 +9,14 @@
 // from then on reads, waits and writes fail at once without touching the descriptor, whose poll
 // would report "readable" forever and make a reading loop spin.
 // readLineState reads the settings of any terminal descriptor back (a pseudo-terminal's master
-// reports its slave's settings), which tests use to check what was applied.
+// reports its slave's settings), which tests use to check what was applied; lineState() reads back
+// the settings of an open port on either system.
+//
+// On Windows (platform/win/serial_port_win.cpp) the same interface sits on a COM port opened for
+// overlapped I/O: "COM5", "COM10" and "\\.\COM10" are accepted, the rate goes into the DCB as
+// given (14400 and 28800 included), waits end early on the cancel event, and a port that another
+// program holds fails with EBUSY ("port in use") rather than a permission error; a named object per
+// port gives the same answer where the driver shares the port (wine, some virtual ports).
 #pragma once
 
 #include <atomic>
@@ -20,6 +27,8 @@
 
 // The baud rates offered to the user.
 inline constexpr int kSerialBauds[] = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
+
+struct SerialLineState;
 
 class SerialPort {
 public:
@@ -54,6 +63,9 @@ public:
     // Wakes every waiting thread; further reads return -2. Call before releasing the port.
     void cancel();
 
+    // The settings the driver holds now (ok false when they cannot be read).
+    SerialLineState lineState() const;
+
     // The device hung up or failed; the port stays unusable until it is closed and opened again.
     bool hungUp() const { return hungUp_; }
     int lastError() const { return lastError_; }
@@ -65,6 +77,16 @@ private:
     int pollFor(short events, int timeoutMs);
 
     int fd_ = -1;
+#ifdef _WIN32
+    int fillBuffer(int timeoutMs);   // reads what comes within timeoutMs into buffer_
+    void* handle_ = nullptr;          // the port, opened for overlapped I/O
+    void* cancelEvent_ = nullptr;     // manual-reset, set by cancel()
+    void* readEvent_ = nullptr;
+    void* writeEvent_ = nullptr;
+    void* claim_ = nullptr;           // named mutex that marks the port as taken by this suite
+    int baud_ = 9600;
+    std::mutex writeMutex_;
+#endif
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::string path_;

@@ -1,6 +1,8 @@
 // A TCP stream socket to the board's gateway: connect with a time-out, send, and read one byte
 // with a time-out from a small receive buffer. cancel() wakes a reader so that the socket can be
 // released while another thread waits in it.
+// On Windows (platform/win/tcp_socket_win.cpp) the socket is a Winsock one: waits use an event bound
+// to the socket's network events together with a cancel event; errors are given as errno values.
 #pragma once
 
 #include <atomic>
@@ -35,6 +37,11 @@ private:
     TcpSocket() = default;
     int pollFor(short events, int timeoutMs);
 
+#ifdef _WIN32
+    unsigned long long socket_ = ~0ull;   // SOCKET
+    void* netEvent_ = nullptr;            // signalled by the socket's network events
+    void* cancelEvent_ = nullptr;         // manual-reset, set by cancel()
+#endif
     int fd_ = -1;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

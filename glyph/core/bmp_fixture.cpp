@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -115,10 +117,16 @@ BmpParams fontStrip(const std::vector<int>& glyphWidths, int height, int margin,
 
 std::string makeTempDir()
 {
-    std::string templ = "/tmp/glyphtestXXXXXX";
-    if (!mkdtemp(templ.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return templ;
+    // A new folder of a random name (create_directory fails on a name that exists).
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() /
+                               ("glyphtest" + std::to_string(random()) + "_" + std::to_string(random()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec))
+            return candidate.generic_string();
+    }
+    throw std::runtime_error("no temporary folder could be made");
 }
 
 } // namespace glyph::testing

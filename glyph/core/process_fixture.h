@@ -1,4 +1,4 @@
-// Test helper: runs a program from an argument vector (posix_spawn, no
+// Test helper: runs a program from an argument vector (posix_spawn, on Windows ChildProcess; no
 // shell) in a given folder, with its standard output and error output sent
 // to files, and returns its exit status.
 #pragma once

@@ -1,10 +1,8 @@
 #include "linereader.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/read_file.h"
 
 namespace vorn::viewer {
 namespace {
@@ -16,7 +14,7 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& path) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = openForReading(path);
     if (fd_ < 0) return false;
     if (buffer_.size() != kBufferSize) buffer_.resize(kBufferSize);
     begin_ = end_ = 0;
@@ -26,18 +24,17 @@ bool LineReader::open(const std::string& path) {
 }
 
 void LineReader::close() {
-    if (fd_ >= 0) ::close(fd_);
+    closeDescriptor(fd_);
     fd_ = -1;
 }
 
 std::int64_t LineReader::fileLength() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
-    return std::int64_t(st.st_size);
+    const std::int64_t size = descriptorSize(fd_);
+    return size < 0 ? 0 : size;
 }
 
 bool LineReader::seek(std::int64_t position) {
-    if (fd_ < 0 || position < 0 || ::lseek(fd_, off_t(position), SEEK_SET) < 0) return false;
+    if (!seekDescriptor(fd_, position)) return false;
     begin_ = end_ = 0;
     bufferOffset_ = lineStart_ = position_ = position;
     eof_ = false;
@@ -53,8 +50,7 @@ bool LineReader::fill() {
         begin_ = 0;
     }
     while (end_ < buffer_.size()) {
-        ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got < 0 && errno == EINTR) continue;
+        const std::int64_t got = readDescriptor(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (got <= 0) {
             eof_ = true;
             break;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 

@@ -2,8 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -277,12 +276,15 @@ TEST(Loader, FailuresAndSmallFiles) {
 TEST(Loader, ReadsBeyondTwoGigabytes) {
     ScratchDir dir;
     std::string p = dir.file("sparse.adc");
-    int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
     const std::int64_t far = 3LL << 30;
     const char line[] = "2008:03:05 14:07:09;42\n";
-    ASSERT_EQ(::pwrite(fd, line, sizeof line - 1, off_t(far)), ssize_t(sizeof line - 1));
-    ::close(fd);
+    {
+        // Written past the end: a sparse file where the file system has them.
+        std::ofstream out(p, std::ios::binary);
+        out.seekp(std::streamoff(far));
+        out.write(line, sizeof line - 1);
+        ASSERT_TRUE(out.good());
+    }
     LineReader r;
     ASSERT_TRUE(r.open(p));
     EXPECT_EQ(r.fileLength(), far + std::int64_t(sizeof line - 1));

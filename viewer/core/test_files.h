@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace vorn::viewer::testing {
@@ -11,8 +12,14 @@ namespace vorn::viewer::testing {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vornviewer-XXXXXX").string();
-        if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
+        // A new folder of a random name (create_directory fails on a name that exists).
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() /
+                                   ("vornviewer-" + std::to_string(random()) + "-" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.generic_string();
+        }
     }
     ~ScratchDir() {
         std::error_code ec;

@@ -1,0 +1,19 @@
+// The running executable's folder, from /proc/self/exe; see program_files.h.
+#include "platform/program_files.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+std::string executableFolder()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return ".";
+    const std::string path(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
