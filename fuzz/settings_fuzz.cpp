@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     windowSizeFromSettings(settings);
     debugFlag(settings);
-    armCompileMode(settings);
+    armcdtMode(settings);
     const SettingsCopies copies = settingsTakeCopies(settings);
     startupBaudText(copies.baudText, 'S');
 

@@ -2,6 +2,10 @@
 // (core/command_ids.h) in the places and order the window shows them.
 #include "app/window_layout.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "app/terminal_top.h"
 #include "config/clock_setting.h"
 #include "config/config_session.h"
 #include "core/command_ids.h"
@@ -20,17 +24,37 @@ namespace {
 constexpr int kConfigTab = 1;
 constexpr int kMacrosTab = 3;
 
+// The terminal view's top under a tab: the tab's rule, or the height its feature reports.
+std::function<int(int, int)> terminalTopOf(const TermProgram& program) {
+    auto inputsHeader = std::make_shared<InputsHeaderRule>();
+    return [&program, inputsHeader](int page, int clientHeight) {
+        const auto& tops = program.host.terminalTop;
+        const auto featureTop = tops.find(page);
+        const bool reported = featureTop != tops.end() && featureTop->second;
+        LayoutInputs in;
+        in.page = page;
+        in.clientHeight = clientHeight;
+        if (reported && page == kConfigTab) in.configGridHeight = featureTop->second();
+        in.inputsHeaderHeight = inputsHeader->apply(46);
+        in.macrosHeaderHeight = 30;
+        int y = terminalTop(in);
+        if (page != kConfigTab && reported) y = std::max(30, std::min(featureTop->second(), clientHeight - 110));
+        return y;
+    };
+}
+
 }  // namespace
 
 WindowLayout vorntermLayout(const TermProgram& program) {
     const Catalogue& texts = program.texts;
     auto text = [&](const char* key) { return msgText(texts, key); };
     auto english = [](const char* key) { return std::string(msgLookup(key, 'e').value_or("")); };
-    const bool armMode = armCompileMode(program.settings);
+    const bool armMode = armcdtMode(program.settings);
     const bool debug = debugFlag(program.settings);
     const bool defaultProduct = program.product.isDefaultProduct();
     const int x0 = armMode ? 10 : 98;
     WindowLayout l;
+    l.terminalTop = terminalTopOf(program);
 
     // The toolbar.
     if (!armMode) {

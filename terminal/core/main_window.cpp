@@ -83,7 +83,7 @@ const int kOwnActions[] = {cmd::kVerbose,   cmd::kTerminalMode,    cmd::kModemMo
 }  // namespace
 
 MainWindow::MainWindow(TermProgram& app) : app_(app) {
-    armMode_ = armCompileMode(app_.settings);
+    armMode_ = armcdtMode(app_.settings);
     debug_ = debugFlag(app_.settings);
     x0_ = armMode_ ? 10 : 98;
     ownActions_.insert(std::begin(kOwnActions), std::end(kOwnActions));
@@ -751,17 +751,7 @@ void MainWindow::layoutWindow() {
     const int barH = tabBar_->sizeHint().height();
     pane_->setGeometry(0, barH - 1, W2, std::max(0, H2 - barH + 1));
 
-    LayoutInputs in;
-    in.page = page;
-    in.clientHeight = H2;
-    if (auto it = app_.host.terminalTop.find(page); it != app_.host.terminalTop.end() && it->second && page == 1)
-        in.configGridHeight = it->second();
-    in.inputsHeaderHeight = inputsHeader_.apply(46);
-    in.macrosHeaderHeight = 30;
-    int y = terminalTop(in);
-    if (page != 1)
-        if (auto it = app_.host.terminalTop.find(page); it != app_.host.terminalTop.end() && it->second)
-            y = std::max(30, std::min(it->second(), H2 - 110));
+    const int y = app_.layout.terminalTop ? app_.layout.terminalTop(page, H2) : 30;
     termWidget_->setGeometry(10, y, std::max(0, W2 - 20), std::max(0, H2 - y - 10));
 
     for (auto& [p, w] : pages_) {

@@ -97,7 +97,6 @@ private:
     bool lastOpen_ = false;
     int shownPage_ = 0;
     Stopwatch stopwatch_;
-    InputsHeaderRule inputsHeader_;
     std::map<int, QAction*> actions_;
     std::map<int, QWidget*> controls_;   // toolbar and status line controls by id
     std::map<int, QWidget*> pages_;      // main tab page index -> page widget

@@ -92,7 +92,7 @@ int settingsSave(const Settings& settings, std::ostream& err) {
 }
 
 bool debugFlag(const Settings& settings) { return flagSet(settings, "debug"); }
-bool armCompileMode(const Settings& settings) { return flagSet(settings, "armcdt"); }
+bool armcdtMode(const Settings& settings) { return flagSet(settings, "armcdt"); }
 
 int settingInt(std::string_view text) {
     std::size_t i = 0;

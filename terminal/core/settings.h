@@ -43,7 +43,7 @@ int settingsLoad(Settings& settings);
 int settingsSave(const Settings& settings, std::ostream& err);
 
 bool debugFlag(const Settings& settings);       // `debug` non-empty and not "0"
-bool armCompileMode(const Settings& settings);  // `armcdt` non-empty and not "0"
+bool armcdtMode(const Settings& settings);  // `armcdt` non-empty and not "0"
 
 // The values the program keeps outside the table while it runs. Upload115200 is not among them:
 // the Upload tab reads and writes it in the table itself.

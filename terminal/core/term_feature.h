@@ -22,8 +22,8 @@
 //           host.commands[kCmdNotesClear] = [this](const std::string&) { page_->clear(); };
 //           addTickWork(host, TickStage::Main, tick_order::kNotes, [this] { page_->refresh(); });
 //           host.modelChanged.push_back([this] { page_->setModel(board_.modelLetter()); });
-//           ctx_.session->subscribeLines(line_order::kNotes, [this](const std::string& line) { keep(line); },
-//                                        LineDelivery::Always);   // receive thread
+//           ctx_.rx->subscribeLines(line_order::kNotes, [this](const std::string& line) { keep(line); },
+//                                   LineDelivery::Always);   // receive thread
 //       }
 //   private: ...
 //   };

@@ -142,8 +142,8 @@ std::string TermView::countersText() const {
            std::to_string(counters_[4].load());
 }
 
-std::string terminalTitle(const std::string& productName, bool armCompileMode) {
+std::string terminalTitle(const std::string& productName, bool armcdtMode) {
     const std::string version = std::to_string(ProductIdentity::kVersion);
-    if (armCompileMode) return "ARM Compile Download Terminal " + version;
+    if (armcdtMode) return "ARM Compile Download Terminal " + version;
     return productName + " Terminal " + version;
 }

@@ -79,4 +79,4 @@ private:
 };
 
 // The main window's title: "<product> Terminal 1404", or "ARM Compile Download Terminal 1404".
-std::string terminalTitle(const std::string& productName, bool armCompileMode);
+std::string terminalTitle(const std::string& productName, bool armcdtMode);

@@ -26,26 +26,6 @@ std::string controlFailureLine(int id, std::string_view kind, std::string_view t
 // The pixel height of the printer font: fontvarsize scaled by the printer's pixels per inch / 100.
 int printerFontPixelHeight(int fontSize, int printerDpi);
 
-// Where the terminal view starts in the main tab control (client height h2) for page:
-// 0 terminal, 1 configuration, 2 inputs, 3 macros, 4 upload, 5 compile. The view keeps at least
-// 100 pixels and starts at 30 or lower.
-struct LayoutInputs {
-    int page = 0;
-    int clientHeight = 0;        // H2
-    int configGridHeight = 0;    // 0 while the grid is empty
-    int inputsHeaderHeight = 0;  // hI
-    int macrosHeaderHeight = 0;  // hM
-    bool planOrDataSelected = false;
-};
-int terminalTop(const LayoutInputs& in);
-
-// The inputs tab header height: the first value of 101 or more is replaced by 46 until a value
-// below 101 has been seen once.
-struct InputsHeaderRule {
-    bool sawSmall = false;
-    int apply(int computed);
-};
-
 // The stopwatch of the status line, on a monotonic clock in tenths of a second.
 struct Stopwatch {
     enum State { Stopped = 0, Running = 1, StartRequested = 2, StopRequested = 3 };

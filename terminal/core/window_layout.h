@@ -5,6 +5,8 @@
 // from the catalogue by whoever fills the layout).
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -62,4 +64,7 @@ struct WindowLayout {
     std::vector<MenuLayout> menus;   // before the window's own log, help and debug entries
     std::vector<TabLayout> tabs;
     std::vector<StatusPlaceLayout> statusPlaces;
+    // Where the terminal view starts under main tab `page` in a tab area of clientHeight pixels
+    // (the pages above it fill the rest). Unset: 30, the view under the tab bar.
+    std::function<int(int page, int clientHeight)> terminalTop;
 };
