@@ -19,9 +19,9 @@ std::int64_t sampleIntervalMs(std::string_view ad);
 // A fixture fault: column `column` (1..3) of the records reads `value`; in every record, or only in
 // the `onlyRecord`-th (from 1) of each logging run.
 struct RecordOverride {
-  int column = 1;
-  long value = 0;
-  long onlyRecord = 0;
+    int column = 1;
+    long value = 0;
+    long onlyRecord = 0;
 };
 
 // `count` records from `startMs` (board clock, calendar milliseconds) on, `intervalMs` apart.

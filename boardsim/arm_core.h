@@ -22,30 +22,30 @@ inline constexpr std::uint32_t kMonitorReturnAddress = 0x00300100;
 inline constexpr std::uint32_t kMonitorStackTop = kRamBase + kRamSize;
 
 struct ArmRun {
-  enum class End { Returned, Reset, Fault, BudgetSpent } end = End::Fault;
-  std::uint32_t pc = 0;      // where the core stopped
-  std::uint32_t sp = 0;      // stack pointer at the end
-  std::string detail;        // the emulator's error text for a fault
+    enum class End { Returned, Reset, Fault, BudgetSpent } end = End::Fault;
+    std::uint32_t pc = 0;  // where the core stopped
+    std::uint32_t sp = 0;  // stack pointer at the end
+    std::string detail;    // the emulator's error text for a fault
 };
 
 class ArmCore {
- public:
-  // Opens the emulator; null with a message when it cannot.
-  static std::unique_ptr<ArmCore> create(std::string& error);
-  ~ArmCore();
-  ArmCore(const ArmCore&) = delete;
-  ArmCore& operator=(const ArmCore&) = delete;
+public:
+    // Opens the emulator; null with a message when it cannot.
+    static std::unique_ptr<ArmCore> create(std::string& error);
+    ~ArmCore();
+    ArmCore(const ArmCore&) = delete;
+    ArmCore& operator=(const ArmCore&) = delete;
 
-  ArmRun run(ProcessorBus& bus, std::uint32_t entry, std::uint64_t budget,
-             std::uint32_t stackPointer = kMonitorStackTop);
+    ArmRun run(ProcessorBus& bus, std::uint32_t entry, std::uint64_t budget,
+               std::uint32_t stackPointer = kMonitorStackTop);
 
-  // Called for every store into RAM during a run (tests watch the stack with it).
-  std::function<void(std::uint32_t address, unsigned size)> onRamWrite;
+    // Called for every store into RAM during a run (tests watch the stack with it).
+    std::function<void(std::uint32_t address, unsigned size)> onRamWrite;
 
- private:
-  ArmCore() = default;
-  struct Engine;
-  std::unique_ptr<Engine> engine_;
+private:
+    ArmCore() = default;
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace vorn::boardsim

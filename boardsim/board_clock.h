@@ -10,7 +10,7 @@
 namespace vorn::boardsim {
 
 struct BoardClock {
-  std::int64_t offsetMs = 0;  // board time minus host local wall time
+    std::int64_t offsetMs = 0;  // board time minus host local wall time
 };
 
 // Milliseconds since 1970-01-01 00:00 of a calendar date and time (no time zone).

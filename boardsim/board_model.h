@@ -24,12 +24,12 @@ bool isSupportedBaud(int baud);
 
 // One boot loader: how it announces itself and how it takes the image.
 struct LoaderKind {
-  char modelLetter;
-  const char* banner;   // the line printed after "dl"
-  int blockSize;        // image bytes per block (a flash page)
-  int blockCount;       // blocks of the application area
-  int baud;             // line speed while the loader runs
-  bool binaryBlocks;    // true: block protocol (model S); false: address-echo protocol
+    char modelLetter;
+    const char* banner;  // the line printed after "dl"
+    int blockSize;       // image bytes per block (a flash page)
+    int blockCount;      // blocks of the application area
+    int baud;            // line speed while the loader runs
+    bool binaryBlocks;   // true: block protocol (model S); false: address-echo protocol
 };
 
 // The loader of a model. Model E has two loader generations: the older one ("Download",

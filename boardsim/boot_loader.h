@@ -16,26 +16,26 @@
 namespace vorn::boardsim {
 
 struct FlashMemory {
-  std::vector<std::uint8_t> bytes;  // the whole flash, erased bytes are 0xFF
-  std::size_t highWater = 0;        // one past the highest byte written
-  bool written = false;             // something was stored since the last save
+    std::vector<std::uint8_t> bytes;  // the whole flash, erased bytes are 0xFF
+    std::size_t highWater = 0;        // one past the highest byte written
+    bool written = false;             // something was stored since the last save
 };
 
 void eraseFlash(FlashMemory& flash, std::size_t size);
 
 struct BootLoader {
-  const LoaderKind* kind = nullptr;
-  enum class Phase { Idle, AddressLow, AddressHigh, Block } phase = Phase::Idle;
-  std::uint32_t address = 0;      // address of the block being received
-  std::uint32_t nextBinary = 0;   // block protocol: where the next block goes
-  std::string block;              // bytes of the block received so far
-  std::string text;               // text received between blocks
-  long blocksDone = 0;            // blocks received whole
-  long ackStopAfter = -1;         // >= 0: no acknowledgement once this many blocks were taken
-  bool silent = false;            // stopped acknowledging (fault injection)
-  bool left = false;              // "go" was received, or the last block of the area
-  bool leftByCommand = false;     // left by "go"
-  bool leftForMonitor = false;    // model S: left by "samba" for the processor's ROM monitor
+    const LoaderKind* kind = nullptr;
+    enum class Phase { Idle, AddressLow, AddressHigh, Block } phase = Phase::Idle;
+    std::uint32_t address = 0;     // address of the block being received
+    std::uint32_t nextBinary = 0;  // block protocol: where the next block goes
+    std::string block;             // bytes of the block received so far
+    std::string text;              // text received between blocks
+    long blocksDone = 0;           // blocks received whole
+    long ackStopAfter = -1;        // >= 0: no acknowledgement once this many blocks were taken
+    bool silent = false;           // stopped acknowledging (fault injection)
+    bool left = false;             // "go" was received, or the last block of the area
+    bool leftByCommand = false;    // left by "go"
+    bool leftForMonitor = false;   // model S: left by "samba" for the processor's ROM monitor
 };
 
 // Starts the loader of a kind; ackStopAfter < 0 means it always acknowledges.
@@ -43,7 +43,6 @@ void startLoader(BootLoader& loader, const LoaderKind& kind, long ackStopAfter);
 
 // Feeds received bytes; returns the bytes the loader answers. Stops consuming at the byte that
 // makes the loader leave and returns how many bytes it consumed in `consumed`.
-std::string loaderReceive(BootLoader& loader, FlashMemory& flash, std::string_view bytes,
-                          std::size_t& consumed);
+std::string loaderReceive(BootLoader& loader, FlashMemory& flash, std::string_view bytes, std::size_t& consumed);
 
 }  // namespace vorn::boardsim

@@ -11,10 +11,10 @@
 namespace vorn::boardsim {
 
 struct CardDownload {
-  bool open = false;
-  std::string name;
-  std::string data;
-  unsigned long sum = 0;  // sum of the bytes received
+    bool open = false;
+    std::string name;
+    std::string data;
+    unsigned long sum = 0;  // sum of the bytes received
 };
 
 enum class FdResult { Ok, DataOk, Error };

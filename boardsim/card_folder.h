@@ -9,15 +9,15 @@
 namespace vorn::boardsim {
 
 class FolderCard : public CardStore {
- public:
-  explicit FolderCard(std::string folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> readFile(const std::string& name) override;
-  bool writeFile(const std::string& name, std::string_view data) override;
-  bool removeFile(const std::string& name) override;
-  std::vector<std::pair<std::string, std::size_t>> listFiles() override;
+public:
+    explicit FolderCard(std::string folder) : folder_(std::move(folder)) {}
+    std::optional<std::string> readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, std::string_view data) override;
+    bool removeFile(const std::string& name) override;
+    std::vector<std::pair<std::string, std::size_t>> listFiles() override;
 
- private:
-  std::string folder_;
+private:
+    std::string folder_;
 };
 
 // Largest card file the simulator sends.

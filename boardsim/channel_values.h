@@ -19,8 +19,7 @@ double millivoltsOf(Model model, long raw);
 // The value text of one channel, "a5: 1234 567.89 =5.67", or empty when the board has no such
 // channel or it is switched off ("-" or no definition).
 // pinned: raw values fixed by --raw, by channel (null or missing: the made-up value).
-std::string channelValue(const ParamSet& set, Model model, int channel,
-                         const std::map<int, long>* pinned = nullptr);
+std::string channelValue(const ParamSet& set, Model model, int channel, const std::map<int, long>* pinned = nullptr);
 
 // The line for "a<n>": a blank and the channel's value text; empty when there is none.
 std::string channelValueLine(const ParamSet& set, Model model, int channel,
@@ -31,10 +30,10 @@ std::string allChannelValues(const ParamSet& set, Model model, const std::map<in
 
 // Where the raw values of a sampling line come from and how the real value is marked.
 struct SampleSource {
-  const std::map<int, long>* pinned = nullptr;  // --raw values win over everything
-  bool wave = false;        // --wave: each channel a sine over time, its own period
-  std::int64_t nowMs = 0;   // the time the line stands for (wave values)
-  char realMark = '=';      // model E's sampling lines mark the real value with '/'
+    const std::map<int, long>* pinned = nullptr;  // --raw values win over everything
+    bool wave = false;                            // --wave: each channel a sine over time, its own period
+    std::int64_t nowMs = 0;                       // the time the line stands for (wave values)
+    char realMark = '=';                          // model E's sampling lines mark the real value with '/'
 };
 
 // The wave's raw value of a channel at a time: a sine around half the full scale whose period is

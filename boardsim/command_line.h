@@ -14,10 +14,10 @@ namespace vorn::boardsim {
 std::vector<std::string> splitCommands(std::string_view line);
 
 struct ConfigItem {
-  enum class Kind { Value, Name, Type };
-  std::string id;
-  Kind kind = Kind::Value;
-  std::string text;
+    enum class Kind { Value, Name, Type };
+    std::string id;
+    Kind kind = Kind::Value;
+    std::string text;
 };
 
 // True when the command's first word holds '=' (an assignment rather than a named command).

@@ -29,15 +29,15 @@ inline constexpr std::uint32_t kFsrLockError = 1u << 2;
 inline constexpr std::uint32_t kFsrProgError = 1u << 3;
 
 struct FlashController {
-  std::uint32_t mode = 0;                   // flash mode register as written
-  std::array<std::uint32_t, kFlashPageSize / 4> latch{};  // erased: all ones
-  std::uint32_t nvmBits = 0;                // general-purpose NVM bits 0..2
-  std::uint32_t errors = 0;                 // lock and programming error of the last command
-  bool showLockBits = false;                // fault: the status shows all 16 lock bits set
-  bool refuseWrites = false;                // fault: page writes end with a lock error, nothing written
-  long busyReads = 0;                       // fault: status reads busy this often after a command
-  long busyLeft = 0;
-  std::vector<std::uint32_t> commands;      // every command word written, in order
+    std::uint32_t mode = 0;                                 // flash mode register as written
+    std::array<std::uint32_t, kFlashPageSize / 4> latch{};  // erased: all ones
+    std::uint32_t nvmBits = 0;                              // general-purpose NVM bits 0..2
+    std::uint32_t errors = 0;                               // lock and programming error of the last command
+    bool showLockBits = false;                              // fault: the status shows all 16 lock bits set
+    bool refuseWrites = false;                              // fault: page writes end with a lock error, nothing written
+    long busyReads = 0;                                     // fault: status reads busy this often after a command
+    long busyLeft = 0;
+    std::vector<std::uint32_t> commands;  // every command word written, in order
 };
 
 // A controller with an erased latch; faults from the options.

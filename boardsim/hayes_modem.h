@@ -13,48 +13,48 @@
 namespace vorn::boardsim {
 
 struct ModemOptions {
-  bool enabled = false;
-  int connectMs = 500;         // --modem-connect-ms: from ATD to CONNECT
-  bool busy = false;           // --modem-busy: every dial gets BUSY
-  std::string number;          // --modem-number N: only N answers; empty: any number
-  long dropAfter = -1;         // --modem-drop-after N: the remote hangs up after N board bytes
-  int guardMs = 1000;          // silence before and after "+++"
+    bool enabled = false;
+    int connectMs = 500;  // --modem-connect-ms: from ATD to CONNECT
+    bool busy = false;    // --modem-busy: every dial gets BUSY
+    std::string number;   // --modem-number N: only N answers; empty: any number
+    long dropAfter = -1;  // --modem-drop-after N: the remote hangs up after N board bytes
+    int guardMs = 1000;   // silence before and after "+++"
 };
 
 class HayesModem {
- public:
-  explicit HayesModem(const ModemOptions& options) : o_(options) {}
+public:
+    explicit HayesModem(const ModemOptions& options) : o_(options) {}
 
-  // Bytes from the PC at time nowMs; returns what reaches the board (data state only).
-  std::string fromPc(std::string_view bytes, std::int64_t nowMs);
-  // The board's output; returns what reaches the PC (nothing unless connected). May end the call
-  // (--modem-drop-after).
-  std::string fromBoard(std::string_view bytes);
-  // Timers: the connect after a dial, the escape after its guard time.
-  void poll(std::int64_t nowMs);
-  // The modem's own result lines waiting for the PC (taken once).
-  std::string takeReplies();
-  // When poll() next has something to do; -1 nothing pending.
-  std::int64_t nextWakeMs() const;
+    // Bytes from the PC at time nowMs; returns what reaches the board (data state only).
+    std::string fromPc(std::string_view bytes, std::int64_t nowMs);
+    // The board's output; returns what reaches the PC (nothing unless connected). May end the call
+    // (--modem-drop-after).
+    std::string fromBoard(std::string_view bytes);
+    // Timers: the connect after a dial, the escape after its guard time.
+    void poll(std::int64_t nowMs);
+    // The modem's own result lines waiting for the PC (taken once).
+    std::string takeReplies();
+    // When poll() next has something to do; -1 nothing pending.
+    std::int64_t nextWakeMs() const;
 
-  bool dataState() const { return state_ == State::Data; }
-  bool carrier() const { return state_ == State::Data || state_ == State::OnlineCommand; }
+    bool dataState() const { return state_ == State::Data; }
+    bool carrier() const { return state_ == State::Data || state_ == State::OnlineCommand; }
 
- private:
-  enum class State { Command, Dialling, Data, OnlineCommand };
-  void commandLine(const std::string& line, std::int64_t nowMs);
-  void reply(const char* text);
+private:
+    enum class State { Command, Dialling, Data, OnlineCommand };
+    void commandLine(const std::string& line, std::int64_t nowMs);
+    void reply(const char* text);
 
-  ModemOptions o_;
-  State state_ = State::Command;
-  std::string line_;               // command being typed
-  std::string replies_;
-  std::int64_t connectAt_ = 0;     // dialling: when the call is answered
-  bool dialFails_ = false;         // dialling: the answer is NO ANSWER
-  std::int64_t lastPcMs_ = -1000000;  // time of the PC's last byte
-  int pluses_ = 0;                 // '+' seen after a guard time of silence
-  std::int64_t thirdPlusMs_ = 0;
-  long boardBytes_ = 0;            // passed to the PC in this call
+    ModemOptions o_;
+    State state_ = State::Command;
+    std::string line_;  // command being typed
+    std::string replies_;
+    std::int64_t connectAt_ = 0;        // dialling: when the call is answered
+    bool dialFails_ = false;            // dialling: the answer is NO ANSWER
+    std::int64_t lastPcMs_ = -1000000;  // time of the PC's last byte
+    int pluses_ = 0;                    // '+' seen after a guard time of silence
+    std::int64_t thirdPlusMs_ = 0;
+    long boardBytes_ = 0;  // passed to the PC in this call
 };
 
 }  // namespace vorn::boardsim

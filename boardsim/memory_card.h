@@ -16,23 +16,23 @@
 namespace vorn::boardsim {
 
 class CardStore {
- public:
-  virtual ~CardStore() = default;
-  virtual std::optional<std::string> readFile(const std::string& name) = 0;
-  virtual bool writeFile(const std::string& name, std::string_view data) = 0;
-  virtual bool removeFile(const std::string& name) = 0;
-  // Names and sizes of the card's files, sorted by name.
-  virtual std::vector<std::pair<std::string, std::size_t>> listFiles() = 0;
+public:
+    virtual ~CardStore() = default;
+    virtual std::optional<std::string> readFile(const std::string& name) = 0;
+    virtual bool writeFile(const std::string& name, std::string_view data) = 0;
+    virtual bool removeFile(const std::string& name) = 0;
+    // Names and sizes of the card's files, sorted by name.
+    virtual std::vector<std::pair<std::string, std::size_t>> listFiles() = 0;
 };
 
 // A card held in memory (tests).
 class MemoryCard : public CardStore {
- public:
-  std::map<std::string, std::string> files;
-  std::optional<std::string> readFile(const std::string& name) override;
-  bool writeFile(const std::string& name, std::string_view data) override;
-  bool removeFile(const std::string& name) override;
-  std::vector<std::pair<std::string, std::size_t>> listFiles() override;
+public:
+    std::map<std::string, std::string> files;
+    std::optional<std::string> readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, std::string_view data) override;
+    bool removeFile(const std::string& name) override;
+    std::vector<std::pair<std::string, std::size_t>> listFiles() override;
 };
 
 // A card file name is a plain base name: 1..64 characters, no path separator, no control
@@ -53,11 +53,11 @@ std::string cardListingLine(const std::string& name, std::size_t size);
 inline constexpr std::size_t kBinaryBytesPerLine = 32;
 
 struct Upload {
-  std::string name;
-  std::string data;      // the whole card file
-  std::size_t pos = 0;   // next byte to send
-  bool binary = false;
-  long lines = 0;        // data lines handed out
+    std::string name;
+    std::string data;     // the whole card file
+    std::size_t pos = 0;  // next byte to send
+    bool binary = false;
+    long lines = 0;  // data lines handed out
 };
 
 // Prepares an upload of `data`. A resume text that starts with a time stamp makes the upload

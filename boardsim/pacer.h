@@ -9,9 +9,9 @@
 namespace vorn::boardsim {
 
 struct Pacer {
-  int baud = 0;              // 0: unpaced, everything goes out at once
-  std::int64_t lineFree = 0; // when the line has sent every byte handed out so far
-  bool idle = true;          // nothing was waiting at the last look
+    int baud = 0;               // 0: unpaced, everything goes out at once
+    std::int64_t lineFree = 0;  // when the line has sent every byte handed out so far
+    bool idle = true;           // nothing was waiting at the last look
 };
 
 // Most line time a late wake-up may make up at once; beyond that the line simply lost time.

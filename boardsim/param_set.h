@@ -12,18 +12,18 @@
 namespace vorn::boardsim {
 
 struct BoardParam {
-  std::string id;           // 1..6 characters, e.g. "ad", "a12", "gre3"
-  std::string value;        // as the board lists it; never holds a blank unless a macro
-  std::string description;  // what the parameter is for (shown by "help <id>")
-  std::string name;         // channels only: the ".name" item
-  std::string type;         // channels only: the ".type" item
-  bool statistics = false;  // a counter the board keeps; not configuration, "z;" leaves it
-  bool channel = false;     // a0, a1, ...
-  bool macro = false;       // m0, m1, ...: value may hold blanks and ';', listed on its own line
+    std::string id;           // 1..6 characters, e.g. "ad", "a12", "gre3"
+    std::string value;        // as the board lists it; never holds a blank unless a macro
+    std::string description;  // what the parameter is for (shown by "help <id>")
+    std::string name;         // channels only: the ".name" item
+    std::string type;         // channels only: the ".type" item
+    bool statistics = false;  // a counter the board keeps; not configuration, "z;" leaves it
+    bool channel = false;     // a0, a1, ...
+    bool macro = false;       // m0, m1, ...: value may hold blanks and ';', listed on its own line
 };
 
 struct ParamSet {
-  std::vector<BoardParam> params;
+    std::vector<BoardParam> params;
 };
 
 // Longest value the board stores; longer values are cut.

@@ -24,12 +24,12 @@ inline constexpr std::uint32_t kResetControllerBase = 0xFFFFFD00;
 inline constexpr std::uint32_t kMemoryControllerBase = 0xFFFFFF00;
 
 struct ProcessorBus {
-  std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(kRamSize, 0);
-  FlashMemory* flash = nullptr;       // the board's flash
-  FlashController* controller = nullptr;
-  std::string transmitted;            // bytes written to the debug unit, not yet on the line
-  bool transmitMuted = false;         // fault: bytes written to the debug unit are lost
-  bool resetRequested = false;
+    std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(kRamSize, 0);
+    FlashMemory* flash = nullptr;  // the board's flash
+    FlashController* controller = nullptr;
+    std::string transmitted;     // bytes written to the debug unit, not yet on the line
+    bool transmitMuted = false;  // fault: bytes written to the debug unit are lost
+    bool resetRequested = false;
 };
 
 // 1, 2 or 4 bytes, little-endian; the address is taken as given (no alignment rules).

@@ -26,29 +26,29 @@
 namespace vorn::boardsim {
 
 struct MonitorOptions {
-  bool echo = true;              // false: the monitor does not echo (fault)
-  long nakBlock = -1;            // the N-th XMODEM block since start (from 1) is answered NAK once
-  bool noInvite = false;         // XMODEM never sends "C"
-  long flashBusyReads = 0;       // the flash status reads busy this often after every command
-  bool lockBits = false;         // the flash status shows all lock bits set
-  long noAckRun = -1;            // during the K-th "G" (from 1) bytes to the debug unit are lost
-  long silentAfterRuns = -1;     // after the N-th "G" has answered, the processor hangs
-  std::uint64_t budget = 5'000'000;  // instructions per "G" before the processor counts as hung
+    bool echo = true;                  // false: the monitor does not echo (fault)
+    long nakBlock = -1;                // the N-th XMODEM block since start (from 1) is answered NAK once
+    bool noInvite = false;             // XMODEM never sends "C"
+    long flashBusyReads = 0;           // the flash status reads busy this often after every command
+    bool lockBits = false;             // the flash status shows all lock bits set
+    long noAckRun = -1;                // during the K-th "G" (from 1) bytes to the debug unit are lost
+    long silentAfterRuns = -1;         // after the N-th "G" has answered, the processor hangs
+    std::uint64_t budget = 5'000'000;  // instructions per "G" before the processor counts as hung
 };
 
 struct RomMonitor {
-  enum class Phase { AutoBaud, Command, Receiving, Hung } phase = Phase::AutoBaud;
-  MonitorOptions options;
-  int syncBytes = 0;             // auto-baud: 0x80 bytes seen in a row
-  std::string command;           // characters of the command being received
-  ProcessorBus bus;
-  FlashController controller;
-  XmodemReceiver receiver;
-  std::unique_ptr<ArmCore> core; // made at the first "G"
-  long runs = 0;                 // "G" commands run since the monitor started
-  long blocksBefore = 0;         // XMODEM blocks of the transfers before the current one
-  bool resetRequested = false;   // the processor was reset: the board decides what starts
-  std::string lastError;         // why the last "G" hung (an emulator fault), for tracing
+    enum class Phase { AutoBaud, Command, Receiving, Hung } phase = Phase::AutoBaud;
+    MonitorOptions options;
+    int syncBytes = 0;    // auto-baud: 0x80 bytes seen in a row
+    std::string command;  // characters of the command being received
+    ProcessorBus bus;
+    FlashController controller;
+    XmodemReceiver receiver;
+    std::unique_ptr<ArmCore> core;  // made at the first "G"
+    long runs = 0;                  // "G" commands run since the monitor started
+    long blocksBefore = 0;          // XMODEM blocks of the transfers before the current one
+    bool resetRequested = false;    // the processor was reset: the board decides what starts
+    std::string lastError;          // why the last "G" hung (an emulator fault), for tracing
 };
 
 // A monitor after power-up, over the board's flash (erased flash stays as it is).
@@ -61,8 +61,8 @@ void restartMonitor(RomMonitor& monitor);
 // Received bytes; returns what the monitor sends. Stops taking bytes at a reset
 // (`consumed` tells how many were taken).
 // `flash` is the board's flash, the same at every call.
-std::string monitorReceive(RomMonitor& monitor, FlashMemory& flash, std::string_view bytes,
-                           std::int64_t nowMs, std::size_t& consumed);
+std::string monitorReceive(RomMonitor& monitor, FlashMemory& flash, std::string_view bytes, std::int64_t nowMs,
+                           std::size_t& consumed);
 
 // Time passes (XMODEM invitations and time-outs); returns what the monitor sends.
 std::string monitorTick(RomMonitor& monitor, FlashMemory& flash, std::int64_t nowMs);

@@ -7,233 +7,234 @@ namespace vorn::boardsim {
 namespace {
 
 bool toLong(const std::string& text, long& value) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && p == text.data() + text.size() && !text.empty();
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && p == text.data() + text.size() && !text.empty();
 }
 
 // "aN=V": channel N (0..255) shows raw value V.
 bool parsePinnedRaw(const std::string& text, std::map<int, long>& pinned) {
-  const std::size_t eq = text.find('=');
-  if (text.size() < 3 || text[0] != 'a' || eq == std::string::npos) return false;
-  long channel = 0, raw = 0;
-  if (!toLong(text.substr(1, eq - 1), channel) || channel < 0 || channel > 255) return false;
-  if (!toLong(text.substr(eq + 1), raw)) return false;
-  pinned[static_cast<int>(channel)] = raw;
-  return true;
+    const std::size_t eq = text.find('=');
+    if (text.size() < 3 || text[0] != 'a' || eq == std::string::npos) return false;
+    long channel = 0, raw = 0;
+    if (!toLong(text.substr(1, eq - 1), channel) || channel < 0 || channel > 255) return false;
+    if (!toLong(text.substr(eq + 1), raw)) return false;
+    pinned[static_cast<int>(channel)] = raw;
+    return true;
 }
 
 }  // namespace
 
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = "missing value after " + a;
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto number = [&](long& out, long low, long high) {
-      std::string text;
-      if (!value(text)) return false;
-      if (!toLong(text, out) || out < low || out > high) {
-        error = "bad number for " + a + ": " + text;
-        return false;
-      }
-      return true;
-    };
-    std::string text;
-    long n = 0;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--model") {
-      if (!value(text)) return false;
-      if (!parseModel(text, o.board.model)) {
-        error = "unknown model " + text + " (E, F, S or 2)";
-        return false;
-      }
-    } else if (a == "--firmware") {
-      if (!number(n, 400, 2999)) return false;
-      o.board.firmwareVersion = static_cast<int>(n);
-    } else if (a == "--raw") {
-      if (!value(text)) return false;
-      if (!parsePinnedRaw(text, o.board.pinnedRaw)) {
-        error = "bad --raw " + text + " (aN=V, N 0..255)";
-        return false;
-      }
-    } else if (a == "--wave") {
-      o.board.wave = true;
-    } else if (a == "--link") {
-      if (!value(o.linkPath)) return false;
-    } else if (a == "--tcp") {
-      if (!number(n, 0, 65535)) return false;
-      o.tcp = true;
-      o.tcpPort = static_cast<int>(n);
-    } else if (a == "--baud") {
-      if (!number(n, 0, 4000000)) return false;
-      o.board.baud = static_cast<int>(n);
-      o.paced = n > 0;
-    } else if (a == "--pace-input") {
-      o.paceInput = true;
-    } else if (a == "--echo") {
-      o.board.echo = true;
-    } else if (a == "--clock-offset") {
-      if (!number(n, -3'155'760'000L, 3'155'760'000L)) return false;
-      o.board.clockOffsetS = n;
-    } else if (a == "--extras") {
-      o.board.answerVer = o.board.answerTi = o.board.reportClock = true;
-      o.board.uploadOk = o.board.answerHelp = true;
-    } else if (a == "--answer-ver") {
-      o.board.answerVer = true;
-    } else if (a == "--answer-ti") {
-      o.board.answerTi = true;
-    } else if (a == "--report-clock") {
-      o.board.reportClock = true;
-    } else if (a == "--upload-ok") {
-      o.board.uploadOk = true;
-    } else if (a == "--answer-help") {
-      o.board.answerHelp = true;
-    } else if (a == "--missing-file-reply") {
-      if (!value(o.board.missingFileReply)) return false;
-    } else if (a == "--no-card-reply") {
-      if (!value(o.board.noCardReply)) return false;
-    } else if (a == "--refusal-reply") {
-      if (!value(o.board.refusalReply)) return false;
-    } else if (a == "--unknown-reply") {
-      if (!value(text)) return false;
-      o.board.unknownReply = text;
-    } else if (a == "--strict") {
-      o.board.strict = true;
-    } else if (a == "--factory") {
-      o.board.factoryStart = true;
-    } else if (a == "--slow-loader") {
-      o.board.slowLoader = true;
-    } else if (a == "--lf") {
-      o.board.lfOnly = true;
-    } else if (a == "--no-reply") {
-      o.board.noReply = true;
-    } else if (a == "--reply") {
-      if (!value(text)) return false;
-      o.board.replyText = text;
-    } else if (a == "--garbage") {
-      o.board.garbage = true;
-    } else if (a == "--split") {
-      o.board.split = true;
-    } else if (a == "--zero-in-replies") {
-      o.board.zeroInReplies = true;
-    } else if (a == "--modem") {
-      o.modem.enabled = true;
-    } else if (a == "--modem-connect-ms") {
-      if (!number(n, 0, 600000)) return false;
-      o.modem.connectMs = static_cast<int>(n);
-    } else if (a == "--modem-busy") {
-      o.modem.busy = true;
-    } else if (a == "--modem-number") {
-      if (!value(o.modem.number)) return false;
-    } else if (a == "--modem-drop-after") {
-      if (!number(o.modem.dropAfter, 0, 0x7fffffffL)) return false;
-    } else if (a == "--modem-guard-ms") {
-      if (!number(n, 0, 10000)) return false;
-      o.modem.guardMs = static_cast<int>(n);
-    } else if (a == "--seed") {
-      if (!number(n, 0, 0x7fffffff)) return false;
-      o.board.seed = static_cast<std::uint32_t>(n);
-    } else if (a == "--hangup-after") {
-      if (!number(o.hangupAfter, 0, 0x7fffffffffffffffL)) return false;
-    } else if (a == "--hangup-after-received") {
-      if (!number(o.hangupAfterReceived, 0, 0x7fffffffffffffffL)) return false;
-    } else if (a == "--ack-stop") {
-      if (!number(o.board.ackStopAfter, 0, 0x7fffffffL)) return false;
-    } else if (a == "--fd-ack") {
-      if (!value(text)) return false;
-      if (text == "OK") o.board.fdAck = BoardOptions::FdAck::Upper;
-      else if (text == "ok") o.board.fdAck = BoardOptions::FdAck::Lower;
-      else {
-        error = "--fd-ack takes OK or ok";
-        return false;
-      }
-    } else if (a == "--fd-silent") {
-      o.board.fdSilent = true;
-    } else if (a == "--fd-garble") {
-      if (!number(o.board.fdGarbleAt, 1, 0x7fffffffL)) return false;
-    } else if (a == "--monitor-no-echo") {
-      o.board.monitor.echo = false;
-    } else if (a == "--monitor-nak-block") {
-      if (!number(o.board.monitor.nakBlock, 1, 0x7fffffffL)) return false;
-    } else if (a == "--monitor-no-c") {
-      o.board.monitor.noInvite = true;
-    } else if (a == "--monitor-busy") {
-      if (!number(o.board.monitor.flashBusyReads, 0, 0x7fffffffL)) return false;
-    } else if (a == "--monitor-lock-bits") {
-      o.board.monitor.lockBits = true;
-    } else if (a == "--monitor-no-ack") {
-      if (!number(o.board.monitor.noAckRun, 1, 0x7fffffffL)) return false;
-    } else if (a == "--monitor-silent-after") {
-      if (!number(o.board.monitor.silentAfterRuns, 1, 0x7fffffffL)) return false;
-    } else if (a == "--monitor-budget") {
-      if (!number(n, 1000, 2'000'000'000L)) return false;
-      o.board.monitor.budget = static_cast<std::uint64_t>(n);
-    } else if (a == "--record-value") {
-      if (!value(text)) return false;
-      RecordOverride r;
-      if (!parseRecordOverride(text, r)) {
-        error = "bad --record-value " + text + " (K=V or K=V@N, column K 1..3)";
-        return false;
-      }
-      o.board.recordOverrides.push_back(r);
-    } else if (a == "--res-misread" || a == "--res-misread-always") {
-      if (!number(n, 0, 15)) return false;
-      o.board.misreadChannel = static_cast<int>(n);
-      o.board.misreadAlways = a == "--res-misread-always";
-    } else if (a == "--disk-retries") {
-      if (!number(o.board.diskRetries, 0, 0x7fffffffL)) return false;
-    } else if (a == "--clock-skew") {
-      if (!number(n, -86400, 86400)) return false;
-      o.board.clockSkewS = n;
-    } else if (a == "--temperature") {
-      if (!number(n, -100, 200)) return false;
-      o.board.temperature = n;
-    } else if (a == "--supply") {
-      if (!value(text)) return false;
-      double volts = 0;
-      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), volts);
-      if (ec != std::errc() || p != text.data() + text.size() || text.empty() || volts < 0 || volts > 100) {
-        error = "bad number for --supply: " + text;
-        return false;
-      }
-      o.board.supply = volts;
-    } else if (a == "--card") {
-      if (!value(o.cardDir)) return false;
-    } else if (a == "--flash-out") {
-      if (!value(o.flashOut)) return false;
-    } else if (a == "--greet") {
-      if (!value(o.greeting)) return false;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else if (a == "--trace-file") {
-      if (!value(o.traceFile)) return false;
-    } else if (a == "--die-with-parent") {
-      o.dieWithParent = true;
-    } else {
-      error = "unknown option " + a + " (see --help)";
-      return false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "missing value after " + a;
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](long& out, long low, long high) {
+            std::string text;
+            if (!value(text)) return false;
+            if (!toLong(text, out) || out < low || out > high) {
+                error = "bad number for " + a + ": " + text;
+                return false;
+            }
+            return true;
+        };
+        std::string text;
+        long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--model") {
+            if (!value(text)) return false;
+            if (!parseModel(text, o.board.model)) {
+                error = "unknown model " + text + " (E, F, S or 2)";
+                return false;
+            }
+        } else if (a == "--firmware") {
+            if (!number(n, 400, 2999)) return false;
+            o.board.firmwareVersion = static_cast<int>(n);
+        } else if (a == "--raw") {
+            if (!value(text)) return false;
+            if (!parsePinnedRaw(text, o.board.pinnedRaw)) {
+                error = "bad --raw " + text + " (aN=V, N 0..255)";
+                return false;
+            }
+        } else if (a == "--wave") {
+            o.board.wave = true;
+        } else if (a == "--link") {
+            if (!value(o.linkPath)) return false;
+        } else if (a == "--tcp") {
+            if (!number(n, 0, 65535)) return false;
+            o.tcp = true;
+            o.tcpPort = static_cast<int>(n);
+        } else if (a == "--baud") {
+            if (!number(n, 0, 4000000)) return false;
+            o.board.baud = static_cast<int>(n);
+            o.paced = n > 0;
+        } else if (a == "--pace-input") {
+            o.paceInput = true;
+        } else if (a == "--echo") {
+            o.board.echo = true;
+        } else if (a == "--clock-offset") {
+            if (!number(n, -3'155'760'000L, 3'155'760'000L)) return false;
+            o.board.clockOffsetS = n;
+        } else if (a == "--extras") {
+            o.board.answerVer = o.board.answerTi = o.board.reportClock = true;
+            o.board.uploadOk = o.board.answerHelp = true;
+        } else if (a == "--answer-ver") {
+            o.board.answerVer = true;
+        } else if (a == "--answer-ti") {
+            o.board.answerTi = true;
+        } else if (a == "--report-clock") {
+            o.board.reportClock = true;
+        } else if (a == "--upload-ok") {
+            o.board.uploadOk = true;
+        } else if (a == "--answer-help") {
+            o.board.answerHelp = true;
+        } else if (a == "--missing-file-reply") {
+            if (!value(o.board.missingFileReply)) return false;
+        } else if (a == "--no-card-reply") {
+            if (!value(o.board.noCardReply)) return false;
+        } else if (a == "--refusal-reply") {
+            if (!value(o.board.refusalReply)) return false;
+        } else if (a == "--unknown-reply") {
+            if (!value(text)) return false;
+            o.board.unknownReply = text;
+        } else if (a == "--strict") {
+            o.board.strict = true;
+        } else if (a == "--factory") {
+            o.board.factoryStart = true;
+        } else if (a == "--slow-loader") {
+            o.board.slowLoader = true;
+        } else if (a == "--lf") {
+            o.board.lfOnly = true;
+        } else if (a == "--no-reply") {
+            o.board.noReply = true;
+        } else if (a == "--reply") {
+            if (!value(text)) return false;
+            o.board.replyText = text;
+        } else if (a == "--garbage") {
+            o.board.garbage = true;
+        } else if (a == "--split") {
+            o.board.split = true;
+        } else if (a == "--zero-in-replies") {
+            o.board.zeroInReplies = true;
+        } else if (a == "--modem") {
+            o.modem.enabled = true;
+        } else if (a == "--modem-connect-ms") {
+            if (!number(n, 0, 600000)) return false;
+            o.modem.connectMs = static_cast<int>(n);
+        } else if (a == "--modem-busy") {
+            o.modem.busy = true;
+        } else if (a == "--modem-number") {
+            if (!value(o.modem.number)) return false;
+        } else if (a == "--modem-drop-after") {
+            if (!number(o.modem.dropAfter, 0, 0x7fffffffL)) return false;
+        } else if (a == "--modem-guard-ms") {
+            if (!number(n, 0, 10000)) return false;
+            o.modem.guardMs = static_cast<int>(n);
+        } else if (a == "--seed") {
+            if (!number(n, 0, 0x7fffffff)) return false;
+            o.board.seed = static_cast<std::uint32_t>(n);
+        } else if (a == "--hangup-after") {
+            if (!number(o.hangupAfter, 0, 0x7fffffffffffffffL)) return false;
+        } else if (a == "--hangup-after-received") {
+            if (!number(o.hangupAfterReceived, 0, 0x7fffffffffffffffL)) return false;
+        } else if (a == "--ack-stop") {
+            if (!number(o.board.ackStopAfter, 0, 0x7fffffffL)) return false;
+        } else if (a == "--fd-ack") {
+            if (!value(text)) return false;
+            if (text == "OK") o.board.fdAck = BoardOptions::FdAck::Upper;
+            else if (text == "ok")
+                o.board.fdAck = BoardOptions::FdAck::Lower;
+            else {
+                error = "--fd-ack takes OK or ok";
+                return false;
+            }
+        } else if (a == "--fd-silent") {
+            o.board.fdSilent = true;
+        } else if (a == "--fd-garble") {
+            if (!number(o.board.fdGarbleAt, 1, 0x7fffffffL)) return false;
+        } else if (a == "--monitor-no-echo") {
+            o.board.monitor.echo = false;
+        } else if (a == "--monitor-nak-block") {
+            if (!number(o.board.monitor.nakBlock, 1, 0x7fffffffL)) return false;
+        } else if (a == "--monitor-no-c") {
+            o.board.monitor.noInvite = true;
+        } else if (a == "--monitor-busy") {
+            if (!number(o.board.monitor.flashBusyReads, 0, 0x7fffffffL)) return false;
+        } else if (a == "--monitor-lock-bits") {
+            o.board.monitor.lockBits = true;
+        } else if (a == "--monitor-no-ack") {
+            if (!number(o.board.monitor.noAckRun, 1, 0x7fffffffL)) return false;
+        } else if (a == "--monitor-silent-after") {
+            if (!number(o.board.monitor.silentAfterRuns, 1, 0x7fffffffL)) return false;
+        } else if (a == "--monitor-budget") {
+            if (!number(n, 1000, 2'000'000'000L)) return false;
+            o.board.monitor.budget = static_cast<std::uint64_t>(n);
+        } else if (a == "--record-value") {
+            if (!value(text)) return false;
+            RecordOverride r;
+            if (!parseRecordOverride(text, r)) {
+                error = "bad --record-value " + text + " (K=V or K=V@N, column K 1..3)";
+                return false;
+            }
+            o.board.recordOverrides.push_back(r);
+        } else if (a == "--res-misread" || a == "--res-misread-always") {
+            if (!number(n, 0, 15)) return false;
+            o.board.misreadChannel = static_cast<int>(n);
+            o.board.misreadAlways = a == "--res-misread-always";
+        } else if (a == "--disk-retries") {
+            if (!number(o.board.diskRetries, 0, 0x7fffffffL)) return false;
+        } else if (a == "--clock-skew") {
+            if (!number(n, -86400, 86400)) return false;
+            o.board.clockSkewS = n;
+        } else if (a == "--temperature") {
+            if (!number(n, -100, 200)) return false;
+            o.board.temperature = n;
+        } else if (a == "--supply") {
+            if (!value(text)) return false;
+            double volts = 0;
+            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), volts);
+            if (ec != std::errc() || p != text.data() + text.size() || text.empty() || volts < 0 || volts > 100) {
+                error = "bad number for --supply: " + text;
+                return false;
+            }
+            o.board.supply = volts;
+        } else if (a == "--card") {
+            if (!value(o.cardDir)) return false;
+        } else if (a == "--flash-out") {
+            if (!value(o.flashOut)) return false;
+        } else if (a == "--greet") {
+            if (!value(o.greeting)) return false;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--trace-file") {
+            if (!value(o.traceFile)) return false;
+        } else if (a == "--die-with-parent") {
+            o.dieWithParent = true;
+        } else {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        }
     }
-  }
-  if (o.paceInput && !o.paced) {
-    error = "--pace-input needs --baud";
-    return false;
-  }
-  if (o.tcp && !o.linkPath.empty()) {
-    error = "--link names a pseudo-terminal; it does not go with --tcp";
-    return false;
-  }
-  return true;
+    if (o.paceInput && !o.paced) {
+        error = "--pace-input needs --baud";
+        return false;
+    }
+    if (o.tcp && !o.linkPath.empty()) {
+        error = "--link names a pseudo-terminal; it does not go with --tcp";
+        return false;
+    }
+    return true;
 }
 
 std::string simHelpText() {
-  return R"(vornsim: a VornLog board in software, for tests and demonstrations.
+    return R"(vornsim: a VornLog board in software, for tests and demonstrations.
 
 Usage: vornsim [options]
        vornsim --version

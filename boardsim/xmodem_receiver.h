@@ -20,17 +20,17 @@ inline constexpr std::int64_t kXmodemRetryMs = 1000;
 inline constexpr int kXmodemMaxInvites = 10;
 
 struct XmodemReceiver {
-  enum class State { Waiting, InBlock, Done, Failed } state = State::Done;
-  std::uint32_t address = 0;       // where the next good block goes
-  std::uint8_t expected = 1;       // number of the next block
-  bool started = false;            // a block has begun since the start
-  bool invite = true;              // sends "C" (a fault option turns it off)
-  int invitesSent = 0;
-  std::string block;               // bytes of the block being received, SOH excluded
-  std::int64_t lastActivityMs = 0;
-  std::int64_t nextInviteMs = 0;
-  long blocksSeen = 0;             // whole blocks received (good or not)
-  long refuseBlock = -1;           // fault: this block (counted from 1 by blocksSeen) gets NAK once
+    enum class State { Waiting, InBlock, Done, Failed } state = State::Done;
+    std::uint32_t address = 0;  // where the next good block goes
+    std::uint8_t expected = 1;  // number of the next block
+    bool started = false;       // a block has begun since the start
+    bool invite = true;         // sends "C" (a fault option turns it off)
+    int invitesSent = 0;
+    std::string block;  // bytes of the block being received, SOH excluded
+    std::int64_t lastActivityMs = 0;
+    std::int64_t nextInviteMs = 0;
+    long blocksSeen = 0;    // whole blocks received (good or not)
+    long refuseBlock = -1;  // fault: this block (counted from 1 by blocksSeen) gets NAK once
 };
 
 // Starts a transfer to `address`; returns what goes on the line at once ("C", or nothing).
@@ -41,8 +41,8 @@ using XmodemStore = std::function<void(std::uint32_t address, std::string_view d
 
 // Takes received bytes up to the end of the transfer; `consumed` tells how many were taken.
 // Returns the answers to send.
-std::string xmodemReceive(XmodemReceiver& rx, std::string_view bytes, std::int64_t nowMs,
-                          std::size_t& consumed, const XmodemStore& store);
+std::string xmodemReceive(XmodemReceiver& rx, std::string_view bytes, std::int64_t nowMs, std::size_t& consumed,
+                          const XmodemStore& store);
 
 // Time passes: invitations, a stalled block, a transfer given up. Returns what to send.
 std::string xmodemTick(XmodemReceiver& rx, std::int64_t nowMs);
@@ -51,7 +51,7 @@ std::string xmodemTick(XmodemReceiver& rx, std::int64_t nowMs);
 std::int64_t xmodemNextWakeMs(const XmodemReceiver& rx);
 
 inline bool xmodemRunning(const XmodemReceiver& rx) {
-  return rx.state == XmodemReceiver::State::Waiting || rx.state == XmodemReceiver::State::InBlock;
+    return rx.state == XmodemReceiver::State::Waiting || rx.state == XmodemReceiver::State::InBlock;
 }
 
 }  // namespace vorn::boardsim

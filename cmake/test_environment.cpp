@@ -6,10 +6,8 @@
 #ifdef _WIN32
 namespace {
 // setenv(name, value, 0) of POSIX: set only when not set already.
-void setenv(const char* name, const char* value, int)
-{
-    if (!std::getenv(name))
-        _putenv_s(name, value);
+void setenv(const char* name, const char* value, int) {
+    if (!std::getenv(name)) _putenv_s(name, value);
 }
 }  // namespace
 #endif
@@ -25,6 +23,4 @@ struct TestEnvironment {
 }  // namespace
 
 // Under LeakSanitizer: fontconfig keeps its caches for the whole process, which is not our leak.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image.pixels.size() > 64 * 1024) return 0;
     glyph::FontLayout layout;
     if (glyph::relayoutFont(image, layout).empty()) {
-        FUZZ_CHECK(layout.image.pixels.size() ==
-                   static_cast<std::size_t>(layout.image.width) * layout.image.height);
+        FUZZ_CHECK(layout.image.pixels.size() == static_cast<std::size_t>(layout.image.width) * layout.image.height);
         FUZZ_CHECK(!layout.xpos.empty());
     }
     glyph::GlyphState state;
@@ -46,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             state.mode = mode;
             std::string text;
             if (glyph::renderSource(state, "pic", text).empty()) FUZZ_CHECK(!text.empty());
-            else FUZZ_CHECK(text.empty());
+            else
+                FUZZ_CHECK(text.empty());
         }
     return 0;
 }

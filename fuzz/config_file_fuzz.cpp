@@ -47,8 +47,8 @@ void checkSameRecords(const TableSnapshot& saved, const TableSnapshot& readBack)
         if (!other) std::fprintf(stderr, "record %s=%s did not read back\n", record.id.c_str(), record.value.c_str());
         FUZZ_CHECK(other != nullptr);
         if (other->value != record.value)
-            std::fprintf(stderr, "record %s: saved \"%s\", read back \"%s\"\n", record.id.c_str(),
-                         record.value.c_str(), other->value.c_str());
+            std::fprintf(stderr, "record %s: saved \"%s\", read back \"%s\"\n", record.id.c_str(), record.value.c_str(),
+                         other->value.c_str());
         FUZZ_CHECK(other->value == record.value);
     }
     for (const auto& record : readBack.records) {
@@ -67,7 +67,10 @@ void checkSameRecords(const TableSnapshot& saved, const TableSnapshot& readBack)
         if (!named && !typed && !record.present) continue;
         const ParameterRecord* other = nullptr;
         for (const auto& candidate : readBack.records)
-            if (candidate.id == record.id) { other = &candidate; break; }
+            if (candidate.id == record.id) {
+                other = &candidate;
+                break;
+            }
         if (!other) std::fprintf(stderr, "channel %s did not read back\n", record.id.c_str());
         FUZZ_CHECK(other != nullptr);
         if (named && other->description != record.description)

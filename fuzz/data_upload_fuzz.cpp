@@ -94,15 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             uploadStart(s, r);
             break;
         }
-        case 2: uploadStop(s); break;
+        case 2:
+            uploadStop(s);
+            break;
         case 3:
             link.open = !link.open;
             uploadCheckLink(s);
             break;
-        case 4: uploadRefresh(s); break;
-        case 5: uploadAbandon(s, "fuzz"); break;
-        case 6: uploadLine(s, "up " + in.line(600)); break;
-        default: uploadLine(s, in.line(600)); break;
+        case 4:
+            uploadRefresh(s);
+            break;
+        case 5:
+            uploadAbandon(s, "fuzz");
+            break;
+        case 6:
+            uploadLine(s, "up " + in.line(600));
+            break;
+        default:
+            uploadLine(s, in.line(600));
+            break;
         }
         const UploadView view = uploadView(s);
         if (!sandbox.inside(view.hostPath))

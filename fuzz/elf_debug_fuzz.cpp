@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int section : {image.text, image.data, image.stab, image.stabstr, image.symtab, image.strtab}) {
         if (section == kNoSection) continue;
         const ElfSection& s = image.sections.at(static_cast<std::size_t>(section));
-        if (!image.contents(section).empty())
-            FUZZ_CHECK(static_cast<std::uint64_t>(s.offset) + s.size <= bytes.size());
+        if (!image.contents(section).empty()) FUZZ_CHECK(static_cast<std::uint64_t>(s.offset) + s.size <= bytes.size());
     }
 
     std::string out, console;

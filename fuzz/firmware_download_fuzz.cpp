@@ -29,8 +29,8 @@ public:
     int currentBaud = 9600;
     bool network = false;
     bool refuseTake = false;
-    long writesBeforeFailure = -1;   // -1: writes never fail
-    long readsBeforeClose = -1;      // -1: the port stays open
+    long writesBeforeFailure = -1;  // -1: writes never fail
+    long readsBeforeClose = -1;     // -1: the port stays open
     bool taken = false;
     long countedBytes = 0;
     bool goSent = false;
@@ -102,7 +102,7 @@ public:
 
 struct ImageFile {
     std::string path;
-    const BootLoaderRow* row;   // the image's boot loader, nullptr for a script or an unknown image
+    const BootLoaderRow* row;  // the image's boot loader, nullptr for a script or an unknown image
 };
 
 // The images, written once per process: a sealed hex image per hex boot loader, a sealed binary
@@ -116,8 +116,7 @@ const std::vector<ImageFile>& images() {
             const bool binary = row.checkValue > 0xFFFF;
             const std::string path = scratchPath(std::string("image_") + row.model + std::to_string(list.size()) +
                                                  (binary ? ".bin" : ".hex"));
-            if (binary)
-                writeWholeFile(path, asText(sealedBinaryImage(size, row.checkValue)));
+            if (binary) writeWholeFile(path, asText(sealedBinaryImage(size, row.checkValue)));
             else
                 writeWholeFile(path, writeIntelHex(sealedHexImage(size, static_cast<std::uint16_t>(row.checkValue))));
             list.push_back({path, &row});
@@ -147,9 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string banner;
     const auto table = bootLoaderTable();
     switch (how & 3) {
-    case 0: break;
-    case 1: if (image.row) banner = std::string(image.row->banner); break;
-    default: banner = std::string(table[(how >> 2) % table.size()].banner); break;
+    case 0:
+        break;
+    case 1:
+        if (image.row) banner = std::string(image.row->banner);
+        break;
+    default:
+        banner = std::string(table[(how >> 2) % table.size()].banner);
+        break;
     }
     FuzzBoardLink link(in, banner);
     link.network = (how & 0x10) != 0;
@@ -190,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const BootLoaderRow& row = *image.row;
         const long perBlock = row.checkValue > 0xFFFF ? row.blockSize + 1 : row.blockSize + 3;
         FUZZ_CHECK(link.countedBytes == perBlock * row.blockCount);
-        FUZZ_CHECK(!stop.load());   // a stop during the download never ends in success
+        FUZZ_CHECK(!stop.load());  // a stop during the download never ends in success
     }
     if (image.row && image.row->checkValue > 0xFFFF) FUZZ_CHECK(link.goSent == (result == 1));
     if (!image.row && image.path.ends_with(".hex")) FUZZ_CHECK(result == 0);

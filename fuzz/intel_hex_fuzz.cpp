@@ -47,7 +47,7 @@ std::map<std::uint32_t, unsigned char> strictRead(const std::string& text) {
         FUZZ_CHECK(b.size() == count + 5);
         switch (type) {
         case 0:
-            FUZZ_CHECK(count > 0 && offset + count <= 0x10000);   // never across 64 KiB
+            FUZZ_CHECK(count > 0 && offset + count <= 0x10000);  // never across 64 KiB
             for (unsigned i = 0; i < count; ++i) {
                 const std::uint32_t address = base + offset + i;
                 FUZZ_CHECK(memory.count(address) == 0);
@@ -123,9 +123,15 @@ void readAnyText(FuzzInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     switch (in.byte() % 3) {
-    case 0: readAnyText(in); break;
-    case 1: chipmakeRoundTrip(in); break;
-    default: transferRoundTrip(in); break;
+    case 0:
+        readAnyText(in);
+        break;
+    case 1:
+        chipmakeRoundTrip(in);
+        break;
+    default:
+        transferRoundTrip(in);
+        break;
     }
     return 0;
 }

@@ -29,8 +29,7 @@ void checkHexText(const std::string& text, std::uint32_t words, std::uint32_t ch
     std::vector<unsigned char> memory(kHexBufferSize, 0xFF);
     std::string error;
     FUZZ_CHECK(loadHexRecords(text, memory, error));
-    FUZZ_CHECK(check::hexImageChecksum(memory.data(), 2 * static_cast<std::size_t>(words)) ==
-               (checkValue & 0xFFFF));
+    FUZZ_CHECK(check::hexImageChecksum(memory.data(), 2 * static_cast<std::size_t>(words)) == (checkValue & 0xFFFF));
 }
 
 std::string hexText(std::uint32_t value) {

@@ -26,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TimeStamp first = st.first, last = st.last, span = last - first;
     const TimeStamp windows[][2] = {
-        {first, span},
-        {first + span / 2, span / 100},
-        {last, 0},
-        {first - 1000000, 10},
-        {last + 1000000, span + 1},
+        {first, span}, {first + span / 2, span / 100}, {last, 0}, {first - 1000000, 10}, {last + 1000000, span + 1},
     };
     for (const auto& w : windows) {
         if (!loader.zoomLoad(w[0], w[1])) continue;

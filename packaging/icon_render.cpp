@@ -19,27 +19,23 @@
 
 namespace {
 
-double number(const QXmlStreamAttributes& a, const char* name, double fallback = 0)
-{
+double number(const QXmlStreamAttributes& a, const char* name, double fallback = 0) {
     bool ok = false;
     const double v = a.value(QLatin1String(name)).toDouble(&ok);
     return ok ? v : fallback;
 }
 
-QPolygonF points(const QXmlStreamAttributes& a)
-{
+QPolygonF points(const QXmlStreamAttributes& a) {
     QPolygonF polygon;
     const QString text = a.value(QLatin1String("points")).toString();
     for (const QString& pair : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList xy = pair.split(QLatin1Char(','));
-        if (xy.size() == 2)
-            polygon << QPointF(xy[0].toDouble(), xy[1].toDouble());
+        if (xy.size() == 2) polygon << QPointF(xy[0].toDouble(), xy[1].toDouble());
     }
     return polygon;
 }
 
-void setStyle(QPainter& p, const QXmlStreamAttributes& a, bool closedShape)
-{
+void setStyle(QPainter& p, const QXmlStreamAttributes& a, bool closedShape) {
     const QString fill = a.value(QLatin1String("fill")).toString();
     if (closedShape && fill != QLatin1String("none"))
         p.setBrush(QColor(fill.isEmpty() ? QStringLiteral("#000000") : fill));
@@ -53,14 +49,14 @@ void setStyle(QPainter& p, const QXmlStreamAttributes& a, bool closedShape)
     QPen pen{QColor(stroke)};
     pen.setWidthF(number(a, "stroke-width", 1));
     pen.setCapStyle(a.value(QLatin1String("stroke-linecap")) == QLatin1String("round") ? Qt::RoundCap : Qt::FlatCap);
-    pen.setJoinStyle(a.value(QLatin1String("stroke-linejoin")) == QLatin1String("round") ? Qt::RoundJoin : Qt::MiterJoin);
+    pen.setJoinStyle(a.value(QLatin1String("stroke-linejoin")) == QLatin1String("round") ? Qt::RoundJoin
+                                                                                         : Qt::MiterJoin);
     p.setPen(pen);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: vorn_icon_render IN.svg OUT.png SIZE\n");
         return 1;
@@ -81,12 +77,12 @@ int main(int argc, char** argv)
     p.setRenderHint(QPainter::Antialiasing);
     QXmlStreamReader xml(&in);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         const QXmlStreamAttributes a = xml.attributes();
         const QStringView name = xml.name();
         if (name == QLatin1String("svg")) {
-            const QStringList box = a.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList box =
+                a.value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const double w = box.size() == 4 ? box[2].toDouble() : number(a, "width", size);
             p.scale(size / w, size / w);
             continue;
@@ -114,7 +110,8 @@ int main(int argc, char** argv)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || !writeFileAtomically(argv[2], std::string_view(png.constData(), png.size())).ok) {
+    if (!image.save(&buffer, "PNG") ||
+        !writeFileAtomically(argv[2], std::string_view(png.constData(), png.size())).ok) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

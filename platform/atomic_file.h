@@ -13,8 +13,8 @@
 
 struct AtomicWriteResult {
     bool ok = false;
-    int error = 0;               // errno of the step that failed
-    bool createFailed = false;   // the temporary file could not be made (folder missing, no rights)
+    int error = 0;              // errno of the step that failed
+    bool createFailed = false;  // the temporary file could not be made (folder missing, no rights)
 };
 
 AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents);

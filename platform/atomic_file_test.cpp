@@ -67,7 +67,7 @@ TEST(AtomicFile, FailuresSayWhichStepFailed) {
     EXPECT_FALSE(replace.createFailed);
     EXPECT_EQ(atomicWriteError(folder, replace).rfind("write " + folder + ": ", 0), 0u);
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(dir.entries(), 1u);   // sub alone: no temporary file left
+    EXPECT_EQ(dir.entries(), 1u);  // sub alone: no temporary file left
 }
 
 TEST(AtomicFile, StreamedFileAppearsOnlyWhenCommitted) {
@@ -80,7 +80,7 @@ TEST(AtomicFile, StreamedFileAppearsOnlyWhenCommitted) {
         ASSERT_TRUE(writer.write("new ").ok);
         EXPECT_EQ(readBack(target), "old");
         EXPECT_EQ(dir.entries(), 2u);
-    }   // dropped without commit
+    }  // dropped without commit
     EXPECT_EQ(readBack(target), "old");
     EXPECT_EQ(dir.entries(), 1u);
 

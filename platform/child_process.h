@@ -33,13 +33,13 @@
 class ChildProcess {
 public:
     struct Options {
-        std::vector<std::string> argv;          // argv[0] is the program (searched in PATH without a '/')
-        std::string workDir;                    // empty: the current directory
-        std::vector<std::string> extraEnv;      // "NAME=value" entries added to (or replacing in) the environment
-        bool wholeEnvironment = false;          // the environment is extraEnv alone, nothing inherited
-        bool newProcessGroup = false;           // the child leads a new process group (killGroup ends it all)
-        bool mergeStderr = false;               // standard error into the standard output pipe
-        bool stdinPipe = false;                 // a pipe on standard input (else /dev/null)
+        std::vector<std::string> argv;      // argv[0] is the program (searched in PATH without a '/')
+        std::string workDir;                // empty: the current directory
+        std::vector<std::string> extraEnv;  // "NAME=value" entries added to (or replacing in) the environment
+        bool wholeEnvironment = false;      // the environment is extraEnv alone, nothing inherited
+        bool newProcessGroup = false;       // the child leads a new process group (killGroup ends it all)
+        bool mergeStderr = false;           // standard error into the standard output pipe
+        bool stdinPipe = false;             // a pipe on standard input (else /dev/null)
     };
 
     // nullptr when the program could not be started, with errno in *error.
@@ -57,7 +57,7 @@ public:
     // (the bytes read so far are kept for the next call).
     bool readLine(std::string& line, int timeoutMs);
 
-    int writeStdin(std::string_view bytes);     // 1 written, 0 failed
+    int writeStdin(std::string_view bytes);  // 1 written, 0 failed
     void closeStdin();
 
     // True while the program runs (reaps it when it has ended).
@@ -80,8 +80,8 @@ private:
 #ifdef _WIN32
     int readHandle(void*& pipe, std::string& out, int timeoutMs, std::size_t maxBytes);
     void endWith(int status, int signal);
-    void* process_ = nullptr;   // HANDLE of the program
-    void* job_ = nullptr;       // the job object holding it and its children
+    void* process_ = nullptr;  // HANDLE of the program
+    void* job_ = nullptr;      // the job object holding it and its children
     void* outPipe_ = nullptr;
     void* errPipe_ = nullptr;
     void* inPipe_ = nullptr;

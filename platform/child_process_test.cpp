@@ -10,8 +10,7 @@
 
 namespace {
 
-std::unique_ptr<ChildProcess> run(std::vector<std::string> argv, ChildProcess::Options o = {})
-{
+std::unique_ptr<ChildProcess> run(std::vector<std::string> argv, ChildProcess::Options o = {}) {
     o.argv = std::move(argv);
     int err = 0;
     auto child = ChildProcess::start(o, &err);
@@ -19,17 +18,19 @@ std::unique_ptr<ChildProcess> run(std::vector<std::string> argv, ChildProcess::O
     return child;
 }
 
-std::string allStdout(ChildProcess& child)
-{
+std::string allStdout(ChildProcess& child) {
     std::string out;
     while (child.readStdout(out, 5000) > 0) {
     }
     return out;
 }
 
-TEST(ChildProcess, ExitStatusIsDecodedAndNeverZeroOnFailure)
-{
-    struct Case { std::string script; int status; bool signalled; };
+TEST(ChildProcess, ExitStatusIsDecodedAndNeverZeroOnFailure) {
+    struct Case {
+        std::string script;
+        int status;
+        bool signalled;
+    };
     const Case cases[] = {
         {"exit 0", 0, false},
         {"exit 3", 3, false},
@@ -46,8 +47,7 @@ TEST(ChildProcess, ExitStatusIsDecodedAndNeverZeroOnFailure)
     }
 }
 
-TEST(ChildProcess, ArgumentsReachTheProgramUnsplitAndOutputIsRead)
-{
+TEST(ChildProcess, ArgumentsReachTheProgramUnsplitAndOutputIsRead) {
     auto child = run({"printf", "%s|%s\\n", "a b; echo no", "$(x)"});
     ASSERT_TRUE(child);
     EXPECT_EQ(allStdout(*child), "a b; echo no|$(x)\n");
@@ -55,8 +55,7 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnsplitAndOutputIsRead)
     EXPECT_EQ(child->exitStatus(), 0);
 }
 
-TEST(ChildProcess, StandardErrorAndWorkDirAndEnvironment)
-{
+TEST(ChildProcess, StandardErrorAndWorkDirAndEnvironment) {
     ChildProcess::Options o;
     o.workDir = "/tmp";
     o.extraEnv = {"VORN_CHILD_TEST=42"};
@@ -71,8 +70,7 @@ TEST(ChildProcess, StandardErrorAndWorkDirAndEnvironment)
     EXPECT_EQ(child->exitStatus(), 7);
 }
 
-TEST(ChildProcess, LinesAndStandardInput)
-{
+TEST(ChildProcess, LinesAndStandardInput) {
     ChildProcess::Options o;
     o.stdinPipe = true;
     auto child = run({"/bin/sh", "-c", "echo first; read x; echo got $x"}, o);
@@ -87,8 +85,7 @@ TEST(ChildProcess, LinesAndStandardInput)
     ASSERT_TRUE(child->wait(10000));
 }
 
-TEST(ChildProcess, MissingProgramFailsToStart)
-{
+TEST(ChildProcess, MissingProgramFailsToStart) {
     int err = 0;
     ChildProcess::Options o;
     o.argv = {"/nonexistent/program"};
@@ -96,8 +93,7 @@ TEST(ChildProcess, MissingProgramFailsToStart)
     EXPECT_EQ(err, ENOENT);
 }
 
-TEST(ChildProcess, DestroyingARunningChildKillsIt)
-{
+TEST(ChildProcess, DestroyingARunningChildKillsIt) {
     pid_t pid;
     {
         auto child = run({"sleep", "30"});
@@ -108,8 +104,7 @@ TEST(ChildProcess, DestroyingARunningChildKillsIt)
     EXPECT_NE(::kill(pid, 0), 0);
 }
 
-TEST(ChildProcess, WholeEnvironmentPassesOnlyTheGivenDefinitions)
-{
+TEST(ChildProcess, WholeEnvironmentPassesOnlyTheGivenDefinitions) {
     ::setenv("VORN_PARENT_ONLY", "1", 1);
     ChildProcess::Options o;
     o.wholeEnvironment = true;
@@ -121,8 +116,7 @@ TEST(ChildProcess, WholeEnvironmentPassesOnlyTheGivenDefinitions)
     EXPECT_EQ(child->exitStatus(), 0);
 }
 
-TEST(ChildProcess, ReadWithoutTimeOutNeverBlocks)
-{
+TEST(ChildProcess, ReadWithoutTimeOutNeverBlocks) {
     auto child = run({"/bin/sh", "-c", "read x; echo got $x"}, [] {
         ChildProcess::Options o;
         o.stdinPipe = true;
@@ -130,7 +124,7 @@ TEST(ChildProcess, ReadWithoutTimeOutNeverBlocks)
     }());
     ASSERT_TRUE(child);
     std::string out;
-    EXPECT_EQ(child->readStdout(out, 0), 0);   // nothing yet, and no wait for it
+    EXPECT_EQ(child->readStdout(out, 0), 0);  // nothing yet, and no wait for it
     EXPECT_EQ(child->readStderr(out, 0), 0);
     ASSERT_EQ(child->writeStdin("x\n"), 1);
     EXPECT_EQ(allStdout(*child), "got x\n");
@@ -138,8 +132,7 @@ TEST(ChildProcess, ReadWithoutTimeOutNeverBlocks)
 }
 
 // A child that writes without pause does not hold the reader: a read stops near its limit.
-TEST(ChildProcess, ReadStopsNearItsLimit)
-{
+TEST(ChildProcess, ReadStopsNearItsLimit) {
     auto child = run({"/usr/bin/yes"});
     ASSERT_TRUE(child);
     std::string out;
@@ -151,8 +144,7 @@ TEST(ChildProcess, ReadStopsNearItsLimit)
 }
 
 // A zombie counts as ended (its new parent may be slow to reap it).
-bool ended(pid_t pid)
-{
+bool ended(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     std::getline(stat, text);
@@ -161,8 +153,7 @@ bool ended(pid_t pid)
 }
 
 // Stopping a build ends its helpers too: the group gets the signal.
-TEST(ChildProcess, KillGroupEndsTheChildsHelpers)
-{
+TEST(ChildProcess, KillGroupEndsTheChildsHelpers) {
     ChildProcess::Options o;
     o.newProcessGroup = true;
     auto child = run({"/bin/sh", "-c", "sleep 60 & echo $!; wait"}, o);

@@ -27,7 +27,10 @@ public:
     std::int64_t monotonicMs() const override { return mono_; }
     std::int64_t wallMs() const override { return wall_; }
     void sleepMs(int ms) override { advance(ms); }
-    void advance(std::int64_t ms) { mono_ += ms; wall_ += ms; }
+    void advance(std::int64_t ms) {
+        mono_ += ms;
+        wall_ += ms;
+    }
     void setWall(std::int64_t ms) { wall_ = ms; }
 
 private:

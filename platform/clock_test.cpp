@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Clock, ManualClockMovesOnlyWhenTold)
-{
+TEST(Clock, ManualClockMovesOnlyWhenTold) {
     ManualClock clock(1000, 5000);
     Clock& c = clock;
     EXPECT_EQ(c.monotonicMs(), 1000);

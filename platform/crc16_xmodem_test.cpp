@@ -11,10 +11,7 @@ TEST(Crc16Xmodem, KnownValues) {
         std::string data;
         std::uint16_t crc;
     } cases[] = {
-        {"123456789", 0x31C3},
-        {std::string(128, '\x00'), 0x0000},
-        {std::string(128, '\xFF'), 0xEDA9},
-        {"", 0x0000},
+        {"123456789", 0x31C3}, {std::string(128, '\x00'), 0x0000}, {std::string(128, '\xFF'), 0xEDA9}, {"", 0x0000},
         {"A", 0x58E5},
     };
     for (const Case& c : cases) EXPECT_EQ(crc16Xmodem(c.data), c.crc) << c.data.size() << " bytes";

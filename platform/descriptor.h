@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 // Closes fd when it is open and sets it to -1, so a second call does nothing.
-inline void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
+inline void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
     fd = -1;
 }

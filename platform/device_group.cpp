@@ -7,11 +7,9 @@
 
 #include <vector>
 
-std::string deviceGroupName(const std::string& path)
-{
+std::string deviceGroupName(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
+    if (::stat(path.c_str(), &st) != 0) return {};
     std::vector<char> buffer(16384);
     struct group entry {};
     struct group* found = nullptr;

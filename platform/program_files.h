@@ -27,5 +27,5 @@ const char* suiteVersion();
 
 // When args[1] is "--version" ("NAME VERSION") or "--help" (help as given) this writes the answer
 // to out and returns 1; otherwise 0. args[0] is the program name as started.
-int answerInfoOption(const std::vector<std::string>& args, const std::string& programName,
-                     const std::string& help, std::FILE* out);
+int answerInfoOption(const std::vector<std::string>& args, const std::string& programName, const std::string& help,
+                     std::FILE* out);

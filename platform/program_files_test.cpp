@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct InstalledTree : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/vorn_files_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
@@ -30,15 +29,14 @@ struct InstalledTree : ::testing::Test {
     fs::path root;
 };
 
-TEST_F(InstalledTree, BesideTheProgramComesFirstThenTheShareFolderThenTheProgramFolderIsNamed)
-{
+TEST_F(InstalledTree, BesideTheProgramComesFirstThenTheShareFolderThenTheProgramFolderIsNamed) {
     const std::string bin = (root / "bin").string();
     const std::string beside = bin + "/ainputs.txt";
     const std::string shared = bin + "/../share/vornlog/ainputs.txt";
     EXPECT_EQ(dataFileCandidates(bin, "ainputs.txt"), (std::vector<std::string>{beside, shared}));
     EXPECT_EQ(dataFileCandidates(bin + "/", "ainputs.txt").front(), beside);
 
-    EXPECT_EQ(findDataFile(bin, "ainputs.txt"), beside);   // none: where it is looked for first
+    EXPECT_EQ(findDataFile(bin, "ainputs.txt"), beside);  // none: where it is looked for first
     put(root / "share" / "vornlog" / "ainputs.txt");
     EXPECT_EQ(findDataFile(bin, "ainputs.txt"), shared);
     put(root / "bin" / "ainputs.txt");
@@ -49,23 +47,22 @@ TEST_F(InstalledTree, BesideTheProgramComesFirstThenTheShareFolderThenTheProgram
     EXPECT_EQ(findDataFile(bin, "other.txt"), bin + "/../share/vornlog/other.txt");
 }
 
-TEST(ProgramFiles, ExecutableFolderIsTheFolderOfThisTest)
-{
+TEST(ProgramFiles, ExecutableFolderIsTheFolderOfThisTest) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(executableFolder(), self.parent_path().string());
 }
 
-TEST(ProgramFiles, HelpAndVersionAnswerOnlyAsTheFirstWord)
-{
-    struct Case { std::vector<std::string> args; int handled; std::string out; };
+TEST(ProgramFiles, HelpAndVersionAnswerOnlyAsTheFirstWord) {
+    struct Case {
+        std::vector<std::string> args;
+        int handled;
+        std::string out;
+    };
     const std::string version = std::string("tool ") + suiteVersion() + "\n";
     const Case cases[] = {
-        {{"tool", "--version"}, 1, version},
-        {{"/usr/bin/tool", "--version", "x"}, 1, version},
-        {{"tool", "--help"}, 1, "usage: tool\n"},
-        {{"tool"}, 0, ""},
-        {{"tool", "file", "--help"}, 0, ""},
-        {{"tool", "-version"}, 0, ""},
+        {{"tool", "--version"}, 1, version},      {{"/usr/bin/tool", "--version", "x"}, 1, version},
+        {{"tool", "--help"}, 1, "usage: tool\n"}, {{"tool"}, 0, ""},
+        {{"tool", "file", "--help"}, 0, ""},      {{"tool", "-version"}, 0, ""},
     };
     for (const Case& c : cases) {
         char* text = nullptr;
@@ -77,11 +74,10 @@ TEST(ProgramFiles, HelpAndVersionAnswerOnlyAsTheFirstWord)
         EXPECT_EQ(std::string(text, size), c.out) << c.args.back();
         std::free(text);
     }
-    EXPECT_STRNE(suiteVersion(), "0");   // the build sets it
+    EXPECT_STRNE(suiteVersion(), "0");  // the build sets it
 }
 
-TEST_F(InstalledTree, DeviceGroupIsTheNameOfTheNodesGroup)
-{
+TEST_F(InstalledTree, DeviceGroupIsTheNameOfTheNodesGroup) {
     const fs::path file = root / "node";
     put(file);
     struct stat st {};

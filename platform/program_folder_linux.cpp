@@ -5,15 +5,12 @@
 
 #include <vector>
 
-std::string executableFolder()
-{
+std::string executableFolder() {
     std::vector<char> buffer(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return ".";
+    if (n <= 0) return ".";
     const std::string path(buffer.data(), static_cast<std::size_t>(n));
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }

@@ -4,27 +4,21 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-int serialSetBaud(int fd, int baud)
-{
-    if (baud <= 0)
-        return 0;
+int serialSetBaud(int fd, int baud) {
+    if (baud <= 0) return 0;
     struct termios2 tio;
-    if (ioctl(fd, TCGETS2, &tio) != 0)
-        return 0;
+    if (ioctl(fd, TCGETS2, &tio) != 0) return 0;
     tio.c_cflag &= ~CBAUD;
     tio.c_cflag |= BOTHER;
-    tio.c_cflag &= ~(CBAUD << IBSHIFT);   // input rate follows the output rate
+    tio.c_cflag &= ~(CBAUD << IBSHIFT);  // input rate follows the output rate
     tio.c_ospeed = static_cast<speed_t>(baud);
     tio.c_ispeed = static_cast<speed_t>(baud);
-    if (ioctl(fd, TCSETS2, &tio) != 0)
-        return 0;
+    if (ioctl(fd, TCSETS2, &tio) != 0) return 0;
     return 1;
 }
 
-int serialGetBaud(int fd)
-{
+int serialGetBaud(int fd) {
     struct termios2 tio;
-    if (ioctl(fd, TCGETS2, &tio) != 0)
-        return 0;
+    if (ioctl(fd, TCGETS2, &tio) != 0) return 0;
     return static_cast<int>(tio.c_ospeed);
 }

@@ -78,12 +78,12 @@ private:
 
     int fd_ = -1;
 #ifdef _WIN32
-    int fillBuffer(int timeoutMs);   // reads what comes within timeoutMs into buffer_
-    void* handle_ = nullptr;          // the port, opened for overlapped I/O
-    void* cancelEvent_ = nullptr;     // manual-reset, set by cancel()
+    int fillBuffer(int timeoutMs);  // reads what comes within timeoutMs into buffer_
+    void* handle_ = nullptr;        // the port, opened for overlapped I/O
+    void* cancelEvent_ = nullptr;   // manual-reset, set by cancel()
     void* readEvent_ = nullptr;
     void* writeEvent_ = nullptr;
-    void* claim_ = nullptr;           // named mutex that marks the port as taken by this suite
+    void* claim_ = nullptr;  // named mutex that marks the port as taken by this suite
     int baud_ = 9600;
     std::mutex writeMutex_;
 #endif
@@ -105,7 +105,7 @@ private:
 // The line settings of a terminal descriptor as read back.
 struct SerialLineState {
     bool ok = false;
-    int baud = 0;            // output rate in baud
+    int baud = 0;  // output rate in baud
     int dataBits = 0;
     bool parity = false;
     int stopBits = 0;
@@ -113,7 +113,7 @@ struct SerialLineState {
     bool outputXonXoff = false;  // IXON
     int xonChar = 0;
     int xoffChar = 0;
-    bool raw = false;        // no CR/LF translation, no echo, no canonical mode, no output processing
+    bool raw = false;  // no CR/LF translation, no echo, no canonical mode, no output processing
 };
 SerialLineState readLineState(int fd);
 

@@ -14,8 +14,7 @@
 namespace {
 
 struct SerialPortOnPty : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         pty = PtyPair::open();
         ASSERT_TRUE(pty);
         int err = 0;
@@ -26,8 +25,7 @@ struct SerialPortOnPty : ::testing::Test {
     std::unique_ptr<SerialPort> port;
 };
 
-TEST_F(SerialPortOnPty, EveryBaudOfTheListReadsBackWithEightNoneOneAndInputXonXoff)
-{
+TEST_F(SerialPortOnPty, EveryBaudOfTheListReadsBackWithEightNoneOneAndInputXonXoff) {
     for (int baud : kSerialBauds) {
         SCOPED_TRACE(baud);
         ASSERT_EQ(port->applySettings(baud, true), 1);
@@ -47,13 +45,12 @@ TEST_F(SerialPortOnPty, EveryBaudOfTheListReadsBackWithEightNoneOneAndInputXonXo
     EXPECT_FALSE(readLineState(pty->masterFd()).inputXonXoff);
 }
 
-TEST_F(SerialPortOnPty, BytesPassUnchangedBothWays)
-{
+TEST_F(SerialPortOnPty, BytesPassUnchangedBothWays) {
     ASSERT_EQ(port->applySettings(115200, true), 1);
     EXPECT_EQ(port->readByte(0), -1);
     std::string all;
     for (int c = 0; c < 256; ++c)
-        if (c != 17 && c != 19)   // flow-control characters are the driver's on input
+        if (c != 17 && c != 19)  // flow-control characters are the driver's on input
             all.push_back(static_cast<char>(c));
     ASSERT_EQ(pty->write(all), 1);
     std::string got;
@@ -71,8 +68,7 @@ TEST_F(SerialPortOnPty, BytesPassUnchangedBothWays)
     EXPECT_EQ(pty->readFor(200), sent);
 }
 
-TEST_F(SerialPortOnPty, ReadWithTimeoutReturnsAsSoonAsAByteArrives)
-{
+TEST_F(SerialPortOnPty, ReadWithTimeoutReturnsAsSoonAsAByteArrives) {
     ASSERT_EQ(port->applySettings(115200, true), 1);
     std::thread board([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -84,8 +80,7 @@ TEST_F(SerialPortOnPty, ReadWithTimeoutReturnsAsSoonAsAByteArrives)
     board.join();
 }
 
-TEST_F(SerialPortOnPty, SecondOpenOfTheSamePortIsRefused)
-{
+TEST_F(SerialPortOnPty, SecondOpenOfTheSamePortIsRefused) {
     int err = 0;
     auto second = SerialPort::open(pty->slavePath(), &err);
     EXPECT_FALSE(second);
@@ -95,8 +90,7 @@ TEST_F(SerialPortOnPty, SecondOpenOfTheSamePortIsRefused)
     EXPECT_TRUE(second);
 }
 
-TEST_F(SerialPortOnPty, HangUpIsSeenByReadAndProbe)
-{
+TEST_F(SerialPortOnPty, HangUpIsSeenByReadAndProbe) {
     ASSERT_EQ(port->applySettings(115200, true), 1);
     EXPECT_EQ(port->probe(), 0);
     EXPECT_FALSE(port->hungUp());
@@ -108,10 +102,13 @@ TEST_F(SerialPortOnPty, HangUpIsSeenByReadAndProbe)
 
 // A hung-up terminal polls "readable" for ever: the port must fail every wait at once instead of
 // offering data that a read never gives (a reading loop would spin on it).
-TEST_F(SerialPortOnPty, AfterAHangUpEveryReadWaitAndWriteFailsAtOnce)
-{
+TEST_F(SerialPortOnPty, AfterAHangUpEveryReadWaitAndWriteFailsAtOnce) {
     ASSERT_EQ(port->applySettings(115200, true), 1);
-    struct Case { const char* name; std::function<int()> call; int result; };
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        int result;
+    };
     const Case cases[] = {
         {"wait", [&] { return port->waitReadable(2000); }, -2},
         {"read", [&] { return port->readByte(2000); }, -2},
@@ -129,8 +126,7 @@ TEST_F(SerialPortOnPty, AfterAHangUpEveryReadWaitAndWriteFailsAtOnce)
     EXPECT_EQ(port->lastError(), EIO);
 }
 
-TEST_F(SerialPortOnPty, CancelWakesAWaitingReader)
-{
+TEST_F(SerialPortOnPty, CancelWakesAWaitingReader) {
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         port->cancel();
@@ -141,8 +137,7 @@ TEST_F(SerialPortOnPty, CancelWakesAWaitingReader)
     canceller.join();
 }
 
-TEST(SerialPort, VanishedOrReplacedNodeIsReported)
-{
+TEST(SerialPort, VanishedOrReplacedNodeIsReported) {
     auto pty = PtyPair::open();
     auto other = PtyPair::open();
     ASSERT_TRUE(pty && other);
@@ -160,8 +155,7 @@ TEST(SerialPort, VanishedOrReplacedNodeIsReported)
     std::filesystem::remove(link);
 }
 
-TEST(SerialPort, OpenFailuresGiveTheSystemError)
-{
+TEST(SerialPort, OpenFailuresGiveTheSystemError) {
     int err = 0;
     EXPECT_FALSE(SerialPort::open("/nonexistent/ttyUSB9", &err));
     EXPECT_EQ(err, ENOENT);

@@ -15,13 +15,11 @@
 
 namespace {
 
-int waitFd(int fd, short events, int timeoutMs)
-{
+int waitFd(int fd, short events, int timeoutMs) {
     struct pollfd pfd = {fd, events, 0};
     for (;;) {
         int n = ::poll(&pfd, 1, timeoutMs);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         return n;
     }
 }
@@ -29,17 +27,14 @@ int waitFd(int fd, short events, int timeoutMs)
 }  // namespace
 
 std::unique_ptr<TcpSocket> TcpSocket::connect(const std::string& host, int port, int timeoutMs, int* error,
-                                              const std::atomic<bool>* cancel)
-{
+                                              const std::atomic<bool>* cancel) {
     auto cancelled = [cancel] { return cancel && cancel->load(); };
     if (cancelled()) {
-        if (error)
-            *error = ECANCELED;
+        if (error) *error = ECANCELED;
         return nullptr;
     }
     auto setError = [&](int e) {
-        if (error)
-            *error = e;
+        if (error) *error = e;
     };
     struct addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
@@ -72,18 +67,17 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const std::string& host, int port,
         // Wait in short slices so that a cancel is seen quickly.
         int ready = 0;
         for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0 || cancelled())
-                break;
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
+            if (left <= 0 || cancelled()) break;
             ready = waitFd(s, POLLOUT, static_cast<int>(std::min<long long>(left, 50)));
-            if (ready != 0)
-                break;
+            if (ready != 0) break;
         }
         if (ready <= 0) {
             lastErr = cancelled() ? ECANCELED : ETIMEDOUT;
             ::close(s);
-            if (cancelled())
-                break;
+            if (cancelled()) break;
             continue;
         }
         int soErr = 0;
@@ -115,38 +109,30 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const std::string& host, int port,
     return sock;
 }
 
-TcpSocket::~TcpSocket()
-{
+TcpSocket::~TcpSocket() {
     for (int fd : {fd_, wakeRead_, wakeWrite_})
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
 }
 
-int TcpSocket::pollFor(short events, int timeoutMs)
-{
-    if (cancelled_ || peerClosed_)
-        return -2;
+int TcpSocket::pollFor(short events, int timeoutMs) {
+    if (cancelled_ || peerClosed_) return -2;
     struct pollfd fds[2] = {{fd_, events, 0}, {wakeRead_, POLLIN, 0}};
     for (;;) {
         int n = ::poll(fds, 2, timeoutMs < 0 ? 0 : timeoutMs);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             lastError_ = errno;
             return -2;
         }
-        if (cancelled_ || (fds[1].revents & POLLIN))
-            return -2;
-        if (n == 0)
-            return 0;
+        if (cancelled_ || (fds[1].revents & POLLIN)) return -2;
+        if (n == 0) return 0;
         if (fds[0].revents & (events | POLLHUP | POLLERR))
-            return 1;   // the read or write that follows tells an error apart
+            return 1;  // the read or write that follows tells an error apart
         return -2;
     }
 }
 
-int TcpSocket::send(const void* data, std::size_t length, int timeoutMs)
-{
+int TcpSocket::send(const void* data, std::size_t length, int timeoutMs) {
     auto p = static_cast<const char*>(data);
     while (length > 0) {
         ssize_t n = ::send(fd_, p, length, MSG_NOSIGNAL);
@@ -155,8 +141,7 @@ int TcpSocket::send(const void* data, std::size_t length, int timeoutMs)
             length -= static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
             lastError_ = errno;
             return 0;
@@ -169,25 +154,19 @@ int TcpSocket::send(const void* data, std::size_t length, int timeoutMs)
     return 1;
 }
 
-int TcpSocket::waitReadable(int timeoutMs)
-{
+int TcpSocket::waitReadable(int timeoutMs) {
     {
         std::lock_guard<std::mutex> lock(readMutex_);
-        if (next_ < have_)
-            return 1;
+        if (next_ < have_) return 1;
     }
-    if (peerClosed_)
-        return -2;
+    if (peerClosed_) return -2;
     return pollFor(POLLIN, timeoutMs);
 }
 
-int TcpSocket::readByte(int timeoutMs)
-{
+int TcpSocket::readByte(int timeoutMs) {
     std::lock_guard<std::mutex> lock(readMutex_);
-    if (next_ < have_)
-        return buffer_[next_++];
-    if (peerClosed_)
-        return -2;
+    if (next_ < have_) return buffer_[next_++];
+    if (peerClosed_) return -2;
     for (;;) {
         ssize_t n = ::recv(fd_, buffer_, sizeof buffer_, 0);
         if (n > 0) {
@@ -199,22 +178,19 @@ int TcpSocket::readByte(int timeoutMs)
             peerClosed_ = true;
             return -2;
         }
-        if (errno == EINTR)
-            continue;
+        if (errno == EINTR) continue;
         if (errno != EAGAIN) {
             lastError_ = errno;
             peerClosed_ = true;
             return -2;
         }
         int w = pollFor(POLLIN, timeoutMs);
-        if (w <= 0)
-            return w == 0 ? -1 : -2;
+        if (w <= 0) return w == 0 ? -1 : -2;
         timeoutMs = 0;
     }
 }
 
-void TcpSocket::cancel()
-{
+void TcpSocket::cancel() {
     cancelled_ = true;
     char c = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &c, 1);

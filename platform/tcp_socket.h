@@ -38,9 +38,9 @@ private:
     int pollFor(short events, int timeoutMs);
 
 #ifdef _WIN32
-    unsigned long long socket_ = ~0ull;   // SOCKET
-    void* netEvent_ = nullptr;            // signalled by the socket's network events
-    void* cancelEvent_ = nullptr;         // manual-reset, set by cancel()
+    unsigned long long socket_ = ~0ull;  // SOCKET
+    void* netEvent_ = nullptr;           // signalled by the socket's network events
+    void* cancelEvent_ = nullptr;        // manual-reset, set by cancel()
 #endif
     int fd_ = -1;
     int wakeRead_ = -1;

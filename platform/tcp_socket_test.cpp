@@ -11,8 +11,7 @@
 namespace {
 
 struct Listener {
-    Listener()
-    {
+    Listener() {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -28,8 +27,7 @@ struct Listener {
     int port;
 };
 
-TEST(TcpSocket, SendReadAndPeerClose)
-{
+TEST(TcpSocket, SendReadAndPeerClose) {
     Listener l;
     int err = 0;
     auto sock = TcpSocket::connect("127.0.0.1", l.port, 5000, &err);
@@ -55,8 +53,7 @@ TEST(TcpSocket, SendReadAndPeerClose)
     EXPECT_TRUE(sock->peerClosed());
 }
 
-TEST(TcpSocket, RefusedConnectionGivesItsError)
-{
+TEST(TcpSocket, RefusedConnectionGivesItsError) {
     int port;
     {
         Listener l;

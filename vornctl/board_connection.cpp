@@ -24,7 +24,9 @@ bool holdsLastListingItem(const std::string& line) {
 
 PortDescription describedPort(const GlobalOptions& options) {
     if (!options.tcpHost.empty()) return PortDescription::tcp(options.tcpHost, options.tcpPort);
-    const int baud = options.baud > 0 ? options.baud : options.model ? modelDefaultBaud(options.model) : kDefaultSpeeds[0];
+    const int baud = options.baud > 0 ? options.baud
+                     : options.model  ? modelDefaultBaud(options.model)
+                                      : kDefaultSpeeds[0];
     return PortDescription::serial(options.port, baud);
 }
 
@@ -51,8 +53,9 @@ bool BoardConnection::open() {
 
 void BoardConnection::startReceiving() {
     // After the command's own configuration handlers (equal orders run in registration order).
-    session.subscribeLines(line_order::kConfiguration, [this](const std::string& line) { keepLine(line); },
-                           LineDelivery::NotDuringFileUpload);
+    session.subscribeLines(
+        line_order::kConfiguration, [this](const std::string& line) { keepLine(line); },
+        LineDelivery::NotDuringFileUpload);
     session.start();
 }
 
@@ -78,9 +81,8 @@ std::uint64_t BoardConnection::lineMark() {
     return lineCount_;
 }
 
-std::optional<std::string> BoardConnection::waitForLine(std::uint64_t mark,
-                                                        const std::function<bool(const std::string&)>& match,
-                                                        int timeoutMs) {
+std::optional<std::string>
+BoardConnection::waitForLine(std::uint64_t mark, const std::function<bool(const std::string&)>& match, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(linesMutex_);
     std::uint64_t next = mark;
@@ -141,7 +143,8 @@ std::optional<BoardIdentity> BoardConnection::identify() {
     }
     std::vector<int> speeds;
     if (options_.baudGiven || link.comText == "tcp/ip") speeds.push_back(link.currentBaud.load());
-    else speeds.assign(std::begin(kDefaultSpeeds), std::end(kDefaultSpeeds));
+    else
+        speeds.assign(std::begin(kDefaultSpeeds), std::end(kDefaultSpeeds));
     std::string tried;
     for (std::size_t i = 0; i < speeds.size(); ++i) {
         if (i > 0) {
@@ -172,7 +175,8 @@ void BoardConnection::waitForListingEnd() {
     std::unique_lock lock(linesMutex_);
     std::uint64_t seen = lineCount_;
     auto quietFor = [&] {
-        return milliseconds(!lines_.empty() && holdsLastListingItem(lines_.back()) ? listingEndQuietMs : listingQuietMs);
+        return milliseconds(!lines_.empty() && holdsLastListingItem(lines_.back()) ? listingEndQuietMs
+                                                                                   : listingQuietMs);
     };
     auto deadline = steady_clock::now() + quietFor();
     for (;;) {

@@ -83,9 +83,9 @@ private:
     ConsoleOutput& console_;
     std::mutex linesMutex_;
     std::condition_variable linesChanged_;
-    std::deque<std::string> lines_;        // the latest lines (at most kKeep)
-    std::uint64_t lineCount_ = 0;          // lines ever kept
-    std::uint64_t lastKeptNumber_ = 0;     // the receive thread's number of the last kept line
+    std::deque<std::string> lines_;     // the latest lines (at most kKeep)
+    std::uint64_t lineCount_ = 0;       // lines ever kept
+    std::uint64_t lastKeptNumber_ = 0;  // the receive thread's number of the last kept line
     static constexpr std::size_t kKeep = 20000;
 };
 

@@ -108,10 +108,10 @@ TEST(VornctlIdentity, TheBoardIsFoundAtItsDefaultSpeedOrNamedByTheCommandLine) {
     const struct {
         const char* name;
         int boardBaud;
-        int baud;          // --baud (0: none)
-        char model;        // --model (0: none)
+        int baud;    // --baud (0: none)
+        char model;  // --model (0: none)
         bool found;
-        int portBaud;      // the port's speed afterwards
+        int portBaud;  // the port's speed afterwards
         std::vector<std::string> heard;
     } cases[] = {
         {"board at 115200", 115200, 0, 0, true, 115200, {"conf"}},

@@ -10,24 +10,24 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kExitOk = 0;       // done
-inline constexpr int kExitFailed = 1;   // the board or the transfer failed (message on stderr)
-inline constexpr int kExitUsage = 2;    // the command line was wrong
+inline constexpr int kExitOk = 0;      // done
+inline constexpr int kExitFailed = 1;  // the board or the transfer failed (message on stderr)
+inline constexpr int kExitUsage = 2;   // the command line was wrong
 
 struct GlobalOptions {
-    std::string port;           // device path (--port)
-    std::string tcpHost;        // --tcp HOST:PORT
+    std::string port;     // device path (--port)
+    std::string tcpHost;  // --tcp HOST:PORT
     int tcpPort = 0;
-    int baud = 0;               // 0: the boards' default speeds are tried (115200, then 9600)
+    int baud = 0;  // 0: the boards' default speeds are tried (115200, then 9600)
     bool baudGiven = false;
-    char model = 0;             // --model E|F|S|2: the board's model, so it is not asked (0: ask)
-    int firmware = 0;           // --firmware N: its firmware version (0: the program's own)
+    char model = 0;    // --model E|F|S|2: the board's model, so it is not asked (0: ask)
+    int firmware = 0;  // --firmware N: its firmware version (0: the program's own)
     bool quiet = false;
     bool json = false;
     bool help = false;
     bool version = false;
     std::string command;
-    std::vector<std::string> args;   // what follows the command
+    std::vector<std::string> args;  // what follows the command
 };
 
 // Parses argv (without argv[0]). Returns false with a reason in error on a usage error.
@@ -40,8 +40,8 @@ class ConsoleOutput;
 
 struct CommandSpec {
     const char* name;
-    const char* synopsis;   // one line for the program's help
-    const char* help;       // the command's --help text
+    const char* synopsis;  // one line for the program's help
+    const char* help;      // the command's --help text
     int (*run)(const GlobalOptions& options, ConsoleOutput& console);
 };
 

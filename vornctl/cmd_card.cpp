@@ -9,7 +9,7 @@
 int runCard(const GlobalOptions& options, ConsoleOutput& console) {
     if (options.args.empty() || options.args[0] != "put") {
         console.error(options.args.empty() ? "vornctl card: the subcommand is put"
-                                            : "vornctl card: unknown subcommand " + options.args[0]);
+                                           : "vornctl card: unknown subcommand " + options.args[0]);
         return kExitUsage;
     }
     if (options.args.size() != 3 || options.args[1].empty() || options.args[1][0] == '-') {

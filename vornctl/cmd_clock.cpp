@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kListenMs = 1500;   // how long a volunteered clock report or an "Error" is waited for
-constexpr std::int64_t kToleranceMs = 5000;   // the read-back may lag: transfer time, whole seconds
+constexpr int kListenMs = 1500;              // how long a volunteered clock report or an "Error" is waited for
+constexpr std::int64_t kToleranceMs = 5000;  // the read-back may lag: transfer time, whole seconds
 
 std::int64_t msOfDay(const LocalTime& t) { return (t.hour * 3600LL + t.minute * 60LL + t.second) * 1000; }
 
@@ -24,7 +24,7 @@ int runClock(const GlobalOptions& options, ConsoleOutput& console) {
                                            : "vornctl clock: unknown subcommand " + options.args[0]);
         return kExitUsage;
     }
-    int mode = 0;   // sendDateTime's modes: 0 now, 1 one hour back, 2 at the next whole second
+    int mode = 0;  // sendDateTime's modes: 0 now, 1 one hour back, 2 at the next whole second
     bool modeGiven = false;
     for (std::size_t i = 1; i < options.args.size(); ++i) {
         const std::string& a = options.args[i];

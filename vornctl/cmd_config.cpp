@@ -15,8 +15,8 @@
 namespace {
 
 constexpr int kListingTimeoutMs = 120000;
-constexpr int kListingQuietMs = 1000;       // a listing without its last counter ends after this pause
-constexpr int kListingEndQuietMs = 50;      // after the last counter ("uc") the listing is done
+constexpr int kListingQuietMs = 1000;   // a listing without its last counter ends after this pause
+constexpr int kListingEndQuietMs = 50;  // after the last counter ("uc") the listing is done
 constexpr const char* kListingLastId = "uc";
 
 struct ConfigCommand {
@@ -24,7 +24,7 @@ struct ConfigCommand {
     ConsoleOutput& console;
     TermContext ctx;
     ConfigSession session;
-    BoardConnection board;   // last: its receive thread stops before the session goes
+    BoardConnection board;  // last: its receive thread stops before the session goes
 
     ConfigCommand(const GlobalOptions& o, ConsoleOutput& c) : options(o), console(c), board(o, c) {
         ctx = board.session.context();
@@ -73,10 +73,11 @@ struct ConfigCommand {
             }
             if (generation > generationBefore) {
                 const auto quiet = now - quietSince;
-                if ((lastPresent && quiet >= milliseconds(kListingEndQuietMs)) || quiet >= milliseconds(kListingQuietMs))
+                if ((lastPresent && quiet >= milliseconds(kListingEndQuietMs)) ||
+                    quiet >= milliseconds(kListingQuietMs))
                     return true;
             } else if (now - start > milliseconds(3000)) {
-                break;   // no identity line: the board does not answer
+                break;  // no identity line: the board does not answer
             }
             std::this_thread::sleep_for(milliseconds(10));
         }
@@ -97,7 +98,8 @@ int configGet(ConfigCommand& c, const std::vector<std::string>& args) {
     bool factory = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size()) outPath = args[++i];
-        else if (args[i] == "--factory") factory = true;
+        else if (args[i] == "--factory")
+            factory = true;
         else {
             c.console.error("vornctl config get: unexpected argument " + args[i]);
             return kExitUsage;
@@ -127,7 +129,8 @@ int configPut(ConfigCommand& c, const std::vector<std::string>& args) {
     bool dryRun = false;
     for (const auto& a : args) {
         if (a == "--dry-run") dryRun = true;
-        else if (path.empty() && !a.empty() && a[0] != '-') path = a;
+        else if (path.empty() && !a.empty() && a[0] != '-')
+            path = a;
         else {
             c.console.error("vornctl config put: unexpected argument " + a);
             return kExitUsage;

@@ -63,22 +63,24 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
     LocalBoardIdentity identity;
     BoardConnection board(options, console);
     if (const int status = openBoard(options, board, console); status != kExitOk) return status;
-    board.session.subscribeLines(line_order::kBootBanner, [&](const std::string& line) {
-        recogniseBanner(mode, identity, line, board.texts.productName);
-    }, LineDelivery::NotDuringFileUpload);
+    board.session.subscribeLines(
+        line_order::kBootBanner,
+        [&](const std::string& line) { recogniseBanner(mode, identity, line, board.texts.productName); },
+        LineDelivery::NotDuringFileUpload);
     board.startReceiving();
     // The image is checked against the board it is meant for, so the board must say who it is
     // (a board already in its boot loader has named itself by its banner).
     if (!romMonitor) {
         if (const auto id = board.identify()) identity.set(id->modelLetter, id->targetText);
-        else if (!mode.record.load()) return kExitFailed;
+        else if (!mode.record.load())
+            return kExitFailed;
     }
 
     BoardLinkAdapter adapter(board.link, board.rx);
     ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal(), progressTotal(path));
-    std::int64_t bytes = 0;   // the last count the download reported
+    std::int64_t bytes = 0;  // the last count the download reported
     auto progress = [&bar, &bytes](const std::string& text) {
-        if (text.empty() || text[0] < '0' || text[0] > '9') return;   // "init done"
+        if (text.empty() || text[0] < '0' || text[0] > '9') return;  // "init done"
         bytes = std::atoll(text.c_str());
         bar.update(bytes);
     };
@@ -96,7 +98,7 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
         s.out = &console;
         s.texts = &board.texts;
         s.progress = progress;
-        board.rx.extraLineEnd = '#';   // the monitor's prompt ends a line, as in VornTerm
+        board.rx.extraLineEnd = '#';  // the monitor's prompt ends a line, as in VornTerm
         const int ok = sambaDownloadFile(s, image);
         board.rx.extraLineEnd = 0;
         return ok;
@@ -105,7 +107,9 @@ int runFlash(const GlobalOptions& options, ConsoleOutput& console) {
     bar.finish();
     if (options.json) {
         const std::string extension = imageExtension(path);
-        const char* via = romMonitor ? "ROM monitor" : extension == "hex" || extension == "bin" ? "boot loader" : "script";
+        const char* via = romMonitor                                 ? "ROM monitor"
+                          : extension == "hex" || extension == "bin" ? "boot loader"
+                                                                     : "script";
         std::string text = "{\"image\": " + jsonString(path) + ", \"via\": " + jsonString(via) +
                            ", \"ok\": " + (ok == 1 ? "true" : "false") + ", \"" +
                            (std::string(via) == "script" ? "lines" : "bytes") + "\": " + std::to_string(bytes);

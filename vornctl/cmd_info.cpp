@@ -19,9 +19,9 @@ int runInfo(const GlobalOptions& options, ConsoleOutput& console) {
     if (!identity) return kExitFailed;
     const std::string model(1, identity->modelLetter);
     if (options.json) {
-        console.result("{\"model\": " + jsonString(model) + ", \"firmware\": " +
-                       std::to_string(identity->firmwareVersion) + ", \"target\": " +
-                       jsonString(identity->targetText) + "}\n");
+        console.result("{\"model\": " + jsonString(model) +
+                       ", \"firmware\": " + std::to_string(identity->firmwareVersion) +
+                       ", \"target\": " + jsonString(identity->targetText) + "}\n");
     } else {
         console.result("model: " + model + "\nfirmware: " + std::to_string(identity->firmwareVersion) +
                        "\ntarget: " + identity->targetText + "\n");

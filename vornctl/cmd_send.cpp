@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kQuietMs = 300;   // the board is done when it sent nothing for this long
+constexpr int kQuietMs = 300;  // the board is done when it sent nothing for this long
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kSilenceLimitMs = 15000;   // an upload whose board sends nothing this long fails
-constexpr int kBaudBackMs = 5000;        // after a fast upload: the board's "ok" switches back
+constexpr int kSilenceLimitMs = 15000;  // an upload whose board sends nothing this long fails
+constexpr int kBaudBackMs = 5000;       // after a fast upload: the board's "ok" switches back
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -30,10 +30,14 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
     for (std::size_t i = 0; i < options.args.size(); ++i) {
         const std::string& a = options.args[i];
         if (a == "-o" && i + 1 < options.args.size()) outPath = options.args[++i];
-        else if (a == "--resume") resume = true;
-        else if (a == "--fast") fast = true;
-        else if (a == "--binary") binary = true;
-        else if (name.empty() && !a.empty() && a[0] != '-') name = a;
+        else if (a == "--resume")
+            resume = true;
+        else if (a == "--fast")
+            fast = true;
+        else if (a == "--binary")
+            binary = true;
+        else if (name.empty() && !a.empty() && a[0] != '-')
+            name = a;
         else {
             console.error("vornctl upload: unexpected argument " + a);
             return kExitUsage;
@@ -56,7 +60,7 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
         return kExitUsage;
     }
 
-    UploadState upload;   // before the connection: the receive thread stops before it goes
+    UploadState upload;  // before the connection: the receive thread stops before it goes
     std::mutex endMutex;
     std::string endLine;
     BoardConnection board(options, console);
@@ -73,14 +77,17 @@ int runUpload(const GlobalOptions& options, ConsoleOutput& console) {
     upload.activeChanged = [&board](bool active) { board.rx.capturing = active; };
     uploadSetup(upload, host.parent_path().string(), host.filename().string());
     if (const int status = openBoard(options, board, console); status != kExitOk) return status;
-    board.session.subscribeLines(line_order::kUpload, [&](const std::string& line) {
-        const bool wasActive = uploadActive(upload);
-        uploadLine(upload, line);
-        if (wasActive && !uploadActive(upload)) {
-            std::lock_guard lock(endMutex);
-            endLine = line;
-        }
-    }, LineDelivery::Always);
+    board.session.subscribeLines(
+        line_order::kUpload,
+        [&](const std::string& line) {
+            const bool wasActive = uploadActive(upload);
+            uploadLine(upload, line);
+            if (wasActive && !uploadActive(upload)) {
+                std::lock_guard lock(endMutex);
+                endLine = line;
+            }
+        },
+        LineDelivery::Always);
     board.startReceiving();
 
     UploadRequest request;

@@ -77,20 +77,19 @@ const CommandSpec* findCommand(const std::string& name) {
 }
 
 std::string programHelp() {
-    std::string text =
-        "usage: vornctl [--port PATH | --tcp HOST:PORT] [--baud N] [--quiet] [--json] COMMAND ...\n"
-        "The board from the command line.\n\n"
-        "options:\n"
-        "  --port PATH      the serial device of the board (e.g. /dev/ttyUSB0)\n"
-        "  --tcp HOST:PORT  a board behind a TCP/IP gateway\n"
-        "  --baud N         the line speed (default: 115200, or 9600 where the board answers there)\n"
-        "  --model L        the board's model (E, F, S or 2): config put and flash do not ask it\n"
-        "  --firmware N     with --model: its firmware version (default 1404)\n"
-        "  --quiet          no progress and no messages unless the command fails\n"
-        "  --json           info, config diff and flash print one JSON object\n"
-        "  --help           this text; COMMAND --help describes a command\n"
-        "  --version        the program's version\n\n"
-        "commands:\n";
+    std::string text = "usage: vornctl [--port PATH | --tcp HOST:PORT] [--baud N] [--quiet] [--json] COMMAND ...\n"
+                       "The board from the command line.\n\n"
+                       "options:\n"
+                       "  --port PATH      the serial device of the board (e.g. /dev/ttyUSB0)\n"
+                       "  --tcp HOST:PORT  a board behind a TCP/IP gateway\n"
+                       "  --baud N         the line speed (default: 115200, or 9600 where the board answers there)\n"
+                       "  --model L        the board's model (E, F, S or 2): config put and flash do not ask it\n"
+                       "  --firmware N     with --model: its firmware version (default 1404)\n"
+                       "  --quiet          no progress and no messages unless the command fails\n"
+                       "  --json           info, config diff and flash print one JSON object\n"
+                       "  --help           this text; COMMAND --help describes a command\n"
+                       "  --version        the program's version\n\n"
+                       "commands:\n";
     for (const auto& entry : commandTable()) text += std::string("  ") + entry.synopsis + "\n";
     text += "\nexit status: 0 done, 1 the board or the transfer failed, 2 usage error\n";
     return text;

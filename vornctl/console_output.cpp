@@ -15,7 +15,7 @@ void ConsoleOutput::termMessage(std::string_view line) {
         heldBack_.emplace_back(line);
         return;
     }
-    if (ProgressBar::lineShown()) std::fputs("\r\033[K", stderr);   // the bar is drawn again after it
+    if (ProgressBar::lineShown()) std::fputs("\r\033[K", stderr);  // the bar is drawn again after it
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
 }

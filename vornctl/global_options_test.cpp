@@ -16,7 +16,14 @@ TEST(VornctlOptions, GlobalOptionsStopAtTheCommand) {
         std::vector<std::string> args;
     } cases[] = {
         {{"--port", "/dev/ttyUSB0", "info"}, true, "/dev/ttyUSB0", "", 0, 0, "info", {}},
-        {{"--tcp", "gw.local:2000", "--baud", "9600", "send", "--port", "x"}, true, "", "gw.local", 2000, 9600, "send", {"--port", "x"}},
+        {{"--tcp", "gw.local:2000", "--baud", "9600", "send", "--port", "x"},
+         true,
+         "",
+         "gw.local",
+         2000,
+         9600,
+         "send",
+         {"--port", "x"}},
         {{"--tcp", "[::1]:23", "info"}, true, "", "[::1]", 23, 0, "info", {}},
         {{"--tcp", "host:0", "info"}, false, "", "", 0, 0, "", {}},
         {{"--tcp", "host:70000", "info"}, false, "", "", 0, 0, "", {}},

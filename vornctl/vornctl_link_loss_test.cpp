@@ -37,7 +37,9 @@ std::string readAll(const fs::path& path) {
 double childrenCpuSeconds() {
     rusage u{};
     ::getrusage(RUSAGE_CHILDREN, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
@@ -80,8 +82,8 @@ TEST(VornctlLinkLoss, UploadEndsAtOnceWithLinkLostWhenTheBoardSideHangsUp) {
                 cpuS * 1000);
 
     EXPECT_EQ(child->exitStatus(), 1) << out << err;
-    EXPECT_LT(endedMs, 2000);    // not the 15 s of silence a dead port used to take
-    EXPECT_LT(cpuS, 0.5);        // start-up included; a spinning receive thread burns seconds
+    EXPECT_LT(endedMs, 2000);  // not the 15 s of silence a dead port used to take
+    EXPECT_LT(cpuS, 0.5);      // start-up included; a spinning receive thread burns seconds
     EXPECT_NE((out + err).find("Error: upload stopped (link lost): 2 lines kept in " + host.string() + ".part"),
               std::string::npos)
         << out << err;

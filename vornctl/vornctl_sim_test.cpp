@@ -64,8 +64,8 @@ ProgramRun vornctl(const std::vector<std::string>& args) {
 
 // A field of a JSON object read by Python's json module ("" when the text does not parse).
 std::string jsonField(const std::string& text, const std::string& expression) {
-    const ProgramRun run = runProgram({"python3", "-c", "import json,sys; d=json.load(sys.stdin); print(" + expression + ")"},
-                               text, true);
+    const ProgramRun run =
+        runProgram({"python3", "-c", "import json,sys; d=json.load(sys.stdin); print(" + expression + ")"}, text, true);
     if (run.status != 0) return "";
     std::string value = run.out;
     while (!value.empty() && value.back() == '\n') value.pop_back();
@@ -129,11 +129,13 @@ protected:
             }
             const char e = chunks[++i];
             if (e == 'n') bytes += '\n';
-            else if (e == 'r') bytes += '\r';
+            else if (e == 'r')
+                bytes += '\r';
             else if (e == 'x' && i + 2 < chunks.size()) {
                 bytes += static_cast<char>(std::stoi(chunks.substr(i + 1, 2), nullptr, 16));
                 i += 2;
-            } else bytes += e;
+            } else
+                bytes += e;
         }
         return bytes;
     }
@@ -158,14 +160,14 @@ TEST_F(VornctlOnSimulator, InfoNamesEachModelInTextAndJson) {
         EXPECT_EQ(json.status, 0) << json.err;
         EXPECT_EQ(jsonField(json.out, "d['model'], d['firmware'], d['target']"),
                   std::string(c.model) + " 1404 " + c.identity);
-        EXPECT_EQ(receivedBytes(), "conf\nconf\n");   // the listing names the board; nothing else asked
+        EXPECT_EQ(receivedBytes(), "conf\nconf\n");  // the listing names the board; nothing else asked
     }
 }
 
 TEST_F(VornctlOnSimulator, InfoAndSendThroughATcpGateway) {
-    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0", "--answer-ver"}));   // "ver" is sent below
-    const std::string hostPort = sim.device().substr(0, sim.device().find(' ')) + ":" +
-                                 sim.device().substr(sim.device().find(' ') + 1);
+    ASSERT_TRUE(sim.start({"--model", "F", "--tcp", "0", "--answer-ver"}));  // "ver" is sent below
+    const std::string hostPort =
+        sim.device().substr(0, sim.device().find(' ')) + ":" + sim.device().substr(sim.device().find(' ') + 1);
     const ProgramRun info = vornctl({"--tcp", hostPort, "info"});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("model: F"), std::string::npos) << info.out;
@@ -188,7 +190,8 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
         Catalogue texts;
         auto table = std::make_unique<ParameterTable>();
         resetParametersFromTemplate(*table);
-        ASSERT_TRUE(applyBoardIdentity(*table, std::string("VornLog ") + model + " v1404"));   // as "Load from board" left it
+        ASSERT_TRUE(
+            applyBoardIdentity(*table, std::string("VornLog ") + model + " v1404"));  // as "Load from board" left it
         ASSERT_EQ(loadConfigurationFile(*table, file, out, texts), 1);
         std::tm anyTime{};
         EXPECT_EQ(afterFirstLine(configFileText(tableSnapshot(*table), 'e', anyTime)), afterFirstLine(readAll(file)));
@@ -198,16 +201,13 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
         struct Step {
             std::vector<std::string> args;
             int status;
-            std::string out;   // a text the standard output holds ("" for none)
+            std::string out;  // a text the standard output holds ("" for none)
         };
         const Step steps[] = {
-            {{"config", "diff", file}, 0, ""},
-            {{"config", "set", "ad=250ms"}, 0, ""},
-            {{"config", "diff", file}, 1, "ad=250ms"},
-            {{"config", "put", "--dry-run", file}, 0, "ad=10s"},
-            {{"config", "diff", file}, 1, "ad=250ms"},   // the dry run sent nothing
-            {{"config", "put", file}, 0, ""},
-            {{"config", "diff", file}, 0, ""},
+            {{"config", "diff", file}, 0, ""},         {{"config", "set", "ad=250ms"}, 0, ""},
+            {{"config", "diff", file}, 1, "ad=250ms"}, {{"config", "put", "--dry-run", file}, 0, "ad=10s"},
+            {{"config", "diff", file}, 1, "ad=250ms"},  // the dry run sent nothing
+            {{"config", "put", file}, 0, ""},          {{"config", "diff", file}, 0, ""},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.args[1] + " " + step.args.back());
@@ -227,8 +227,9 @@ TEST_F(VornctlOnSimulator, ConfigurationRoundTripsThroughFilesAndTheBoard) {
         EXPECT_EQ(std::count(diff.out.begin(), diff.out.end(), '\n'), 1) << diff.out;
         const ProgramRun json = onBoard({"--json", "config", "diff", file});
         EXPECT_EQ(json.status, 1);
-        EXPECT_EQ(jsonField(json.out, "d['equal'], d['count'], len(d['differences']), 'ad=250ms' in d['differences'][0]"),
-                  "False 1 1 True")
+        EXPECT_EQ(
+            jsonField(json.out, "d['equal'], d['count'], len(d['differences']), 'ad=250ms' in d['differences'][0]"),
+            "False 1 1 True")
             << json.out;
     }
 }
@@ -256,9 +257,7 @@ TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
     startBoard({"--model", "E"});
     ASSERT_EQ(onBoard({"info"}).status, 0);
     const std::string before = received();
-    const struct {
-        std::vector<std::string> items;
-    } cases[] = {{{"a0=x;z"}}, {{"ad=1s", "a0=x;z"}}, {{"ad=1s\nz"}}};
+    const struct { std::vector<std::string> items; } cases[] = {{{"a0=x;z"}}, {{"ad=1s", "a0=x;z"}}, {{"ad=1s\nz"}}};
     for (const auto& c : cases) {
         std::vector<std::string> args = {"config", "set"};
         args.insert(args.end(), c.items.begin(), c.items.end());
@@ -266,7 +265,7 @@ TEST_F(VornctlOnSimulator, ConfigSetRefusesAValueThatWouldRunAnotherCommand) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("nothing sent"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(received(), before);   // not even the harmless item went out
+    EXPECT_EQ(received(), before);  // not even the harmless item went out
 }
 
 TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) {
@@ -289,7 +288,7 @@ TEST_F(VornctlOnSimulator, FlashWritesAModelEImageAndRefusesAnotherBoardsImage) 
     EXPECT_EQ(run.status, 0) << run.err;
     for (int i = 0; i < 500 && !fs::exists(flash); ++i) ::usleep(20000);
     EXPECT_EQ(readAll(flash), asText(image));
-    EXPECT_EQ(onBoard({"info"}).status, 0);   // the board runs its application again
+    EXPECT_EQ(onBoard({"info"}).status, 0);  // the board runs its application again
 }
 
 // Each kind of image on the board it is for: the flash holds the image, the board received what
@@ -323,15 +322,16 @@ TEST_F(VornctlOnSimulator, FlashWritesEachKindOfImageThroughItsPath) {
         startBoard({"--model", c.model, "--flash-out", flash.string()});
         const fs::path image = dir / c.file;
         std::ofstream(image, std::ios::binary)
-            << (std::string(c.file).ends_with(".hex") ? writeIntelHex(std::vector<unsigned char>(c.image.begin(), c.image.end()))
-                                                     : c.image);
+            << (std::string(c.file).ends_with(".hex")
+                    ? writeIntelHex(std::vector<unsigned char>(c.image.begin(), c.image.end()))
+                    : c.image);
         const ProgramRun run = onBoard({"--json", "flash", image.string()});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(jsonField(run.out, "d['via'], d['ok'], d['bytes']"), c.json) << run.out;
         const std::string sent = receivedBytes();
         EXPECT_EQ(sent.substr(0, c.sentFirst.size()), c.sentFirst);
         EXPECT_TRUE(sent.ends_with(c.sentLast)) << sent.substr(sent.size() - std::min<std::size_t>(sent.size(), 40));
-        EXPECT_EQ(onBoard({"info"}).status, 0);   // the board runs its application again
+        EXPECT_EQ(onBoard({"info"}).status, 0);  // the board runs its application again
         sim.stop();
         for (int i = 0; i < 500 && !fs::exists(flash); ++i) ::usleep(20000);
         EXPECT_EQ(readAll(flash), c.flashed);
@@ -374,7 +374,7 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
     const struct {
         const char* name;
         std::vector<std::string> options;
-        std::string hostBefore;   // the host file before ("" for none)
+        std::string hostBefore;  // the host file before ("" for none)
         int status;
         std::string hostAfter;
     } cases[] = {
@@ -384,7 +384,7 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
         {"resumed", {"--resume"}, half, 0, content},
         {"resumed, fast", {"--resume", "--fast"}, half, 0, content},
         {"missing file", {}, "", 1, ""},
-        {"missing file over an older file", {}, "old\n", 1, "old\n"},   // the board's refusal replaces nothing
+        {"missing file over an older file", {}, "old\n", 1, "old\n"},  // the board's refusal replaces nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +399,7 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
             EXPECT_EQ(readAll(host), c.hostAfter);
         }
     }
-    EXPECT_EQ(onBoard({"info"}).status, 0);   // the board and the port speak at one speed again
+    EXPECT_EQ(onBoard({"info"}).status, 0);  // the board and the port speak at one speed again
 }
 
 // A fast upload from a board at 9600 baud: "bi=115200" first, the data at 115200, and back to
@@ -407,14 +407,15 @@ TEST_F(VornctlOnSimulator, UploadCopiesTheCardFileWholeOrFromTheResumePoint) {
 // complete: a warning, not a failure.
 TEST_F(VornctlOnSimulator, FastUploadFailsOnlyWhenDataIsMissing) {
     std::string content;
-    for (int i = 0; i < 100; ++i) content += "2024:03:01 10:00:" + std::to_string(10 + i % 50) + "\t" + std::to_string(i) + "\n";
+    for (int i = 0; i < 100; ++i)
+        content += "2024:03:01 10:00:" + std::to_string(10 + i % 50) + "\t" + std::to_string(i) + "\n";
     const struct {
         const char* name;
         std::vector<std::string> board;
         const char* cardFile;
         int status;
-        bool warning;             // "may still run at 115200 baud"
-        const char* sentLast;     // the board received this last
+        bool warning;          // "may still run at 115200 baud"
+        const char* sentLast;  // the board received this last
     } cases[] = {
         {"the board sends no ok", {}, "data.adc", 0, true, "up data.adc\n"},
         {"the board sends ok", {"--upload-ok"}, "data.adc", 0, false, "bi=9600\n"},
@@ -444,7 +445,7 @@ TEST_F(VornctlOnSimulator, FastUploadFailsOnlyWhenDataIsMissing) {
 // status is 1 and the board's line is shown.
 TEST_F(VornctlOnSimulator, UploadOfAMissingBoardFileWritesNothing) {
     const struct {
-        std::vector<std::string> board;   // vornsim's options besides the model and trace
+        std::vector<std::string> board;  // vornsim's options besides the model and trace
         const char* says;
     } boards[] = {
         {{"--card", (dir / "card").string()}, "file not found"},
@@ -488,7 +489,7 @@ TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
     startBoard({"--model", "S", "--clock-offset", "-5000", "--report-clock", "--answer-ti"});
     const struct {
         std::vector<std::string> options;
-        std::int64_t backMs;   // how far behind the PC the board should be
+        std::int64_t backMs;  // how far behind the PC the board should be
     } cases[] = {{{}, 0}, {{"--minus-hour"}, 3600000}, {{"--aligned"}, 0}, {{}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "now" : c.options.front());
@@ -496,7 +497,7 @@ TEST_F(VornctlOnSimulator, ClockSetPutsTheBoardOnThePcTimeOrAnHourBack) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProgramRun set = onBoard(args);
         ASSERT_EQ(set.status, 0) << set.err;
-        EXPECT_TRUE(clockLineTargetMs(set.out).has_value()) << set.out;   // the board's read-back
+        EXPECT_TRUE(clockLineTargetMs(set.out).has_value()) << set.out;  // the board's read-back
 
         const std::int64_t pcBefore = localMsOfDay();
         const ProgramRun ti = onBoard({"send", "ti"});
@@ -518,13 +519,16 @@ TEST_F(VornctlOnSimulator, ClockSetSendsTheSettingLineAndChecksOnlyAReportedCloc
         const char* name;
         std::vector<std::string> board;
         int status;
-        const char* err;    // in the standard error
-        bool readBack;      // the standard output holds the board's "ti=" line
+        const char* err;  // in the standard error
+        bool readBack;    // the standard output holds the board's "ti=" line
     } cases[] = {
         {"a board that answers nothing", {}, 0, "the clock was sent but not read back", false},
         {"a board that reports its clock", {"--report-clock"}, 0, "", true},
-        {"a board whose clock then reads another time", {"--report-clock", "--clock-skew", "600"}, 1,
-         "not the time set", false},
+        {"a board whose clock then reads another time",
+         {"--report-clock", "--clock-skew", "600"},
+         1,
+         "not the time set",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,7 +550,7 @@ TEST_F(VornctlOnSimulator, ClockSetSendsTheSettingLineAndChecksOnlyAReportedCloc
 TEST_F(VornctlOnSimulator, CardPutWritesTheCardFileAndRefusesABadName) {
     startBoard({"--model", "S", "--card", (dir / "card").string()});
     std::string content;
-    for (int i = 0; i < 1000; ++i) content += static_cast<char>((i * 37) % 256);   // zero bytes and all
+    for (int i = 0; i < 1000; ++i) content += static_cast<char>((i * 37) % 256);  // zero bytes and all
     const fs::path host = dir / "host.bin";
     std::ofstream(host, std::ios::binary) << content;
     ASSERT_EQ(onBoard({"info"}).status, 0);
@@ -555,12 +559,10 @@ TEST_F(VornctlOnSimulator, CardPutWritesTheCardFileAndRefusesABadName) {
         const char* hostFile;
         const char* cardName;
         int status;
-        const char* err;   // in the standard error ("" for no check)
+        const char* err;  // in the standard error ("" for no check)
     } cases[] = {
-        {"host.bin", "copy.bin", 0, ""},
-        {"host.bin", "a;z", 1, "refused"},
-        {"host.bin", "../up.bin", 1, "refused"},
-        {"missing.bin", "m.bin", 1, "cannot read"},
+        {"host.bin", "copy.bin", 0, ""},         {"host.bin", "a;z", 1, "refused"},
+        {"host.bin", "../up.bin", 1, "refused"}, {"missing.bin", "m.bin", 1, "cannot read"},
         {"host.bin", "again.bin", 0, ""},
     };
     for (const auto& c : cases) {
@@ -572,7 +574,7 @@ TEST_F(VornctlOnSimulator, CardPutWritesTheCardFileAndRefusesABadName) {
         if (c.status == 0) {
             EXPECT_EQ(readAll(dir / "card" / c.cardName), content);
         } else {
-            EXPECT_EQ(received(), before);   // nothing sent
+            EXPECT_EQ(received(), before);  // nothing sent
         }
     }
     EXPECT_FALSE(fs::exists(dir / "up.bin"));
@@ -600,7 +602,7 @@ TEST_F(VornctlOnSimulator, ASilentBoardFailsEveryCommandWithAMessage) {
         args.insert(args.end(), command.begin(), command.end());
         const ProgramRun run = onBoard(args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("rror"), std::string::npos) << run.err;   // even with --quiet
+        EXPECT_NE(run.err.find("rror"), std::string::npos) << run.err;  // even with --quiet
         EXPECT_EQ(run.out.find("model:"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(dir / "host.adc"));
@@ -615,7 +617,7 @@ TEST(VornctlCommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
     const struct {
         std::vector<std::string> args;
         int status;
-        const char* text;   // in the standard output (0) or error (other)
+        const char* text;  // in the standard output (0) or error (other)
     } cases[] = {
         {{}, 2, "usage:"},
         {{"--bogus", "info"}, 2, "unknown option --bogus"},

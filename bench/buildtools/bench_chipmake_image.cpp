@@ -130,8 +130,7 @@ struct Sample {
     double wall, cpu;
 };
 
-template <typename F>
-Sample measure(F f) {
+template <typename F> Sample measure(F f) {
     double c0 = cpuMs();
     auto t0 = Clock::now();
     f();

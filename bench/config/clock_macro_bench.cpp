@@ -62,7 +62,7 @@ void modeTwo(int runs) {
         return;
     }
     TermContext ctx = session.context();
-    ctx.rx = nullptr;         // no receive thread: the far end reads the lines itself
+    ctx.rx = nullptr;  // no receive thread: the far end reads the lines itself
     ctx.transfer = nullptr;
     ClockSetting clock;
     clock.ctx = &ctx;
@@ -122,8 +122,8 @@ void modeTwo(int runs) {
     std::printf("mode 2, %zu runs: line arrives %.3f ms (median) / %.3f ms (90%%) / %.3f ms (worst) after the "
                 "second edge; %zu of them within 5 ms\n",
                 sorted.size(), ms(sorted[sorted.size() / 2]), ms(sorted[sorted.size() * 9 / 10]), ms(sorted.back()),
-                static_cast<std::size_t>(std::count_if(sorted.begin(), sorted.end(),
-                                                       [](std::int64_t v) { return v <= 5'000'000; })));
+                static_cast<std::size_t>(
+                    std::count_if(sorted.begin(), sorted.end(), [](std::int64_t v) { return v <= 5'000'000; })));
     double load[3] = {};
     if (getloadavg(load, 3) > 0) std::printf("load average meanwhile: %.2f\n", load[0]);
     std::printf("GUI worst event latency meanwhile: %.3f ms\n", ms(worstGap));
@@ -148,8 +148,8 @@ void macroTick() {
     for (int i = 0; i < kTicks; ++i)
         for (auto& commit : host.commitEdits) commit(3);
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    std::printf("macro tick commit, nothing edited: %.0f ns per tick (%d ticks); table writes: %llu\n",
-                ns / kTicks, kTicks, static_cast<unsigned long long>(feature->session.table.changeCount - writesBefore));
+    std::printf("macro tick commit, nothing edited: %.0f ns per tick (%d ticks); table writes: %llu\n", ns / kTicks,
+                kTicks, static_cast<unsigned long long>(feature->session.table.changeCount - writesBefore));
 }
 
 }  // namespace

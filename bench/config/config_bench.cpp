@@ -26,9 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 class QuietOutput : public TermOutput {
 public:
@@ -70,14 +68,17 @@ LinkFigures measureAt(int baud) {
     std::atomic<std::size_t> bytes{0};
     std::atomic<bool> done{false};
     std::atomic<long long> doneAt{0};
-    board.session.subscribeLines(line_order::kConfiguration, [&](const std::string& line) {
-        configBoardLine(session, line);
-        bytes += line.size() + 2;   // CR LF
-        if (line.find(" uc=") != std::string::npos || line.rfind("uc=", 0) == 0) {
-            doneAt = Clock::now().time_since_epoch().count();
-            done = true;
-        }
-    }, LineDelivery::NotDuringFileUpload);
+    board.session.subscribeLines(
+        line_order::kConfiguration,
+        [&](const std::string& line) {
+            configBoardLine(session, line);
+            bytes += line.size() + 2;  // CR LF
+            if (line.find(" uc=") != std::string::npos || line.rfind("uc=", 0) == 0) {
+                doneAt = Clock::now().time_since_epoch().count();
+                done = true;
+            }
+        },
+        LineDelivery::NotDuringFileUpload);
     board.startReceiver();
     const double rate = baud / 10.0;
 
@@ -86,7 +87,8 @@ LinkFigures measureAt(int baud) {
     configLoadFromBoard(session);
     while (!done && secondsSince(start) < 120) std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (!done) return figures;
-    figures.loadSeconds = std::chrono::duration<double>(Clock::duration(doneAt.load()) - start.time_since_epoch()).count();
+    figures.loadSeconds =
+        std::chrono::duration<double>(Clock::duration(doneAt.load()) - start.time_since_epoch()).count();
     figures.listingBytes = bytes;
     figures.loadFloor = (std::strlen("conf\n") + figures.listingBytes) / rate;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -124,7 +126,8 @@ void gridFigures() {
             }
         } else {
             for (int i = 1; i < kParameterCount; ++i)
-                setParameterValue(table, i < kTemplateUsed ? std::string(englishTemplate()[i].id) : "u" + std::to_string(i),
+                setParameterValue(table,
+                                  i < kTemplateUsed ? std::string(englishTemplate()[i].id) : "u" + std::to_string(i),
                                   "v" + std::to_string(i));
         }
         ConfigGridPage page(table);

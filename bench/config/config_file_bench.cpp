@@ -61,8 +61,8 @@ void run(const char* what, const std::string& path) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double cpu = cpuMs() - cpuStart;
     const long after = peakKiB();
-    std::printf("%-30s %7.1f ms (CPU %6.1f ms)   peak RSS %6.1f MB (+%.1f MB)   result %d, ad=%s   \"%s\"\n", what, ms, cpu,
-                after / 1024.0, (after - before) / 1024.0, result,
+    std::printf("%-30s %7.1f ms (CPU %6.1f ms)   peak RSS %6.1f MB (+%.1f MB)   result %d, ad=%s   \"%s\"\n", what, ms,
+                cpu, after / 1024.0, (after - before) / 1024.0, result,
                 parameterValue(table, "ad").value_or("?").c_str(), out.last.c_str());
 }
 

@@ -5,8 +5,8 @@
 // time; the PC side cuts lines, stores them with the page's parser and polls with the page's
 // pacing on 100 ms ticks. The age of a channel's shown value is the time since the board measured
 // it (the poll's arrival plus 200 ms per line; the start of sending when that is earlier), so
-// answers queued behind each other on a slow line count their waiting; the worst age over the run is reported, once with the paced poll and
-// once polling blindly every 1.1 s (what the paced poll avoids).
+// answers queued behind each other on a slow line count their waiting; the worst age over the run is reported, once
+// with the paced poll and once polling blindly every 1.1 s (what the paced poll avoids).
 //
 // Painting: 200 rows of the history view per frame, each into a row-sized image.
 //
@@ -53,8 +53,8 @@ struct AgeResult {
     double meanAgeMs = 0;
     int polls = 0;
     long lines = 0;
-    std::size_t lineBytes = 0;   // the length of a value line
-    int linesPerPoll = 0;        // what the paced poll asks for at the end
+    std::size_t lineBytes = 0;  // the length of a value line
+    int linesPerPoll = 0;       // what the paced poll asks for at the end
 };
 
 AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
@@ -79,16 +79,16 @@ AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
     double budget = 0;
     std::int64_t pauseUntil = 0;
     bs::OutChunk chunk;
-    std::string pending;            // data of the current chunk not yet on the line
-    std::string line;               // the PC's line being received
-    std::int64_t lineStart = -1;    // when the board began to send it
-    std::int64_t shownStart = -1;   // start of the line whose values are shown
+    std::string pending;           // data of the current chunk not yet on the line
+    std::string line;              // the PC's line being received
+    std::int64_t lineStart = -1;   // when the board began to send it
+    std::int64_t shownStart = -1;  // start of the line whose values are shown
     struct Command {
         std::string text;
         int lines;
     };
-    std::deque<std::pair<std::int64_t, Command>> commands;   // reach the board at .first
-    std::deque<std::int64_t> produced;   // the time each line queued on the board stands for
+    std::deque<std::pair<std::int64_t, Command>> commands;  // reach the board at .first
+    std::deque<std::int64_t> produced;                      // the time each line queued on the board stands for
     AgeResult r;
     double ageSum = 0;
     long ageCount = 0;
@@ -147,7 +147,8 @@ AgeResult valueAge(int baud, int channels, bool paced, std::int64_t runMs) {
                 const std::string command = pollCommand('S', lines) + "\n";
                 pollSent(poll, 'S', t);
                 ++r.polls;
-                commands.emplace_back(t + static_cast<std::int64_t>(command.size() / bytesPerMs), Command{command, lines});
+                commands.emplace_back(t + static_cast<std::int64_t>(command.size() / bytesPerMs),
+                                      Command{command, lines});
             }
         }
     }
@@ -191,7 +192,8 @@ int main(int argc, char** argv) {
         s.scaleMax = 1225;
         s.value = 600;
         for (int i = 0; i < kHistoryLength; ++i)
-            if (i % 17 != 0) s.secondHistory[static_cast<std::size_t>(i)] = static_cast<float>(600 + 500 * std::sin(i * 0.1 + k));
+            if (i % 17 != 0)
+                s.secondHistory[static_cast<std::size_t>(i)] = static_cast<float>(600 + 500 * std::sin(i * 0.1 + k));
     }
     const QSize rowSize(1000, rowHeight(ViewKind::HistorySeconds));
     // Each row paints into its own row-sized surface, as a row widget does on the screen.
@@ -202,7 +204,7 @@ int main(int argc, char** argv) {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
     };
-    const char* only = std::getenv("DATA_BENCH_ITEM");   // profile one item: history, scale, level
+    const char* only = std::getenv("DATA_BENCH_ITEM");  // profile one item: history, scale, level
     for (int frame = 0; frame < 30; ++frame) {
         QElapsedTimer timer;
         timer.start();
@@ -211,9 +213,12 @@ int main(int argc, char** argv) {
             QPainter p(&image);
             const ChannelSamples& s = rows[static_cast<std::size_t>(k)];
             if (!only) paintDataRow(p, rowSize, s, ViewKind::HistorySeconds, 1000 + frame, "a");
-            else if (std::string(only) == "history") paintHistory(p, QSize(700, 62), s, false, 1000 + frame);
-            else if (std::string(only) == "scale") paintVerticalScale(p, QSize(60, 62), s.scaleMin, s.scaleMax);
-            else paintLevel(p, QSize(18, 62), s);
+            else if (std::string(only) == "history")
+                paintHistory(p, QSize(700, 62), s, false, 1000 + frame);
+            else if (std::string(only) == "scale")
+                paintVerticalScale(p, QSize(60, 62), s.scaleMin, s.scaleMax);
+            else
+                paintLevel(p, QSize(18, 62), s);
         }
         frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         cpuFrames.push_back(cpuMs() - cpuStart);
@@ -256,9 +261,11 @@ int main(int argc, char** argv) {
                 line += " a" + std::to_string(ch) + ": " + std::to_string(raw) + " 600.00 =" + std::to_string(raw / 5);
             }
             const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
             std::vector<int> channels = storeDataLine(*inputs->online, line, now);
-            QMetaObject::invokeMethod(data, [data, channels] { data->valuesArrived(channels); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                data, [data, channels] { data->valuesArrived(channels); }, Qt::QueuedConnection);
             ++n;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }

@@ -34,12 +34,13 @@ int main(int argc, char** argv) {
     TermFeatureHost host;
     host.ctx = &ctx;
     auto config = configFeatureCreate(host);
-    auto inputs = inputsFeatureCreate(host, *config,
-                                      loadWiringOptions(std::string(VORN_SOURCE_DIR) + "/terminal/inputs/ainputs.txt", 'e'));
+    auto inputs = inputsFeatureCreate(
+        host, *config, loadWiringOptions(std::string(VORN_SOURCE_DIR) + "/terminal/inputs/ainputs.txt", 'e'));
     ParameterTable& table = config->session.table;
     applyBoardIdentity(table, "VornLog S v1404");
     for (int ch = 0; ch < 200; ++ch)
-        parseConfigurationLine(table, "a" + std::to_string(ch) + "=k1*1.5+20,1<100>900,n=T" + std::to_string(ch) + ",l=0");
+        parseConfigurationLine(table,
+                               "a" + std::to_string(ch) + "=k1*1.5+20,1<100>900,n=T" + std::to_string(ch) + ",l=0");
     QWidget window;
     window.resize(1000, 700);
     auto* page = static_cast<InputsPage*>(host.pages.at(kInputsTab)(&window));
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     std::printf("tick commit with a0..a199, channel a17 shown: median %.1f us, max %.1f us\n", median(tick),
                 *std::max_element(tick.begin(), tick.end()));
 
-    const std::string path = (std::filesystem::temp_directory_path() / ("bench_table_" + std::to_string(::getpid()) + ".txt")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench_table_" + std::to_string(::getpid()) + ".txt")).string();
     ChannelOperation op;
     op.multiplier = 0.38146973f;
     op.decimals = 1;
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove(path);
     std::printf("F table export (65536 lines, made and written, off the GUI thread): median %.1f ms, max %.1f ms "
-                "(limit 200 ms)\n", median(exportMs), *std::max_element(exportMs.begin(), exportMs.end()));
+                "(limit 200 ms)\n",
+                median(exportMs), *std::max_element(exportMs.begin(), exportMs.end()));
     return 0;
 }

@@ -46,7 +46,8 @@ PlanSource tableFor(const char* identity, const std::vector<const char*>& values
     setTemplateLanguage(table, 'e');
     applyBoardIdentity(table, identity);
     for (int ch = 0; ch < 16; ++ch)
-        parseConfigurationLine(table, "a" + std::to_string(ch) + "=" + values[static_cast<std::size_t>(ch) % values.size()]);
+        parseConfigurationLine(table,
+                               "a" + std::to_string(ch) + "=" + values[static_cast<std::size_t>(ch) % values.size()]);
     return planSource(table);
 }
 
@@ -55,8 +56,7 @@ PlanSource tableFor(const char* identity, const std::vector<const char*>& values
 int main(int argc, char** argv) {
     vorn::bench::useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
-    const WiringOptions options =
-        loadWiringOptions(std::string(VORN_SOURCE_DIR) + "/terminal/inputs/ainputs.txt", 'e');
+    const WiringOptions options = loadWiringOptions(std::string(VORN_SOURCE_DIR) + "/terminal/inputs/ainputs.txt", 'e');
     const std::string pdfPath =
         (std::filesystem::temp_directory_path() / ("bench_plan_" + std::to_string(::getpid()) + ".pdf")).string();
 
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
             const WiringPlan shown = composeWiringPlan(options, source, 3, 0, "Conflict");
             paintWiringPlan(p, screen.size(), shown, source.model, 3, 0, font);
         });
-        std::printf("  screen paint 890 x 600 (compose + draw): median %.2f ms, max %.2f ms\n", paint.median, paint.max);
+        std::printf("  screen paint 890 x 600 (compose + draw): median %.2f ms, max %.2f ms\n", paint.median,
+                    paint.max);
 
         PlanPrintJob job;
         job.options = &options;

@@ -27,7 +27,7 @@ public:
 };
 
 constexpr int kBaud = 115200;
-constexpr std::size_t kReplyBytes = 4;   // "Ok" CR LF
+constexpr std::size_t kReplyBytes = 4;  // "Ok" CR LF
 
 struct Result {
     double seconds;
@@ -35,16 +35,14 @@ struct Result {
     int passed;
 };
 
-Result run(int lines, bool paced, bool simPacesInput)
-{
+Result run(int lines, bool paced, bool simPacesInput) {
     SimChild sim;
     std::vector<std::string> args{"--model", "S"};
     if (paced) {
         args.push_back("--baud");
         args.push_back(std::to_string(kBaud));
     }
-    if (paced && simPacesInput)
-        args.push_back("--pace-input");
+    if (paced && simPacesInput) args.push_back("--pace-input");
     bool paceWrites = paced && !simPacesInput;
     if (!sim.start(args)) {
         std::fprintf(stderr, "cannot start %s\n", SimChild::programPath().c_str());
@@ -66,7 +64,7 @@ Result run(int lines, bool paced, bool simPacesInput)
     for (int i = 0; i < lines; ++i) {
         std::string id = "a" + std::to_string(i % 8) + "=";
         std::string line = id + std::string(40 - id.size(), static_cast<char>('0' + i % 10));
-        if (paceWrites)   // the line's own time for what this side sends
+        if (paceWrites)  // the line's own time for what this side sends
             std::this_thread::sleep_for(std::chrono::microseconds((line.size() + 1) * 10'000'000LL / kBaud));
         passed += sendLineAwaitOk(rx, line);
         bytes += line.size() + 1 + kReplyBytes;
@@ -78,15 +76,13 @@ Result run(int lines, bool paced, bool simPacesInput)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
-    if (lines <= 0)
-        lines = 1000;
+    if (lines <= 0) lines = 1000;
     bool paced = !(argc > 2 && std::string(argv[2]) == "unpaced");
     bool simPacesInput = SimChild::offers("--pace-input");
     Result r = run(lines, paced, simPacesInput);
-    const char* how = !paced ? "unpaced (round trips only)"
+    const char* how = !paced          ? "unpaced (round trips only)"
                       : simPacesInput ? "paced by vornsim both ways"
                                       : "board output paced by vornsim, writes paced here";
     std::printf("%s: %d lines, %d Ok, %.3f s (%.3f ms a line), floor at %d baud %.3f s, ratio %.3f\n", how, lines,

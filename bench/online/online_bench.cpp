@@ -45,12 +45,10 @@ public:
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // One upload of `file` from the card folder; the time until "Upload end" has been received.
-double uploadOnce(const fs::path& card, bool tcp)
-{
+double uploadOnce(const fs::path& card, bool tcp) {
     SimChild sim;
     std::vector<std::string> args{"--card", card.string()};
-    if (tcp)
-        args.insert(args.begin(), {"--tcp", "0"});
+    if (tcp) args.insert(args.begin(), {"--tcp", "0"});
     if (!sim.start(args)) {
         std::fprintf(stderr, "cannot start %s\n", SimChild::programPath().c_str());
         std::exit(2);
@@ -61,10 +59,12 @@ double uploadOnce(const fs::path& card, bool tcp)
     BoardSession session(port, SessionOptions{out, texts, true});
     Link& link = session.link;
     std::atomic<bool> done{false};
-    session.subscribeLines(line_order::kUpload, [&done](const std::string& line) {
-        if (line.rfind("Upload end", 0) == 0)
-            done = true;
-    }, LineDelivery::Always);
+    session.subscribeLines(
+        line_order::kUpload,
+        [&done](const std::string& line) {
+            if (line.rfind("Upload end", 0) == 0) done = true;
+        },
+        LineDelivery::Always);
     TermContext ctx = session.context();
     ctx.transfer = nullptr;
     OnlineController online(ctx);
@@ -75,8 +75,7 @@ double uploadOnce(const fs::path& card, bool tcp)
     session.start();
     if (tcp) {
         online.step(true, 0);
-        while (online.state() != 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (online.state() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } else if (!session.open(true)) {
         std::exit(2);
     }
@@ -99,8 +98,7 @@ struct Blackhole {
     int listener = -1;
     std::vector<int> fillers;
     int port = 0;
-    Blackhole()
-    {
+    Blackhole() {
         listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -117,16 +115,13 @@ struct Blackhole {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ~Blackhole()
-    {
-        for (int s : fillers)
-            ::close(s);
+    ~Blackhole() {
+        for (int s : fillers) ::close(s);
         ::close(listener);
     }
 };
 
-void giveUp()
-{
+void giveUp() {
     Blackhole hole;
     DiscardOutput out;
     Catalogue texts;
@@ -159,8 +154,7 @@ void giveUp()
             online.step(false, 0);
             worstStep = std::max(worstStep, ms(Clock::now() - s0));
         }
-        if (Clock::now() - t0 > std::chrono::seconds(60))
-            break;
+        if (Clock::now() - t0 > std::chrono::seconds(60)) break;
     }
     double gaveUp = ms(Clock::now() - t0);
     std::printf("give-up on a silent loopback address: %.0f ms (bound %d ms + 100 ms)\n", gaveUp,
@@ -172,8 +166,7 @@ void giveUp()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path card = fs::temp_directory_path() / ("bench_online_" + std::to_string(::getpid()));
     fs::create_directories(card);

@@ -57,8 +57,8 @@ struct RunResult {
 
 RunResult stream(int bytesPerSecond, double seconds, bool direct) {
     RunResult r;
-    const fs::path dir = fs::temp_directory_path() / ("vorn_term_bench_" + std::to_string(::getpid()) + "_" +
-                                                      std::to_string(bytesPerSecond));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vorn_term_bench_" + std::to_string(::getpid()) + "_" + std::to_string(bytesPerSecond));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "VornTerm.ini") << "log=1\n";
@@ -125,7 +125,8 @@ RunResult stream(int bytesPerSecond, double seconds, bool direct) {
             while (!probeStop) {
                 const auto posted = Clock::now();
                 QMetaObject::invokeMethod(
-                    &app.window(), [posted, &worst] {
+                    &app.window(),
+                    [posted, &worst] {
                         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
                         double w = worst.load();
                         while (ms > w && !worst.compare_exchange_weak(w, ms)) {
@@ -195,7 +196,11 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
     }
 
-    struct Run { const char* name; int rate; bool direct; };
+    struct Run {
+        const char* name;
+        int rate;
+        bool direct;
+    };
     for (const Run& run : {Run{"pty 115200 baud", 11520, false}, Run{"pty 1 MB/s", 1000000, false},
                            Run{"receive path alone, unpaced", 0, true}}) {
         const RunResult r = stream(run.rate, seconds, run.direct);

@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     CompilePage page(nullptr, sv);
     page.resize(800, 500);
     page.show();
-    page.cmdEdit()->setText(qEnvironmentVariableIsSet("BENCH_CMD") ? qEnvironmentVariable("BENCH_CMD") : QStringLiteral("seq -f 'line %g of the build output' 1 %1").arg(lines));
+    page.cmdEdit()->setText(qEnvironmentVariableIsSet("BENCH_CMD")
+                                ? qEnvironmentVariable("BENCH_CMD")
+                                : QStringLiteral("seq -f 'line %g of the build output' 1 %1").arg(lines));
 
     QElapsedTimer clock;
     qint64 last = -1, worst = 0;
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     const double seconds = clock.elapsed() / 1000.0;
     const QString pane = page.outputPane()->toPlainText();
     const bool lastShown = pane.endsWith(QStringLiteral("line %1 of the build output\n").arg(lines));
-    const std::size_t breaks = page.outputLineBreaks();   // the command's echo and every line
+    const std::size_t breaks = page.outputLineBreaks();  // the command's echo and every line
     std::printf("compile tab: %d lines in %.2f s; worst event latency %.1f ms; %zu line breaks through the pane "
                 "(expected %d); last line shown: %s; %s\n",
                 lines, seconds, worst / 1e6, breaks, lines + 1, lastShown ? "yes" : "no", lastProgress.c_str());

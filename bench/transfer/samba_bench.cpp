@@ -35,17 +35,23 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 class StepTimer : public TransferLink {
 public:
     explicit StepTimer(TransferLink& inner) : inner_(inner) {}
-    struct Step { double ms = 0; std::size_t count = 0; std::size_t bytes = 0; };
+    struct Step {
+        double ms = 0;
+        std::size_t count = 0;
+        std::size_t bytes = 0;
+    };
     std::map<std::string, Step> steps;
 
     int write(const char* data, std::size_t length) override {
         close();
         std::string kind;
         if (length == 133 && data[0] == 1) kind = "XMODEM block";
-        else if (length == 1 && data[0] == 4) kind = "EOT";
+        else if (length == 1 && data[0] == 4)
+            kind = "EOT";
         else if (length > 0 && (data[0] == 'W' || data[0] == 'w' || data[0] == 'S' || data[0] == 'G'))
             kind = std::string(data, data[0] == 'G' || data[0] == 'S' ? length : 1) + " ...";
-        else kind = "other";
+        else
+            kind = "other";
         if (data[0] == 'w') kind = "w (flash status)";
         if (data[0] == 'W') kind = "W (word write)";
         current_ = kind;
@@ -85,8 +91,7 @@ int main(int argc, char** argv) {
     std::size_t size = 262144;
     bool echo = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-echo") == 0)
-            echo = false;
+        if (std::strcmp(argv[i], "--no-echo") == 0) echo = false;
         else
             size = std::strtoul(argv[i], nullptr, 10);
     }

@@ -47,8 +47,8 @@ struct Session {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool a) { rx.capturing = a; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
-                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
         rx.subscribeLines(
             line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); },
             LineDelivery::NotDuringFileUpload);
@@ -121,12 +121,12 @@ void uploadBench(const fs::path& dir, std::size_t size) {
         std::size_t written = 0;
         for (int i = 0; written < size; ++i) {
             char buf[96];
-            int n = std::snprintf(buf, sizeof buf, "2024:%02d:%02d %02d:%02d:%02d\t%d.%d\t%d\t%d\r\n", 1 + i / 2678400 % 12,
-                                  1 + i / 86400 % 28, i / 3600 % 24, i / 60 % 60, i % 60, i % 1000, i % 7, i * 3 % 4096,
-                                  i % 100);
+            int n = std::snprintf(buf, sizeof buf, "2024:%02d:%02d %02d:%02d:%02d\t%d.%d\t%d\t%d\r\n",
+                                  1 + i / 2678400 % 12, 1 + i / 86400 % 28, i / 3600 % 24, i / 60 % 60, i % 60,
+                                  i % 1000, i % 7, i * 3 % 4096, i % 100);
             card.write(buf, n);
             written += static_cast<std::size_t>(n);
-            lineBytes += static_cast<std::size_t>(n) + 1;   // and the ">" in front
+            lineBytes += static_cast<std::size_t>(n) + 1;  // and the ">" in front
             ++lines;
         }
     }

@@ -53,7 +53,8 @@ RunResult runChild(const std::vector<std::string>& args, bool quiet = true) {
     wait4(pid, &status, 0, &ru);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.peakKiB = ru.ru_maxrss;
-    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.cpuSeconds =
+        double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&fa);
     return r;
@@ -87,8 +88,10 @@ int main(int argc, char** argv) {
     std::string path;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--lines")) lines = std::atoll(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--file")) path = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--file"))
+            path = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::atoi(argv[i + 1]);
     }
     if (path.empty()) path = "/tmp/vorn-bench-" + std::to_string(lines) + ".adc";
     struct stat st {};
@@ -132,9 +135,10 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args{"/usr/bin/node", std::string(VORN_BENCH_DIR) + "/duckdb_load.mjs", path};
         RunResult cold = runChild(args);
         RunResult warm = best(args, runs);
-        std::printf("duckdb    : %8.3f s %8.3f s %7.1f MiB   duckdb / load: wall %.2f, cpu %.2f (first run %.3f s) %s\n",
-                    warm.seconds, warm.cpuSeconds, warm.peakKiB / 1024.0, warm.seconds / load.seconds,
-                    warm.cpuSeconds / load.cpuSeconds, cold.seconds, warm.ok ? "" : "FAILED");
+        std::printf(
+            "duckdb    : %8.3f s %8.3f s %7.1f MiB   duckdb / load: wall %.2f, cpu %.2f (first run %.3f s) %s\n",
+            warm.seconds, warm.cpuSeconds, warm.peakKiB / 1024.0, warm.seconds / load.seconds,
+            warm.cpuSeconds / load.cpuSeconds, cold.seconds, warm.ok ? "" : "FAILED");
     } else {
         std::printf("duckdb    : not installed (bash bench/viewer/setup_duckdb.sh)\n");
     }

@@ -38,11 +38,16 @@ double threadCpuMs() {
 enum class Shape { Smooth, RandomWalk, WhiteNoise, Flat, Sparse };
 const char* shapeName(Shape s) {
     switch (s) {
-    case Shape::Smooth: return "smooth";
-    case Shape::RandomWalk: return "random walk";
-    case Shape::WhiteNoise: return "white noise";
-    case Shape::Flat: return "flat";
-    case Shape::Sparse: return "sparse with gaps";
+    case Shape::Smooth:
+        return "smooth";
+    case Shape::RandomWalk:
+        return "random walk";
+    case Shape::WhiteNoise:
+        return "white noise";
+    case Shape::Flat:
+        return "flat";
+    case Shape::Sparse:
+        return "sparse with gaps";
     }
     return "?";
 }
@@ -64,13 +69,15 @@ bool writeShape(const std::string& path, Shape shape, long long lines) {
         if (shape == Shape::Sparse) t = start + (i / 500) * 86400000LL + (i % 500) * 10000;
         DateParts p = toDateParts(t);
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%04d:%02d:%02d %02d:%02d:%02d", 2000 + p.year, p.month, p.day, p.hour,
-                      p.minute, p.second);
+        std::snprintf(buf, sizeof buf, "%04d:%02d:%02d %02d:%02d:%02d", 2000 + p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
         line = buf;
         for (int c = 0; c < 4; ++c) {
             double v = 0;
             switch (shape) {
-            case Shape::Smooth: v = 20 + 5 * std::sin(double(i) * 6.283185307 / 200000.0 + c); break;
+            case Shape::Smooth:
+                v = 20 + 5 * std::sin(double(i) * 6.283185307 / 200000.0 + c);
+                break;
             case Shape::RandomWalk:
             case Shape::Sparse:
                 walk[c] += unit(rng) < 0.5 ? -0.5 : 0.5;
@@ -78,8 +85,12 @@ bool writeShape(const std::string& path, Shape shape, long long lines) {
                 if (walk[c] > 26) walk[c] = 25.5;
                 v = walk[c];
                 break;
-            case Shape::WhiteNoise: v = 15 + 11 * unit(rng); break;
-            case Shape::Flat: v = 21.5; break;
+            case Shape::WhiteNoise:
+                v = 15 + 11 * unit(rng);
+                break;
+            case Shape::Flat:
+                v = 21.5;
+                break;
             }
             char num[32];
             auto r = std::to_chars(num, num + sizeof num, v, std::chars_format::fixed, 2);

@@ -117,8 +117,8 @@ void configBench(const fs::path& dir, int baud) {
     const Result get = vornctl({"--port", port, "--quiet", "config", "get", "-o", file});
     TraceSpan span = traceSpan(trace, mark);
     report("config get at " + std::to_string(baud), get.seconds, listingBytes / bytesPerSecond, 1.5, get.status == 0);
-    report("  on the line (\"conf\" to its last byte)", (span.lastTx - span.firstRx) / 1000, listingBytes / bytesPerSecond,
-           1.5, get.status == 0);
+    report("  on the line (\"conf\" to its last byte)", (span.lastTx - span.firstRx) / 1000,
+           listingBytes / bytesPerSecond, 1.5, get.status == 0);
 
     const Result plan = vornctl({"--port", port, "config", "put", "--dry-run", file});
     const std::size_t identity = std::string("VornLog S v1404").size() + 2;
@@ -130,8 +130,8 @@ void configBench(const fs::path& dir, int baud) {
     span = traceSpan(trace, mark);
     report("config put at " + std::to_string(baud) + " (" + std::to_string(lines) + " lines)", put.seconds,
            putBytes / bytesPerSecond, 1.5, put.status == 0);
-    report("  on the line (\"ver\" to the last Ok)", (span.lastTx - span.firstRx) / 1000, putBytes / bytesPerSecond, 1.5,
-           put.status == 0);
+    report("  on the line (\"ver\" to the last Ok)", (span.lastTx - span.firstRx) / 1000, putBytes / bytesPerSecond,
+           1.5, put.status == 0);
 }
 
 void flashBench(const fs::path& dir) {
@@ -159,16 +159,18 @@ void uploadBench(const fs::path& dir, std::size_t size) {
         std::size_t written = 0;
         for (int i = 0; written < size; ++i) {
             char buf[96];
-            const int n = std::snprintf(buf, sizeof buf, "2024:01:%02d %02d:%02d:%02d\t%d.%d\t%d\r\n", 1 + i / 86400 % 28,
-                                        i / 3600 % 24, i / 60 % 60, i % 60, i % 1000, i % 7, i * 3 % 4096);
+            const int n =
+                std::snprintf(buf, sizeof buf, "2024:01:%02d %02d:%02d:%02d\t%d.%d\t%d\r\n", 1 + i / 86400 % 28,
+                              i / 3600 % 24, i / 60 % 60, i % 60, i % 1000, i % 7, i * 3 % 4096);
             card.write(buf, n);
             written += static_cast<std::size_t>(n);
-            lineBytes += static_cast<std::size_t>(n) + 1;   // and the ">" in front
+            lineBytes += static_cast<std::size_t>(n) + 1;  // and the ">" in front
         }
     }
     SimChild sim;
     if (!sim.start({"--model", "F", "--baud", std::to_string(kBaud), "--card", (dir / "card").string()})) return;
-    const Result r = vornctl({"--port", sim.device(), "--quiet", "upload", "bench.adc", "-o", (dir / "host.adc").string()});
+    const Result r =
+        vornctl({"--port", sim.device(), "--quiet", "upload", "bench.adc", "-o", (dir / "host.adc").string()});
     const double floor = lineBytes / (kBaud / 10.0);
     const double percent = 100.0 * floor / r.seconds;
     std::printf("%-36s %7.3f s  floor %7.3f s  %.1f %% of the line rate (limit >= 90 %%)  %s\n",

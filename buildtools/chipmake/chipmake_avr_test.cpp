@@ -63,7 +63,9 @@ protected:
     // A stand-in compiler: a shell script that records its arguments, one per line.
     std::string fakeCompiler(const std::string& body) {
         fs::path script = dir / "fake-gcc";
-        writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> calls.txt\necho RUN >> calls.txt\n" + body);
+        writeFile(script,
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> calls.txt\necho RUN >> calls.txt\n" +
+                      body);
         ::chmod(script.c_str(), 0755);
         return "VORN_AVR_GCC=" + script.string();
     }
@@ -139,8 +141,9 @@ TEST_F(ChipmakeRun, TwoFileAtmega32BuildAgreesWithTheBinutils) {
             EXPECT_EQ(std::stoul(value, nullptr, 16), nm.at(name)) << r;
         } else if (kind == "def") {
             in >> name >> value;
-            unsigned long expected = r.size() > 2 && r.substr(r.size() - 2) == " t" && afterMarker ? nm.at(name) >> 1
-                                                                                               : nm.at(name) & 0x1FFFF;
+            unsigned long expected = r.size() > 2 && r.substr(r.size() - 2) == " t" && afterMarker
+                                         ? nm.at(name) >> 1
+                                         : nm.at(name) & 0x1FFFF;
             EXPECT_EQ(std::stoul(value, nullptr, 16), expected) << r;
             ++defs;
         } else if (kind == "line") {
@@ -185,8 +188,8 @@ TEST_F(ChipmakeRun, TwoFileAtmega32BuildAgreesWithTheBinutils) {
 
 TEST_F(ChipmakeRun, CompileErrorPassesTheCompilersExitStatusThrough) {
     writeFile(dir / "bad.c", "int main(void) { return 0 }\n");
-    ProgramRun direct = runProgram({"/usr/bin/avr-gcc", "-mmcu=atmega32", "-S", "-o", "/dev/null", "bad.c"},
-                                   dir.string());
+    ProgramRun direct =
+        runProgram({"/usr/bin/avr-gcc", "-mmcu=atmega32", "-S", "-o", "/dev/null", "bad.c"}, dir.string());
     ASSERT_NE(direct.status, 0);
     ProgramRun run = chipmake({"-c", "bad.c"}, dir);
     EXPECT_EQ(run.status, direct.status);
@@ -226,11 +229,10 @@ TEST_F(ChipmakeRun, ProgramWithoutZeroInitialisedDataLinks) {
 }
 
 TEST_F(ChipmakeRun, CommandLinesAreArgumentVectorsWithCutNames) {
-    std::string env = fakeCompiler(
-        "for a in \"$@\"; do case \"$a\" in\n"
-        "  -Wa,-aln=*) printf '   1 a\\n   1 b\\n' > \"${a#-Wa,-aln=}\";;\n"
-        "  *.c) b=${a##*/}; printf '\\t.stabn\\t68,0,1,.LM1-.LFBB1\\n' > \"${b%.c}.s\";;\n"
-        "esac; done\n");
+    std::string env = fakeCompiler("for a in \"$@\"; do case \"$a\" in\n"
+                                   "  -Wa,-aln=*) printf '   1 a\\n   1 b\\n' > \"${a#-Wa,-aln=}\";;\n"
+                                   "  *.c) b=${a##*/}; printf '\\t.stabn\\t68,0,1,.LM1-.LFBB1\\n' > \"${b%.c}.s\";;\n"
+                                   "esac; done\n");
     fs::path build = dir / "build";
     fs::create_directories(build);
     ProgramRun compile = chipmake({"-c", "-Os", "-DNAME=a b $(touch pwned)", "../src.d/x.c", "start.s"}, build, {env});
@@ -239,9 +241,9 @@ TEST_F(ChipmakeRun, CommandLinesAreArgumentVectorsWithCutNames) {
     EXPECT_EQ(readFile(build / "x.lis"), "   1 a\n");
     std::string prefix = "-Os\n-DNAME=a b $(touch pwned)\n";
     EXPECT_EQ(readFile(build / "calls.txt"),
-              prefix + "-S\n-Wall\n-mmcu=atmega32\n-B/usr/lib/avr/bin\n../src.d/x.c\nRUN\n" +
-              prefix + "-c\n-Wa,-gstabs\n-Wa,-aln=x.lis\n-mmcu=atmega32\n-B/usr/lib/avr/bin\nx.s\nRUN\n" +
-              prefix + "-c\n-Wa,-gstabs\n-Wa,-aln=start.lis\n-mmcu=atmega32\n-B/usr/lib/avr/bin\nstart.s\nRUN\n");
+              prefix + "-S\n-Wall\n-mmcu=atmega32\n-B/usr/lib/avr/bin\n../src.d/x.c\nRUN\n" + prefix +
+                  "-c\n-Wa,-gstabs\n-Wa,-aln=x.lis\n-mmcu=atmega32\n-B/usr/lib/avr/bin\nx.s\nRUN\n" + prefix +
+                  "-c\n-Wa,-gstabs\n-Wa,-aln=start.lis\n-mmcu=atmega32\n-B/usr/lib/avr/bin\nstart.s\nRUN\n");
     EXPECT_FALSE(fs::exists(build / "pwned"));
 
     fs::remove(build / "calls.txt");

@@ -14,8 +14,8 @@ bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 bool ignoredWord(std::string_view w) {
     static constexpr std::array<std::string_view, 6> words{"-A", "-e", "-l", "-Wa-g", "-Mavr_mega", "-m"};
-    static constexpr std::array<std::string_view, 5> prefixes{"-bfunc_lit:", "-bdata:", "-beeprom:", "-dram_end:",
-                                                              "-dhwstk_size:"};
+    static constexpr std::array<std::string_view, 5> prefixes{
+        "-bfunc_lit:", "-bdata:", "-beeprom:", "-dram_end:", "-dhwstk_size:"};
     for (std::string_view x : words)
         if (w == x) return true;
     for (std::string_view p : prefixes)

@@ -9,15 +9,15 @@
 namespace vorn::chipmake {
 
 struct CommandLine {
-    std::vector<std::string> options;   // to every avr-gcc run
-    std::vector<std::string> sources;   // input files and "-l" libraries, in order
-    std::vector<std::string> cSources;  // the sources with the extension ".c"
-    std::string outputName;             // first input, or the argument of "-o"
-    std::string processor = "atmega32"; // as typed: the usage report shows it so
-    int compile = 0;   // "-c" or "-S"
-    int assemble = 0;  // "-c"
-    int verbose = 0;   // number of "-v"
-    std::string error; // a word that could not be read (e.g. "-o" without a name)
+    std::vector<std::string> options;    // to every avr-gcc run
+    std::vector<std::string> sources;    // input files and "-l" libraries, in order
+    std::vector<std::string> cSources;   // the sources with the extension ".c"
+    std::string outputName;              // first input, or the argument of "-o"
+    std::string processor = "atmega32";  // as typed: the usage report shows it so
+    int compile = 0;                     // "-c" or "-S"
+    int assemble = 0;                    // "-c"
+    int verbose = 0;                     // number of "-v"
+    std::string error;                   // a word that could not be read (e.g. "-o" without a name)
 };
 
 // `args` are the words after the program name.

@@ -8,9 +8,9 @@ using namespace vorn::chipmake;
 using Words = std::vector<std::string>;
 
 TEST(CommandLine, SortsWordsIntoListsAndCounters) {
-    CommandLine cl = parseCommandLine({"-mmcu=atmega64", "-o", "app", "main.o", "util.o", "-lm", "-g", "-Os",
-                                       "-v", "-v", "-A", "-e", "-l", "-Wa-g", "-Mavr_mega", "-m", "-bdata:100",
-                                       "-dram_end:0x800", "-DX=1"});
+    CommandLine cl =
+        parseCommandLine({"-mmcu=atmega64", "-o", "app", "main.o", "util.o", "-lm", "-g", "-Os", "-v", "-v", "-A", "-e",
+                          "-l", "-Wa-g", "-Mavr_mega", "-m", "-bdata:100", "-dram_end:0x800", "-DX=1"});
     EXPECT_EQ(cl.processor, "atmega64");
     EXPECT_EQ(cl.outputName, "app");
     EXPECT_EQ(cl.sources, (Words{"main.o", "util.o", "-lm"}));
@@ -45,9 +45,16 @@ TEST(PathNames, ExtensionsAreCutInTheFileNameOnly) {
         const char* path;
         const char* stripped;
     } cases[] = {
-        {"app.elf", "app"},      {"../out/app", "../out/app"}, {"../x.c", "../x"},       {"a.b.c", "a.b"},
-        {"dir.d/app", "dir.d/app"}, {".hidden", ".hidden"},   {"x/.hidden", "x/.hidden"}, {"a..", "a.."},
-        {"c:\\w.d\\app", "c:\\w.d\\app"}, {"noext", "noext"},
+        {"app.elf", "app"},
+        {"../out/app", "../out/app"},
+        {"../x.c", "../x"},
+        {"a.b.c", "a.b"},
+        {"dir.d/app", "dir.d/app"},
+        {".hidden", ".hidden"},
+        {"x/.hidden", "x/.hidden"},
+        {"a..", "a.."},
+        {"c:\\w.d\\app", "c:\\w.d\\app"},
+        {"noext", "noext"},
     };
     for (const Case& c : cases) EXPECT_EQ(stripExtension(c.path), c.stripped) << c.path;
     EXPECT_TRUE(isCSource("../src.d/x.c"));

@@ -76,7 +76,8 @@ struct Walker {
         std::string ident;
         for (std::size_t i = 0; i < 16 && b[i] != '\0'; ++i) ident += b[i];
         auto u16 = [&](std::size_t at) {
-            return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+            return static_cast<unsigned>(static_cast<unsigned char>(b[at]) |
+                                         (static_cast<unsigned char>(b[at + 1]) << 8));
         };
         unsigned version = u16(20) | (u16(22) << 16);
         trace(format("e_ident= %s type=%u mach=%u vers=%u", ident.c_str(), u16(16), u16(18), version));
@@ -84,8 +85,8 @@ struct Walker {
             const ElfSection& s = image.sections[i];
             if (s.type == 0) continue;
             std::string name(s.name);
-            trace(format("SEC%2zu %-10s typ=%2u fl=0x%04x off=0x%04x, sz=0x%04x addr=0x%04x", i, name.c_str(),
-                         s.type, s.flags, s.offset, s.size, s.address));
+            trace(format("SEC%2zu %-10s typ=%2u fl=0x%04x off=0x%04x, sz=0x%04x addr=0x%04x", i, name.c_str(), s.type,
+                         s.flags, s.offset, s.size, s.address));
         }
     }
 
@@ -200,7 +201,9 @@ struct Walker {
             address = sym.value;
             inFlash = image.text != kNoSection && sym.sectionIndex == image.text;
         }
-        auto notRecognized = [&] { warn("global not recognized: " + std::string(name) + " : " + std::string(descriptor)); };
+        auto notRecognized = [&] {
+            warn("global not recognized: " + std::string(name) + " : " + std::string(descriptor));
+        };
         if (descriptor.empty() || (descriptor[0] != 'G' && descriptor[0] != 'V')) {
             notRecognized();
             return;
@@ -240,7 +243,9 @@ struct Walker {
         matchText(c, "P");
         matchText(c, "p");
         matchText(c, "r");
-        auto notRecognized = [&] { warn("local not recognized: " + std::string(name) + " : " + std::string(descriptor)); };
+        auto notRecognized = [&] {
+            warn("local not recognized: " + std::string(name) + " : " + std::string(descriptor));
+        };
         int type = parseType(w.types, c, name, sink());
         if (type < 0) {
             notRecognized();
@@ -259,7 +264,8 @@ struct Walker {
         } else {
             FunctionRecord& f = w.functions[static_cast<std::size_t>(w.currentFunction)];
             if (f.ended) warn("local var " + std::string(name) + " after fct " + f.name);
-            else f.locals.push_back(std::move(v));
+            else
+                f.locals.push_back(std::move(v));
         }
         if (!c.atEnd()) notRecognized();
     }
@@ -274,9 +280,14 @@ struct Walker {
                              static_cast<int>(whole.size()), whole.data()));
             std::size_t colon = whole.find(':');
             std::string_view name = whole.substr(0, std::min(colon, kMaxStabName));
-            std::string_view descriptor = colon == std::string_view::npos ? std::string_view() : whole.substr(colon + 1);
+            std::string_view descriptor =
+                colon == std::string_view::npos ? std::string_view() : whole.substr(colon + 1);
             switch (e.type) {
-            case 0x00: case 0x3C: case 0xA2: case 0xC0: case 0xE0:
+            case 0x00:
+            case 0x3C:
+            case 0xA2:
+            case 0xC0:
+            case 0xE0:
                 break;
             case 0x82:
                 noteInclude(w.types, whole, e.value, false);
@@ -284,13 +295,28 @@ struct Walker {
             case 0xC2:
                 noteInclude(w.types, whole, e.value, true);
                 break;
-            case 0x20: global(name, descriptor, true, 0); break;
-            case 0x24: function(name, e); break;
-            case 0x28: global(name, descriptor, false, e.value); break;
-            case 0x40: case 0xA0: local(name, descriptor, e); break;
-            case 0x44: line(e); break;
-            case 0x64: sourceFile(whole, name, descriptor); break;
-            case 0x80: defineType(w.types, name, descriptor, sink()); break;
+            case 0x20:
+                global(name, descriptor, true, 0);
+                break;
+            case 0x24:
+                function(name, e);
+                break;
+            case 0x28:
+                global(name, descriptor, false, e.value);
+                break;
+            case 0x40:
+            case 0xA0:
+                local(name, descriptor, e);
+                break;
+            case 0x44:
+                line(e);
+                break;
+            case 0x64:
+                sourceFile(whole, name, descriptor);
+                break;
+            case 0x80:
+                defineType(w.types, name, descriptor, sink());
+                break;
             default:
                 warn(format("unrecognized stab-type %.*s: 0x%2x", static_cast<int>(name.size()), name.data(), e.type));
             }
@@ -326,8 +352,8 @@ struct Walker {
     }
 
     std::string variableLine(const VariableRecord& v) {
-        std::string line = format("%s: 0x%07llx \"%s\"", v.name.c_str(), static_cast<unsigned long long>(v.value) & 0xFFFFFFFFull,
-                                  v.typeText.c_str());
+        std::string line = format("%s: 0x%07llx \"%s\"", v.name.c_str(),
+                                  static_cast<unsigned long long>(v.value) & 0xFFFFFFFFull, v.typeText.c_str());
         if (v.type >= 0 && !w.types.nodes[static_cast<std::size_t>(v.type)].name.empty())
             line += " " + std::string(w.types.nodes[static_cast<std::size_t>(v.type)].name);
         return line;

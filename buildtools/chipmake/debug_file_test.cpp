@@ -87,7 +87,8 @@ TEST(DebugFile, TypeTextsOfGlobals) {
         elf.addStab(kGlobal, 0, 0, 0, std::string("v:") + c.descriptor).addSymbol("v", 0x800070, c.section);
         Written w = debugFileOf(elf);
         EXPECT_NE(w.dbg.find(std::string("def v 0070 ") + c.expected + "\n"), std::string::npos)
-            << c.definitions << " / " << c.descriptor << "\n" << w.dbg;
+            << c.definitions << " / " << c.descriptor << "\n"
+            << w.dbg;
     }
 }
 
@@ -139,28 +140,27 @@ TEST(DebugFile, LineRecordsFileChangesAndDuplicateAddresses) {
         .addStab(kSourceFile, 0, 0, 0, "a.c")
         .addStab(kFunction, 0, 0, 0x10, "main:F(0,1)")
         .addStab(kLine, 1, 10, 0x10, "")
-        .addStab(kLine, 0, 100, 0x10, "")  // assembler lines have a table of their own
-        .addStab(kLine, 1, 11, 0x10, "")   // another C line at the same address: left out
-        .addStab(kLine, 1, 10, 0x10, "")   // the same line again is written
-        .addStab(kLine, 1, 12, 200000, "") // beyond the table: always written
+        .addStab(kLine, 0, 100, 0x10, "")   // assembler lines have a table of their own
+        .addStab(kLine, 1, 11, 0x10, "")    // another C line at the same address: left out
+        .addStab(kLine, 1, 10, 0x10, "")    // the same line again is written
+        .addStab(kLine, 1, 12, 200000, "")  // beyond the table: always written
         .addStab(kFunction, 0, 0, 0x20, "")
         .addStab(kSourceFile, 0, 0, 0, "")
         .addStab(kSourceFile, 0, 0, 0, "b.c")
         .addStab(kLine, 1, 5, 0x30, "")  // same kind of line, new file: a new file record
         .addSymbol("main", 0x10, ".text");
     Written w = debugFileOf(elf);
-    EXPECT_EQ(beforeMarker(w.dbg),
-              "func main 0010 fI\n"
-              "file a.c\n"
-              "line 10 0010 t\n"
-              "file a.s\n"
-              "line 100 0010 t\n"
-              "file a.c\n"
-              "line 10 0010 t\n"
-              "line 12 30D40 t\n"
-              "functionend 0030\n"
-              "file b.c\n"
-              "line 5 0030 t\n");
+    EXPECT_EQ(beforeMarker(w.dbg), "func main 0010 fI\n"
+                                   "file a.c\n"
+                                   "line 10 0010 t\n"
+                                   "file a.s\n"
+                                   "line 100 0010 t\n"
+                                   "file a.c\n"
+                                   "line 10 0010 t\n"
+                                   "line 12 30D40 t\n"
+                                   "functionend 0030\n"
+                                   "file b.c\n"
+                                   "line 5 0030 t\n");
     Written v = debugFileOf(elf, true);
     EXPECT_EQ(v.dbg.find("\nline "), std::string::npos);
     EXPECT_NE(v.console.find("warning lineno 3 without sourcefile"), std::string::npos) << v.console;
@@ -185,17 +185,15 @@ TEST(DebugFile, FunctionsLocalsAndUndescribedSymbols) {
         .addSymbol("table", 0x800062, ".data")
         .addSymbol("__data_load_end", 0x140, "");
     Written w = debugFileOf(elf);
-    EXPECT_EQ(beforeMarker(w.dbg),
-              "func main 0100 fI\n"
-              "local x s16 24\n"
-              "local a s16 22\n"
-              "functionend 0120\n"
-              "local late s16 -2\n");
-    EXPECT_EQ(afterMarker(w.dbg),
-              "\\gXXXX SYMBTAB not defined vars from section .symtab\n"
-              "def helper 0040 t\n"
-              "def buf 0070\n"
-              "def table 0062\n");
+    EXPECT_EQ(beforeMarker(w.dbg), "func main 0100 fI\n"
+                                   "local x s16 24\n"
+                                   "local a s16 22\n"
+                                   "functionend 0120\n"
+                                   "local late s16 -2\n");
+    EXPECT_EQ(afterMarker(w.dbg), "\\gXXXX SYMBTAB not defined vars from section .symtab\n"
+                                  "def helper 0040 t\n"
+                                  "def buf 0070\n"
+                                  "def table 0062\n");
     Written v = debugFileOf(elf, true);
     for (const char* warning : {"fctend before 1. fct", "fct main 2. fctend", "local var late after fct main",
                                 "unrecognized stab-type inc.h: 0x84"})
@@ -214,7 +212,8 @@ TEST(DebugFile, VerboseFileHasTracesAndDumps) {
         .addSymbol("p", 0x800060, ".data");
     Written v = debugFileOf(elf, true);
     const char* expected[] = {
-        "e_ident= \x7f" "ELF\x01\x01\x01 type=2 mach=83 vers=1\n",
+        "e_ident= \x7f"
+        "ELF\x01\x01\x01 type=2 mach=83 vers=1\n",
         "SEC 1 .text      typ= 1 fl=0x0006 off=0x0034, sz=0x0004 addr=0x0000\n",
         "\t\t64 00 0000 00000000 dir/a.c\n",  // backslashes after the tenth character become "/"
         "\\gXXXX TYPES\nint(1) s16\npt(50) x4\n. x int @ 0\n. y int @ 16\n\\gXXXX TYPES END\n",
@@ -230,7 +229,7 @@ TEST(DebugFile, HostileStabsGiveWarningsNotCrashes) {
     TestElf elf;
     elf.addStab(kSourceFile, 0, 0, 0, "a.c")
         .addStab(kTypeDef, 0, 0, 0, "deep:t(0,1)=" + std::string(100000, '*') + "(0,1)")
-        .addStab(kTypeDef, 0, 0, 0, "nest:t(0,2)=" + std::string(20000, '(') )
+        .addStab(kTypeDef, 0, 0, 0, "nest:t(0,2)=" + std::string(20000, '('))
         .addStab(kTypeDef, 0, 0, 0, "big:t(99999999999999999999,99999999999999999999)=r(0,1);0;1;")
         .addStab(kTypeDef, 0, 0, 0, "int:t(0,7)=r(0,7);-32768;32767;")
         .addStab(kGlobal, 0, 0, 0, "arr:G(0,3)=ar(0,4);0;99999999999999999999999;(0,7)")

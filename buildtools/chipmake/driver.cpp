@@ -95,9 +95,9 @@ struct Driver {
         // "-B" with the library folder already searches its processor-specific subfolder
         // first and then the folder itself; an explicit "-L" would put the folder first and
         // link the C library built for another processor family.
-        runCompiler({"-o", name + ".elf", mmcuOption(cl), "-Wl,-Map=" + name + ".mp", "-B" + toolFolder,
-                     "-B" + libraryFolder},
-                    cl.sources);
+        runCompiler(
+            {"-o", name + ".elf", mmcuOption(cl), "-Wl,-Map=" + name + ".mp", "-B" + toolFolder, "-B" + libraryFolder},
+            cl.sources);
         std::string console;
         ImageResult image = processImage(name, cl.verbose > 0, console);
         print(console);
@@ -126,7 +126,8 @@ struct Driver {
         environment.push_back("PATH=" + toolFolder);
         try {
             if (cl.compile) compileMode();
-            else linkMode();
+            else
+                linkMode();
         } catch (const Fatal& f) {
             return f.status;
         }

@@ -10,8 +10,8 @@
 namespace vorn::chipmake {
 
 struct DriverSettings {
-    std::string toolRoot;  // holds bin/ (assembler, linker) and lib/ (C library)
-    std::string compiler;  // path of avr-gcc
+    std::string toolRoot;                  // holds bin/ (assembler, linker) and lib/ (C library)
+    std::string compiler;                  // path of avr-gcc
     std::vector<std::string> environment;  // inherited "NAME=value" entries
 };
 

@@ -1,6 +1,5 @@
 #include "elf_image.h"
 
-
 #include <array>
 #include <cstring>
 
@@ -14,8 +13,7 @@ constexpr std::uint32_t kStabSize = 12;
 constexpr std::uint32_t kNoBits = 8;
 
 std::uint16_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
 std::uint32_t le32(std::string_view b, std::size_t at) {
@@ -72,8 +70,8 @@ void reset(ElfImage& image) {
     image.ownedBytes.clear();
     image.mapped.reset();
     image.sections.clear();
-    image.text = image.data = image.bss = image.stab = image.stabstr = image.shstrtab = image.symtab =
-        image.strtab = kNoSection;
+    image.text = image.data = image.bss = image.stab = image.stabstr = image.shstrtab = image.symtab = image.strtab =
+        kNoSection;
     image.symbols.clear();
     image.firstSymbolByName.clear();
 }
@@ -83,14 +81,18 @@ std::string indexImage(ElfImage& image) {
     std::string_view b = image.bytes;
     const std::string& name = image.path;
 
-    if (b.size() < 52 || std::memcmp(b.data(), "\x7f" "ELF", 4) != 0 || b[4] != 1 || b[5] != 1)
+    if (b.size() < 52 ||
+        std::memcmp(b.data(),
+                    "\x7f"
+                    "ELF",
+                    4) != 0 ||
+        b[4] != 1 || b[5] != 1)
         return "not an ELF32 little-endian file <" + name + ">";
 
     std::uint32_t shoff = le32(b, 32);
     std::uint32_t shnum = le16(b, 48);
     std::uint32_t shstrndx = le16(b, 50);
-    if (static_cast<std::uint64_t>(shoff) + static_cast<std::uint64_t>(shnum) * kSectionHeaderSize >
-        b.size())
+    if (static_cast<std::uint64_t>(shoff) + static_cast<std::uint64_t>(shnum) * kSectionHeaderSize > b.size())
         return "section headers outside the file <" + name + ">";
     if (shnum == 0) return "missing section " + name + " .text";
     if (shstrndx == 0 || shstrndx >= shnum)
@@ -107,8 +109,7 @@ std::string indexImage(ElfImage& image) {
         s.size = le32(b, at + 20);
     }
     const ElfSection& names = image.sections[shstrndx];
-    if (names.type == kNoBits || !insideFile(image, names))
-        return "section-name table outside the file <" + name + ">";
+    if (names.type == kNoBits || !insideFile(image, names)) return "section-name table outside the file <" + name + ">";
     std::string_view nameTable = b.substr(names.offset, names.size);
     for (std::uint32_t i = 1; i < shnum; ++i) {
         ElfSection& s = image.sections[i];
@@ -158,8 +159,7 @@ std::string indexImage(ElfImage& image) {
                " is not a multiple of 12 <" + name + ">";
     std::string_view symtab = image.contents(image.symtab);
     if (symtab.size() % kSymbolSize != 0)
-        return "section .symtab size " + std::to_string(symtab.size()) +
-               " is not a multiple of 16 <" + name + ">";
+        return "section .symtab size " + std::to_string(symtab.size()) + " is not a multiple of 16 <" + name + ">";
 
     std::string_view strtab = image.contents(image.strtab);
     std::size_t count = symtab.size() / kSymbolSize;
@@ -176,8 +176,8 @@ std::string indexImage(ElfImage& image) {
         sym.other = static_cast<std::uint8_t>(b[at + 13]);
         sym.sectionIndex = le16(b, at + 14);
         if (nameOffset != 0 && !stringAt(strtab, nameOffset, sym.name))
-            return "symbol " + std::to_string(i) + " name offset " + std::to_string(nameOffset) +
-                   " outside .strtab <" + name + ">";
+            return "symbol " + std::to_string(i) + " name offset " + std::to_string(nameOffset) + " outside .strtab <" +
+                   name + ">";
         if (!sym.name.empty()) image.firstSymbolByName.emplace(sym.name, i);
     }
     return {};

@@ -50,12 +50,12 @@ struct ElfImage {
     ElfImage& operator=(const ElfImage&) = delete;
 
     std::string path;
-    std::string_view bytes;                      // the whole file, in one of:
-    std::string ownedBytes;                      //  - a copy handed to parseElfImage
+    std::string_view bytes;                          // the whole file, in one of:
+    std::string ownedBytes;                          //  - a copy handed to parseElfImage
     std::unique_ptr<buildtools::MappedFile> mapped;  //  - the file mapped by loadElfImage
-    std::vector<ElfSection> sections;   // by header index
-    int text = kNoSection, data = kNoSection, bss = kNoSection, stab = kNoSection,
-        stabstr = kNoSection, shstrtab = kNoSection, symtab = kNoSection, strtab = kNoSection;
+    std::vector<ElfSection> sections;                // by header index
+    int text = kNoSection, data = kNoSection, bss = kNoSection, stab = kNoSection, stabstr = kNoSection,
+        shstrtab = kNoSection, symtab = kNoSection, strtab = kNoSection;
     std::vector<ElfSymbol> symbols;
     std::unordered_map<std::string_view, std::size_t> firstSymbolByName;
 

@@ -66,8 +66,18 @@ TEST(ElfImage, HostileHeadersAreRefusedWithAReason) {
         {"64-bit class", [](std::string& b) { b[4] = 2; }, "not an ELF32 little-endian file"},
         {"big endian", [](std::string& b) { b[5] = 2; }, "not an ELF32 little-endian file"},
         {"header table offset", [](std::string& b) { put32(b, 32, 0xFFFFFFF0u); }, "section headers outside the file"},
-        {"header count", [](std::string& b) { b[48] = '\xff'; b[49] = '\x7f'; }, "section headers outside the file"},
-        {"no headers", [](std::string& b) { b[48] = 0; b[49] = 0; }, "missing section x.elf .text"},
+        {"header count",
+         [](std::string& b) {
+             b[48] = '\xff';
+             b[49] = '\x7f';
+         },
+         "section headers outside the file"},
+        {"no headers",
+         [](std::string& b) {
+             b[48] = 0;
+             b[49] = 0;
+         },
+         "missing section x.elf .text"},
         {"name table index", [](std::string& b) { b[50] = 60; }, "section-name index 60 out of range"},
         {"name offset", [](std::string& b) { put32(b, header(b, 1), 0x7FFFFFFF); },
          "section 1 name offset 2147483647 outside the section-name table"},
@@ -77,15 +87,19 @@ TEST(ElfImage, HostileHeadersAreRefusedWithAReason) {
          "section .text outside the file"},
         {"stab outside", [](std::string& b) { put32(b, header(b, 4) + 16, 0x7FFFFFFF); },
          "section .stab outside the file"},
-        {"stab size", [](std::string& b) { put32(b, header(b, 4) + 20, 13); }, "section .stab size 13 is not a multiple of 12"},
+        {"stab size", [](std::string& b) { put32(b, header(b, 4) + 20, 13); },
+         "section .stab size 13 is not a multiple of 12"},
         {"symbol table size", [](std::string& b) { put32(b, header(b, 6) + 20, 17); },
          "section .symtab size 17 is not a multiple of 16"},
-        {"stab without contents", [](std::string& b) { put32(b, header(b, 4) + 4, 8); }, "section .stab has no contents"},
+        {"stab without contents", [](std::string& b) { put32(b, header(b, 4) + 4, 8); },
+         "section .stab has no contents"},
         {"missing stab", [](std::string& b) { put32(b, header(b, 4) + 4, 0); }, "missing section x.elf .stab"},
-        {"symbol name", [](std::string& b) {
+        {"symbol name",
+         [](std::string& b) {
              put32(b, header(b, 6) + 20, 48);
              put32(b, get32(b, header(b, 6) + 16) + 16, 0x10000);
-         }, "symbol 1 name offset 65536 outside .strtab"},
+         },
+         "symbol 1 name offset 65536 outside .strtab"},
     };
     for (const Case& c : cases) {
         std::string bytes = sample();

@@ -11,8 +11,7 @@ void appendByte(std::string& out, unsigned value) {
     out.push_back(kDigits[value & 15]);
 }
 
-void appendRecord(std::string& out, unsigned type, std::uint32_t offset, const unsigned char* data,
-                  std::size_t count) {
+void appendRecord(std::string& out, unsigned type, std::uint32_t offset, const unsigned char* data, std::size_t count) {
     unsigned sum = static_cast<unsigned>(count) + ((offset >> 8) & 0xFF) + (offset & 0xFF) + type;
     out.push_back(':');
     appendByte(out, static_cast<unsigned>(count));
@@ -40,8 +39,7 @@ void appendHexData(HexWriter& writer, std::string_view bytes) {
             // extended linear address (the base's upper 16 bits) above.
             bool linear = base >= 0x100000u;
             std::uint32_t segment = linear ? base >> 16 : base >> 4;
-            unsigned char payload[2] = {static_cast<unsigned char>(segment >> 8),
-                                        static_cast<unsigned char>(segment)};
+            unsigned char payload[2] = {static_cast<unsigned char>(segment >> 8), static_cast<unsigned char>(segment)};
             appendRecord(writer.out, linear ? 4 : 2, 0, payload, 2);
             writer.segmentBase = base;
         }

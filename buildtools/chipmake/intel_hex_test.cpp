@@ -7,11 +7,10 @@ using namespace vorn::chipmake;
 TEST(IntelHex, TextThenDataInRecordsOfSixteen) {
     std::string text;
     for (int i = 0; i < 20; ++i) text.push_back(static_cast<char>(i));
-    EXPECT_EQ(intelHexImage(text, "\xAA\xBB"),
-              ":10000000000102030405060708090A0B0C0D0E0F78\n"
-              ":0400100010111213A6\n"
-              ":02001400AABB85\n"
-              ":00000001FF\n");
+    EXPECT_EQ(intelHexImage(text, "\xAA\xBB"), ":10000000000102030405060708090A0B0C0D0E0F78\n"
+                                               ":0400100010111213A6\n"
+                                               ":02001400AABB85\n"
+                                               ":00000001FF\n");
     EXPECT_EQ(intelHexImage("", ""), ":00000001FF\n");
 }
 

@@ -11,9 +11,7 @@ std::size_t extensionStart(std::string_view path) {
     return dot;
 }
 
-std::string stripExtension(std::string_view path) {
-    return std::string(path.substr(0, extensionStart(path)));
-}
+std::string stripExtension(std::string_view path) { return std::string(path.substr(0, extensionStart(path))); }
 
 std::string_view extensionOf(std::string_view path) {
     std::size_t dot = extensionStart(path);

@@ -10,9 +10,9 @@ namespace vorn::chipmake {
 
 struct ImageResult {
     bool ok = false;
-    std::string fatal;               // reason after "fatal error " when !ok
-    std::uint32_t flashUsed = 0;     // __data_load_end, low 20 bits
-    std::uint32_t ramEnd = 0;        // __bss_end (else __data_end), low 20 bits
+    std::string fatal;            // reason after "fatal error " when !ok
+    std::uint32_t flashUsed = 0;  // __data_load_end, low 20 bits
+    std::uint32_t ramEnd = 0;     // __bss_end (else __data_end), low 20 bits
 };
 
 // `outputName` may carry an extension, which is removed. Verbose warnings go to `console`.

@@ -13,8 +13,7 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Calls `line` for every line without its line end ("\n" or "\r\n").
-template <typename F>
-void forEachLine(std::string_view text, F line) {
+template <typename F> void forEachLine(std::string_view text, F line) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);

@@ -20,14 +20,13 @@ TEST(StabFixup, LineStabsBecomeAbsoluteCLines) {
                              "\t.stabn68,0,4,.L-.Y\n"
                              "\tldi r24,lo8(-1)",
                              out));
-    EXPECT_EQ(out,
-              ".stabn\t68,1,8,.LM0\n"
-              "\t.stabn 68,1,9,.LM1\n"
-              "\t.stabn  \t68,1,10,.LM2\n"
-              "\t.stabn\t162,0,0,0\n"
-              "\t.stabn\t68,1,3,.LM9-.X\n"
-              "\t.stabn68,0,4,.L-.Y\n"
-              "\tldi r24,lo8(-1)\n");
+    EXPECT_EQ(out, ".stabn\t68,1,8,.LM0\n"
+                   "\t.stabn 68,1,9,.LM1\n"
+                   "\t.stabn  \t68,1,10,.LM2\n"
+                   "\t.stabn\t162,0,0,0\n"
+                   "\t.stabn\t68,1,3,.LM9-.X\n"
+                   "\t.stabn68,0,4,.L-.Y\n"
+                   "\tldi r24,lo8(-1)\n");
     EXPECT_FALSE(fixLineStabs("\tnop\n\t.stabn\t162,0,0,0\n", out));
     // A line of any length is copied whole.
     std::string longLine = "\t.stabn\t68,0,1," + std::string(5000, 'L') + "-.F";
@@ -45,11 +44,10 @@ TEST(StabFixup, ListingDropsNegativeAndRepeatedNumbers) {
                              "no number\n"
                              "no number either\n",
                              out));
-    EXPECT_EQ(out,
-              "   1              \t.file \"a.c\"\n"
-              "   2 0000 0E94 0000 \tcall f\n"
-              "   3 0004 0895 \tret\n"
-              "no number\n");
+    EXPECT_EQ(out, "   1              \t.file \"a.c\"\n"
+                   "   2 0000 0E94 0000 \tcall f\n"
+                   "   3 0004 0895 \tret\n"
+                   "no number\n");
     EXPECT_FALSE(cleanListing("   1 a\n   2 b\n", out));
 }
 

@@ -31,13 +31,16 @@ bool readDigits(Cursor& c, int base, std::uint64_t& value) {
         char ch = c.text[c.pos];
         int d;
         if (isDigit(ch)) d = ch - '0';
-        else if (base == 16 && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-        else if (base == 16 && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-        else break;
+        else if (base == 16 && ch >= 'a' && ch <= 'f')
+            d = ch - 'a' + 10;
+        else if (base == 16 && ch >= 'A' && ch <= 'F')
+            d = ch - 'A' + 10;
+        else
+            break;
         if (d >= base) break;
         if (!saturated) {
-            if (value > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) /
-                            static_cast<unsigned>(base))
+            if (value >
+                (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / static_cast<unsigned>(base))
                 saturated = true;
             else
                 value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
@@ -49,8 +52,7 @@ bool readDigits(Cursor& c, int base, std::uint64_t& value) {
 }
 
 std::int64_t applySign(std::uint64_t magnitude, bool negative) {
-    if (negative)
-        return magnitude > static_cast<std::uint64_t>(kMax) ? kMin : -static_cast<std::int64_t>(magnitude);
+    if (negative) return magnitude > static_cast<std::uint64_t>(kMax) ? kMin : -static_cast<std::int64_t>(magnitude);
     return magnitude > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<std::int64_t>(magnitude);
 }
 
@@ -135,8 +137,8 @@ struct Parser {
         if (matchText(t, "ar(") && matchTypeNumber(t, a, b) && matchText(t, ")")) {
             if (matchText(t, "=")) parse(t, depth + 1);  // index type, not kept
             std::int64_t lower, upper;
-            if (!(matchText(t, ";") && matchInteger(t, lower) && matchText(t, ";") &&
-                  matchInteger(t, upper) && matchText(t, ";")))
+            if (!(matchText(t, ";") && matchInteger(t, lower) && matchText(t, ";") && matchInteger(t, upper) &&
+                  matchText(t, ";")))
                 return -1;
             c = t;
             int element = parse(c, depth + 1);
@@ -216,9 +218,7 @@ namespace {
 
 constexpr std::int64_t kDenseTypeNumbers = 1 << 16;
 
-bool isDense(const TypeKey& k) {
-    return k.scope > 0 && k.file == 0 && k.number >= 0 && k.number < kDenseTypeNumbers;
-}
+bool isDense(const TypeKey& k) { return k.scope > 0 && k.file == 0 && k.number >= 0 && k.number < kDenseTypeNumbers; }
 
 }  // namespace
 
@@ -287,7 +287,8 @@ bool matchInteger(Cursor& c, std::int64_t& value) {
     if (!t.atEnd() && (t.text[t.pos] == '-' || t.text[t.pos] == '+')) negative = t.text[t.pos++] == '-';
     std::uint64_t mag;
     std::string_view r = t.rest();
-    if (r.size() >= 3 && r[0] == '0' && (r[1] == 'x' || r[1] == 'X') && std::isxdigit(static_cast<unsigned char>(r[2]))) {
+    if (r.size() >= 3 && r[0] == '0' && (r[1] == 'x' || r[1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(r[2]))) {
         t.pos += 2;
         readDigits(t, 16, mag);
     } else if (!r.empty() && r[0] == '0') {
@@ -318,8 +319,7 @@ int parseType(TypeTable& table, Cursor& c, std::string_view defining, const Warn
     return p.parse(c, 0);
 }
 
-void defineType(TypeTable& table, std::string_view name, std::string_view descriptor,
-                const WarningSink& warn) {
+void defineType(TypeTable& table, std::string_view name, std::string_view descriptor, const WarningSink& warn) {
     auto warning = [&](const char* what) {
         std::string w(what);
         w += name;

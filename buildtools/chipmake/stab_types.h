@@ -27,11 +27,11 @@ struct TypeMember {
 };
 
 struct TypeNode {
-    std::string_view name;        // at most 30 characters
-    std::int64_t number = 0;      // a * 1000 + b
-    char kind = 'x';              // 's', 'u', 'f' or 'x'
-    std::int64_t size = 0;        // bits, bytes for structures
-    std::int64_t count = 0;       // array elements, 0 otherwise
+    std::string_view name;    // at most 30 characters
+    std::int64_t number = 0;  // a * 1000 + b
+    char kind = 'x';          // 's', 'u', 'f' or 'x'
+    std::int64_t size = 0;    // bits, bytes for structures
+    std::int64_t count = 0;   // array elements, 0 otherwise
     std::vector<TypeMember> members;
 };
 
@@ -108,8 +108,7 @@ using WarningSink = std::function<void(const std::string&)>;
 int parseType(TypeTable& table, Cursor& c, std::string_view defining, const WarningSink& warn);
 
 // Handles a local-symbol stab (type definitions): "name:t(..)=..." or "name:T(..)=s...".
-void defineType(TypeTable& table, std::string_view name, std::string_view descriptor,
-                const WarningSink& warn);
+void defineType(TypeTable& table, std::string_view name, std::string_view descriptor, const WarningSink& warn);
 
 // "s16", "u8*10", with a leading "k" when `inFlash`.
 std::string typeText(const TypeNode& node, bool inFlash);

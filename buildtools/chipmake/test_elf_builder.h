@@ -131,15 +131,17 @@ struct TestElf {
             put32(h, 0);
             file += h;
         }
-        std::string header("\x7f" "ELF\x01\x01\x01", 7);
+        std::string header("\x7f"
+                           "ELF\x01\x01\x01",
+                           7);
         header.resize(16, '\0');
-        put16(header, 2);     // executable
-        put16(header, 83);    // AVR
-        put32(header, 1);     // version
-        put32(header, 0);     // entry
-        put32(header, 0);     // program headers
+        put16(header, 2);   // executable
+        put16(header, 83);  // AVR
+        put32(header, 1);   // version
+        put32(header, 0);   // entry
+        put32(header, 0);   // program headers
         put32(header, shoff);
-        put32(header, 0);     // flags
+        put32(header, 0);  // flags
         put16(header, 52);
         put16(header, 0);
         put16(header, 0);

@@ -49,7 +49,8 @@ std::string usageReport(std::string_view processorName, std::string_view outputN
                "%) stack: " + std::to_string(stack) + "\n";
         if (usable < flash) out += "E!!! flash overflow !!!\n";
         if (stack <= 0) out += "E!!! ram overflow !!!\n";
-        else if (stack <= p->minimumStack) out += "W!!! little stack !!!\n";
+        else if (stack <= p->minimumStack)
+            out += "W!!! little stack !!!\n";
     } else {
         out += ": bytes flash: " + std::to_string(flash) + " ram: " + std::to_string(ramUsed) + "\n";
     }

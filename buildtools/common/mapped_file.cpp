@@ -19,7 +19,7 @@ bool MappedFile::open(const std::string& path, std::string& error) {
         error = "open " + path + ": " + std::strerror(errno);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "open " + path + ": not a regular file";
         ::close(fd);

@@ -43,7 +43,8 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& f
     posix_spawn_file_actions_destroy(&actions);
     if (rc == 0) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     ::lseek(fd, 0, SEEK_SET);

@@ -16,7 +16,7 @@ bool readWholeFile(const std::string& path, std::string& contents, std::string& 
         return false;
     }
     contents.clear();
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) contents.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {

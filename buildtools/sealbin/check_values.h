@@ -51,8 +51,7 @@ inline constexpr BoardCheck kBoardChecks[] = {
 // 16-bit exclusive-or of the little-endian 16-bit words of data[0 .. bytes/2*2).
 constexpr std::uint16_t hexImageChecksum(const unsigned char* data, std::size_t bytes) {
     std::uint16_t x = 0;
-    for (std::size_t i = 0; i + 1 < bytes; i += 2)
-        x ^= static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) x ^= static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
     return x;
 }
 
@@ -61,8 +60,7 @@ constexpr std::uint32_t binaryImageChecksum(const unsigned char* data, std::size
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i + 3 < bytes; i += 4)
         sum += static_cast<std::uint32_t>(data[i]) | (static_cast<std::uint32_t>(data[i + 1]) << 8) |
-               (static_cast<std::uint32_t>(data[i + 2]) << 16) |
-               (static_cast<std::uint32_t>(data[i + 3]) << 24);
+               (static_cast<std::uint32_t>(data[i + 2]) << 16) | (static_cast<std::uint32_t>(data[i + 3]) << 24);
     return sum;
 }
 

@@ -16,9 +16,7 @@ int digitValue(char c) {
     return u <= '9' ? u - 48 : (u & 15) + 9;
 }
 
-int pairValue(std::string_view s, std::size_t at) {
-    return (digitValue(s[at]) * 16 + digitValue(s[at + 1])) & 0xFF;
-}
+int pairValue(std::string_view s, std::size_t at) { return (digitValue(s[at]) * 16 + digitValue(s[at + 1])) & 0xFF; }
 
 // A hexadecimal number of the command line (an optional "0x" prefix is allowed).
 bool parseHex(std::string_view text, std::uint64_t max, std::uint32_t& value) {
@@ -117,8 +115,9 @@ bool loadHexRecords(std::string_view text, std::vector<unsigned char>& memory, s
         int type = pairValue(line, 7);
         if (type != 0 || count == 0) continue;
         if (line.size() < 9 + 2 * static_cast<std::size_t>(count)) return tooShort();
-        for (int i = 0; i < count; ++i) memory[address + static_cast<unsigned>(i)] =
-            static_cast<unsigned char>(pairValue(line, 9 + 2 * static_cast<std::size_t>(i)));
+        for (int i = 0; i < count; ++i)
+            memory[address + static_cast<unsigned>(i)] =
+                static_cast<unsigned char>(pairValue(line, 9 + 2 * static_cast<std::size_t>(i)));
     }
     return true;
 }

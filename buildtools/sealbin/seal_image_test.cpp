@@ -32,9 +32,7 @@ std::string readFile(const std::string& path) {
     return text;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(writeFileAtomically(path, text).ok);
-}
+void writeFile(const std::string& path, const std::string& text) { ASSERT_TRUE(writeFileAtomically(path, text).ok); }
 
 std::uint32_t sumOf(const std::string& image) {
     return check::binaryImageChecksum(reinterpret_cast<const unsigned char*>(image.data()), image.size());
@@ -78,18 +76,19 @@ TEST(SealBinary, LengthsAndSums) {
         bool alreadySealed;
         std::size_t sealedLength;
     } cases[] = {
-        {0, false, 4096},      // empty: the correction word, then zeros to 4096
-        {4092, false, 4096},   // exactly one word appended
-        {4094, false, 8192},   // padded to 4096 first, then one more block
-        {4096, false, 8192},   // whole block with the wrong sum
-        {4096, true, 4096},    // already sealed: unchanged
+        {0, false, 4096},     // empty: the correction word, then zeros to 4096
+        {4092, false, 4096},  // exactly one word appended
+        {4094, false, 8192},  // padded to 4096 first, then one more block
+        {4096, false, 8192},  // whole block with the wrong sum
+        {4096, true, 4096},   // already sealed: unchanged
     };
     for (const Case& c : cases) {
         std::string image(c.length, '\0');
         for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
         if (c.alreadySealed) {
-            std::uint32_t fix = value - sumOf(image.substr(0, c.length - 4)) ;
-            for (int k = 0; k < 4; ++k) image[c.length - 4 + static_cast<std::size_t>(k)] = static_cast<char>(fix >> (8 * k));
+            std::uint32_t fix = value - sumOf(image.substr(0, c.length - 4));
+            for (int k = 0; k < 4; ++k)
+                image[c.length - 4 + static_cast<std::size_t>(k)] = static_cast<char>(fix >> (8 * k));
         }
         std::string original = image;
         bool changed = sealBinaryImage(image, value);
@@ -121,12 +120,11 @@ TEST(SealBinary, CommandLineSealsTheFileInPlace) {
 TEST(SealHex, HolesAreFilledAndTheLastWordCarriesTheStamp) {
     Folder f;
     // Two records with a hole between them, a record of another type, and junk lines.
-    writeFile(f.file("in.hex"),
-              "junk line\r\n"
-              ":0400000001020304F2\r\n"
-              ":020000021000EC\r\n"
-              ":02001000AABB89\r\n"
-              ":00000001FF\r\n");
+    writeFile(f.file("in.hex"), "junk line\r\n"
+                                ":0400000001020304F2\r\n"
+                                ":020000021000EC\r\n"
+                                ":02001000AABB89\r\n"
+                                ":00000001FF\r\n");
     std::string console;
     ASSERT_EQ(runSealbin({"sealbin", f.file("in.hex"), f.file("out.hex"), "3E00", "ABCD"}, console), 0) << console;
     std::string text = readFile(f.file("out.hex"));
@@ -177,10 +175,14 @@ TEST(SealHex, BadInputIsRefused) {
         {{"sealbin", "in", "out", "0", "ABCD"}, 1, hexUsage},
         {{"sealbin", "in", "out", "8001", "ABCD"}, 1, hexUsage},
         {{"sealbin", "in", "out", "3e00", "AB-CD"}, 1, hexUsage},
-        {{"sealbin", f.file("short.hex"), f.file("o.hex"), "3E00", "ABCD"}, 1,
+        {{"sealbin", f.file("short.hex"), f.file("o.hex"), "3E00", "ABCD"},
+         1,
          "Error record longer than its line, line 2 in " + f.file("short.hex") + "\n"},
-        {{"sealbin", f.file("none.hex"), f.file("o.hex"), "3E00", "ABCD"}, 1, "Error open " + f.file("none.hex") + "\n"},
-        {{"sealbin", f.file("noext"), f.file("no/such/dir.hex"), "10", "1"}, 1,
+        {{"sealbin", f.file("none.hex"), f.file("o.hex"), "3E00", "ABCD"},
+         1,
+         "Error open " + f.file("none.hex") + "\n"},
+        {{"sealbin", f.file("noext"), f.file("no/such/dir.hex"), "10", "1"},
+         1,
          "Error open " + f.file("no/such/dir.hex") + "\n"},
         {{"sealbin", f.file("noext"), f.file("ok.hex"), "8000", "1"}, 0, ""},
     };

@@ -62,18 +62,17 @@ TEST(SealedFirmware, MakeFileBuildsAnImageTheDownloadAccepts) {
                                     "#include <avr/io.h>\nvolatile unsigned char ticks = 3;\n"
                                     "int main(void) { DDRB = 0xFF; for (;;) PORTB = ticks++; }\n")
                     .ok);
-    ASSERT_TRUE(writeFileAtomically((dir / "Makefile").string(),
-                                    "all: app_e.hex\n"
-                                    "app_e.hex: app.hex\n"
-                                    "\t$(SEALBIN) app.hex app_e.hex 3E00 ABCD\n"
-                                    "app.hex: main.o\n"
-                                    "\t$(CHIPMAKE) -mmcu=atmega32 -o app main.o\n"
-                                    "main.o: main.c\n"
-                                    "\t$(CHIPMAKE) -c -g -Os main.c\n")
+    ASSERT_TRUE(writeFileAtomically((dir / "Makefile").string(), "all: app_e.hex\n"
+                                                                 "app_e.hex: app.hex\n"
+                                                                 "\t$(SEALBIN) app.hex app_e.hex 3E00 ABCD\n"
+                                                                 "app.hex: main.o\n"
+                                                                 "\t$(CHIPMAKE) -mmcu=atmega32 -o app main.o\n"
+                                                                 "main.o: main.c\n"
+                                                                 "\t$(CHIPMAKE) -c -g -Os main.c\n")
                     .ok);
-    auto run = runProgram({"/usr/bin/make", "-s", std::string("CHIPMAKE=") + CHIPMAKE_PATH,
-                           std::string("SEALBIN=") + SEALBIN_PATH},
-                          dir.string());
+    auto run = runProgram(
+        {"/usr/bin/make", "-s", std::string("CHIPMAKE=") + CHIPMAKE_PATH, std::string("SEALBIN=") + SEALBIN_PATH},
+        dir.string());
     ASSERT_EQ(run.status, 0) << run.output;
 
     Image plain = load(readFile(dir / "app.hex"));

@@ -19,4 +19,4 @@ inline constexpr long long kMaxBitmapPixels = 16LL * 1024 * 1024;
 // else the error text; on error image is unchanged.
 std::string readBitmap(BitmapImage& image, const std::string& path);
 
-} // namespace glyph
+}  // namespace glyph

@@ -17,8 +17,7 @@ protected:
     void SetUp() override { dir_ = testing::makeTempDir(); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    std::string file(const std::string& bytes, const std::string& name = "pic.bmp")
-    {
+    std::string file(const std::string& bytes, const std::string& name = "pic.bmp") {
         const std::string path = dir_ + "/" + name;
         writeBinaryFile(path, bytes);
         return path;
@@ -27,8 +26,7 @@ protected:
     std::string dir_;
 };
 
-BmpParams sample(int bits)
-{
+BmpParams sample(int bits) {
     // 3 x 2 picture, top row first.
     BmpParams bmpParams;
     bmpParams.bits = bits;
@@ -37,8 +35,7 @@ BmpParams sample(int bits)
     bmpParams.palette[0] = 0x000000;
     bmpParams.palette[1] = 0xFFFFFF;
     bmpParams.palette[5] = 0x123456;
-    if (bits == 1)
-        bmpParams.pixels = {0, 1, 1, 1, 1, 0};
+    if (bits == 1) bmpParams.pixels = {0, 1, 1, 1, 1, 0};
     else if (bits == 4)
         bmpParams.pixels = {5, 1, 0, 0, 5, 1};
     else
@@ -47,22 +44,18 @@ BmpParams sample(int bits)
 }
 
 // Grid colours expected for sample(bits), bottom row first.
-std::vector<std::uint32_t> expectedGrid(int bits)
-{
-    if (bits == 1)
-        return {0xFFFFFF, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF};
-    if (bits == 4)
-        return {0x000000, 0x123456, 0xFFFFFF, 0x123456, 0xFFFFFF, 0x000000};
+std::vector<std::uint32_t> expectedGrid(int bits) {
+    if (bits == 1) return {0xFFFFFF, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF};
+    if (bits == 4) return {0x000000, 0x123456, 0xFFFFFF, 0x123456, 0xFFFFFF, 0x000000};
     return {0x010203, 0x0000FF, 0xABCDEF, 0xFF8040, 0x000000, 0xFFFFFF};
 }
 
-TEST_F(BitmapReaderTest, ReadsEveryDepthBottomUpAndTopDownAndLongHeaders)
-{
+TEST_F(BitmapReaderTest, ReadsEveryDepthBottomUpAndTopDownAndLongHeaders) {
     for (int bits : {1, 4, 24})
         for (bool topDown : {false, true})
             for (std::uint32_t headerSize : {40u, 108u, 124u}) {
-                SCOPED_TRACE("bits " + std::to_string(bits) + " topDown " + std::to_string(topDown)
-                             + " header " + std::to_string(headerSize));
+                SCOPED_TRACE("bits " + std::to_string(bits) + " topDown " + std::to_string(topDown) + " header " +
+                             std::to_string(headerSize));
                 BmpParams bmpParams = sample(bits);
                 bmpParams.topDown = topDown;
                 bmpParams.headerSize = headerSize;
@@ -78,12 +71,11 @@ TEST_F(BitmapReaderTest, ReadsEveryDepthBottomUpAndTopDownAndLongHeaders)
             }
 }
 
-TEST_F(BitmapReaderTest, BrokenOrHostileFilesGiveAnErrorAndKeepThePreviousPicture)
-{
+TEST_F(BitmapReaderTest, BrokenOrHostileFilesGiveAnErrorAndKeepThePreviousPicture) {
     struct Case {
         const char* what;
         std::string bytes;
-        std::string error; // "<path>" is replaced by the file's path
+        std::string error;  // "<path>" is replaced by the file's path
     };
     auto with = [](auto change) {
         BmpParams bmpParams = sample(24);
@@ -99,8 +91,7 @@ TEST_F(BitmapReaderTest, BrokenOrHostileFilesGiveAnErrorAndKeepThePreviousPictur
     };
     auto headerSizeField = [](std::uint32_t size) {
         std::string bytes = makeBmp(sample(24));
-        for (int i = 0; i < 4; ++i)
-            bytes[14 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i) bytes[14 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
         return bytes;
     };
     std::string truncated = makeBmp(sample(24));
@@ -133,25 +124,22 @@ TEST_F(BitmapReaderTest, BrokenOrHostileFilesGiveAnErrorAndKeepThePreviousPictur
         SCOPED_TRACE(c.what);
         const std::string path = file(c.bytes);
         std::string expected = c.error;
-        if (auto at = expected.find("<path>"); at != std::string::npos)
-            expected.replace(at, 6, "<" + path + ">");
+        if (auto at = expected.find("<path>"); at != std::string::npos) expected.replace(at, 6, "<" + path + ">");
         EXPECT_EQ(readBitmap(image, path), expected);
         EXPECT_EQ(image.width, 3);
         EXPECT_EQ(image.pixels, kept);
     }
 }
 
-TEST_F(BitmapReaderTest, MissingFileOrDirectoryCannotBeOpened)
-{
+TEST_F(BitmapReaderTest, MissingFileOrDirectoryCannotBeOpened) {
     BitmapImage image;
     EXPECT_EQ(readBitmap(image, dir_ + "/none.bmp"), "Error open get <" + dir_ + "/none.bmp>");
     EXPECT_EQ(readBitmap(image, dir_), "Error open get <" + dir_ + ">");
     EXPECT_TRUE(image.empty());
 }
 
-TEST(BitmapColours, Rgb565AndPaletteIndex)
-{
-    EXPECT_EQ(toRgb565(0xFF8040), 0x441f); // red 0x40, green 0x80, blue 0xFF
+TEST(BitmapColours, Rgb565AndPaletteIndex) {
+    EXPECT_EQ(toRgb565(0xFF8040), 0x441f);  // red 0x40, green 0x80, blue 0xFF
     EXPECT_EQ(toRgb565(0xFFFFFF), 0xffff);
     EXPECT_EQ(toRgb565(0x000000), 0x0000);
 
@@ -162,9 +150,9 @@ TEST(BitmapColours, Rgb565AndPaletteIndex)
     image.palette[15] = 0xABCDEF;
     EXPECT_EQ(paletteIndex(image, 0x00FF00), 3);  // first match wins
     EXPECT_EQ(paletteIndex(image, 0x111111), 0);
-    EXPECT_EQ(paletteIndex(image, 0xABCDEF), 15); // entry 15 is never searched
+    EXPECT_EQ(paletteIndex(image, 0xABCDEF), 15);  // entry 15 is never searched
     EXPECT_EQ(paletteIndex(image, 0x222222), 15);
 }
 
-} // namespace
-} // namespace glyph
+}  // namespace
+}  // namespace glyph

@@ -14,10 +14,10 @@ namespace glyph::testing {
 struct BmpParams {
     int bits = 24;
     int width = 0;
-    int height = 0;         // picture height, always positive here
-    bool topDown = false;   // stores a negative height and rows top first
+    int height = 0;        // picture height, always positive here
+    bool topDown = false;  // stores a negative height and rows top first
     std::vector<std::uint32_t> pixels;
-    std::array<std::uint32_t, 16> palette{}; // 0x00BBGGRR
+    std::array<std::uint32_t, 16> palette{};  // 0x00BBGGRR
     std::uint32_t headerSize = 40;
     std::uint32_t compression = 0;
     // When set, written as the header's width and height instead.
@@ -37,4 +37,4 @@ BmpParams fontStrip(const std::vector<int>& glyphWidths, int height, int margin,
 // A fresh empty directory under the system's temporary folder.
 std::string makeTempDir();
 
-} // namespace glyph::testing
+}  // namespace glyph::testing

@@ -11,11 +11,9 @@ namespace {
 // Pixel value of a written blank column: any non-zero value is "no ink".
 constexpr std::uint32_t kBlankPixel = 1;
 
-bool columnIsBlank(const BitmapImage& image, int x)
-{
+bool columnIsBlank(const BitmapImage& image, int x) {
     for (int y = 0; y < image.height; ++y)
-        if (image.at(x, y) == kBlack)
-            return false;
+        if (image.at(x, y) == kBlack) return false;
     return true;
 }
 
@@ -24,18 +22,15 @@ struct Cell {
     int padAfter;
 };
 
-Cell cellPadding(int index, int digitWidth, int glyphWidth)
-{
-    if (index < kFirstDigit || index >= kFirstDigit + kDigitCount || digitWidth <= glyphWidth)
-        return {0, 0};
+Cell cellPadding(int index, int digitWidth, int glyphWidth) {
+    if (index < kFirstDigit || index >= kFirstDigit + kDigitCount || digitWidth <= glyphWidth) return {0, 0};
     const int spare = digitWidth - glyphWidth;
     return {spare / 2, spare - spare / 2};
 }
 
-} // namespace
+}  // namespace
 
-std::vector<GlyphRun> findGlyphs(const BitmapImage& image)
-{
+std::vector<GlyphRun> findGlyphs(const BitmapImage& image) {
     std::vector<GlyphRun> glyphs;
     int x = 0;
     while (x < image.width && static_cast<int>(glyphs.size()) < kMaxGlyphs) {
@@ -44,15 +39,13 @@ std::vector<GlyphRun> findGlyphs(const BitmapImage& image)
             continue;
         }
         const int start = x;
-        while (x < image.width && !columnIsBlank(image, x))
-            ++x;
+        while (x < image.width && !columnIsBlank(image, x)) ++x;
         glyphs.push_back({start, x - start});
     }
     return glyphs;
 }
 
-std::string relayoutFont(const BitmapImage& source, FontLayout& layout)
-{
+std::string relayoutFont(const BitmapImage& source, FontLayout& layout) {
     std::vector<GlyphRun> glyphs = findGlyphs(source);
     const int found = static_cast<int>(glyphs.size());
     if (found < kMinFontGlyphs) {
@@ -101,8 +94,8 @@ std::string relayoutFont(const BitmapImage& source, FontLayout& layout)
         const int to = xpos[i + 1] + pad.padBefore;
         for (int c = 0; c < glyphs[i].width; ++c)
             for (int y = 0; y < source.height; ++y)
-                result.image.pixels[static_cast<std::size_t>(to + c)
-                                    + static_cast<std::size_t>(y) * result.image.width] =
+                result.image
+                    .pixels[static_cast<std::size_t>(to + c) + static_cast<std::size_t>(y) * result.image.width] =
                     source.at(glyphs[i].start + c, y);
     }
     result.xpos = std::move(xpos);
@@ -110,4 +103,4 @@ std::string relayoutFont(const BitmapImage& source, FontLayout& layout)
     return {};
 }
 
-} // namespace glyph
+}  // namespace glyph

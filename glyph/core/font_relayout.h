@@ -17,7 +17,7 @@ namespace glyph {
 inline constexpr int kMaxGlyphs = 298;
 // '!', the two strokes of '"', then '#' .. '/' and the zero: the 17th run.
 inline constexpr int kMinFontGlyphs = 17;
-inline constexpr int kFirstDigit = 15; // after merging the quote strokes
+inline constexpr int kFirstDigit = 15;  // after merging the quote strokes
 inline constexpr int kDigitCount = 10;
 
 struct GlyphRun {
@@ -26,8 +26,8 @@ struct GlyphRun {
 };
 
 struct FontLayout {
-    BitmapImage image;     // glyphs re-spaced; as wide as the source, or wider when the cells need it
-    std::vector<int> xpos; // glyphs found + 1 entries
+    BitmapImage image;      // glyphs re-spaced; as wide as the source, or wider when the cells need it
+    std::vector<int> xpos;  // glyphs found + 1 entries
 };
 
 // Runs of non-blank columns, left to right, at most kMaxGlyphs of them.
@@ -38,4 +38,4 @@ std::vector<GlyphRun> findGlyphs(const BitmapImage& image);
 // picture accepted); source is never changed.
 std::string relayoutFont(const BitmapImage& source, FontLayout& layout);
 
-} // namespace glyph
+}  // namespace glyph

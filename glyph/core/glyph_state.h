@@ -16,4 +16,4 @@ struct GlyphState {
     bool gnuAssembler = false;
 };
 
-} // namespace glyph
+}  // namespace glyph

@@ -2,20 +2,16 @@
 
 namespace glyph {
 
-int findLanguage(std::string_view displayName)
-{
+int findLanguage(std::string_view displayName) {
     for (int i = 0; i < kLanguageCount; ++i)
-        if (kLanguages[i].displayName == displayName)
-            return i;
+        if (kLanguages[i].displayName == displayName) return i;
     return -1;
 }
 
-int findMode(std::string_view name)
-{
+int findMode(std::string_view name) {
     for (int i = 0; i < kModeCount; ++i)
-        if (kModes[i].name == name)
-            return i;
+        if (kModes[i].name == name) return i;
     return -1;
 }
 
-} // namespace glyph
+}  // namespace glyph

@@ -11,7 +11,7 @@ struct Language {
     std::string_view displayName;
     std::string_view shortName;
     std::string_view extension;
-    char key; // 'c', 'a' or 'b'
+    char key;  // 'c', 'a' or 'b'
 };
 
 struct LcdMode {
@@ -43,4 +43,4 @@ inline constexpr int kModeColour = 2;
 int findLanguage(std::string_view displayName);
 int findMode(std::string_view name);
 
-} // namespace glyph
+}  // namespace glyph

@@ -10,7 +10,7 @@ namespace glyph::testing {
 
 // Returns the exit status, or -1 when the program could not be run or died
 // from a signal.
-int runProcess(const std::vector<std::string>& argv, const std::string& workDir,
-               const std::string& stdoutPath, const std::string& stderrPath);
+int runProcess(const std::vector<std::string>& argv, const std::string& workDir, const std::string& stdoutPath,
+               const std::string& stderrPath);
 
-} // namespace glyph::testing
+}  // namespace glyph::testing

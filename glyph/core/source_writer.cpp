@@ -12,8 +12,7 @@ namespace {
 // The text forms the writer knows; the assembler comes in two syntaxes.
 enum class Syntax { C, Avra, Gnu, Basic11 };
 
-Syntax syntaxOf(const GlyphState& state)
-{
+Syntax syntaxOf(const GlyphState& state) {
     switch (kLanguages[state.language].key) {
     case 'a':
         return state.gnuAssembler ? Syntax::Gnu : Syntax::Avra;
@@ -26,10 +25,8 @@ Syntax syntaxOf(const GlyphState& state)
 
 // The data directive of an assembler line: bytes for pixel code 1, 16-bit
 // words otherwise (".db" would cut a word to its low byte).
-const char* dataDirective(Syntax syntax, bool words)
-{
-    if (syntax == Syntax::Gnu)
-        return words ? "\t.word " : "\t.byte ";
+const char* dataDirective(Syntax syntax, bool words) {
+    if (syntax == Syntax::Gnu) return words ? "\t.word " : "\t.byte ";
     return words ? "\t.dw " : "\t.db ";
 }
 
@@ -42,12 +39,9 @@ public:
     DataLines(std::string& out, Syntax syntax, bool words, std::string label)
         : out_(out), syntax_(syntax), words_(words), label_(std::move(label)) {}
 
-    void value(int counterStep, auto&& writeValue)
-    {
-        if (counter_ >= 64)
-            endLine();
-        if (counter_ == 0)
-            startLine();
+    void value(int counterStep, auto&& writeValue) {
+        if (counter_ >= 64) endLine();
+        if (counter_ == 0) startLine();
         else
             out_ += ',';
         writeValue(out_);
@@ -55,23 +49,18 @@ public:
         ++values_;
     }
 
-    void endRow()
-    {
-        if (syntax_ == Syntax::Avra && !words_ && values_ % 2 != 0)
-            return;
+    void endRow() {
+        if (syntax_ == Syntax::Avra && !words_ && values_ % 2 != 0) return;
         endLine();
     }
 
     // Ends a line a row left open.
-    void finish()
-    {
-        if (counter_ != 0)
-            endLine();
+    void finish() {
+        if (counter_ != 0) endLine();
     }
 
 private:
-    void startLine()
-    {
+    void startLine() {
         switch (syntax_) {
         case Syntax::C:
             out_ += '\t';
@@ -89,8 +78,7 @@ private:
         }
     }
 
-    void endLine()
-    {
+    void endLine() {
         out_ += syntax_ == Syntax::C ? ",\n" : "\n";
         counter_ = 0;
         values_ = 0;
@@ -101,12 +89,11 @@ private:
     bool words_;
     std::string label_;
     int counter_ = 0;
-    int values_ = 0; // on the current line
+    int values_ = 0;  // on the current line
 };
 
-void appendHeader(std::string& out, const GlyphState& state, const BitmapImage& image,
-                  const std::string& name, int code, std::string& label)
-{
+void appendHeader(std::string& out, const GlyphState& state, const BitmapImage& image, const std::string& name,
+                  int code, std::string& label) {
     const Syntax syntax = syntaxOf(state);
     const bool font = kModes[state.mode].font;
     if (syntax == Syntax::C) {
@@ -150,16 +137,14 @@ void appendHeader(std::string& out, const GlyphState& state, const BitmapImage& 
     }
 }
 
-void appendData(std::string& out, const BitmapImage& image, Syntax syntax, int code, std::string label)
-{
+void appendData(std::string& out, const BitmapImage& image, Syntax syntax, int code, std::string label) {
     DataLines lines(out, syntax, code != 1, std::move(label));
     for (int y = 0; y < image.height; ++y) {
         if (code == 1) {
             for (int x = 0; x < image.width; x += 8) {
                 int bits = 0;
                 for (int k = 0; k < 8; ++k)
-                    if (image.at(x + k, y) != kBlack)
-                        bits |= 0x80 >> k;
+                    if (image.at(x + k, y) != kBlack) bits |= 0x80 >> k;
                 lines.value(2, [&](std::string& s) { appendDec(s, 255 - bits); });
             }
         } else if (code == 4) {
@@ -184,17 +169,14 @@ void appendData(std::string& out, const BitmapImage& image, Syntax syntax, int c
     lines.finish();
 }
 
-void appendXpos(std::string& out, const std::vector<int>& xpos, const std::string& name, Syntax syntax)
-{
+void appendXpos(std::string& out, const std::vector<int>& xpos, const std::string& name, Syntax syntax) {
     if (syntax == Syntax::Avra || syntax == Syntax::Gnu) {
         // Sixteen 16-bit entries a line, the label on the first.
-        if (syntax == Syntax::Gnu)
-            out += "\t.global " + name + "xpos\n";
+        if (syntax == Syntax::Gnu) out += "\t.global " + name + "xpos\n";
         std::string label = name + "xpos:";
         for (std::size_t i = 0; i < xpos.size(); ++i) {
             if (i % 16 == 0) {
-                if (i)
-                    out += '\n';
+                if (i) out += '\n';
                 out += label;
                 out += dataDirective(syntax, true);
                 label.clear();
@@ -210,24 +192,20 @@ void appendXpos(std::string& out, const std::vector<int>& xpos, const std::strin
     appendDec(out, static_cast<long long>(xpos.size()));
     out += "]={\n";
     for (std::size_t i = 0; i < xpos.size(); ++i) {
-        if (i % 16 == 0)
-            out += '\t';
+        if (i % 16 == 0) out += '\t';
         else if (i % 16 == 8)
             out += ' ';
         appendDec(out, xpos[i]);
         out += ',';
-        if (i % 16 == 15)
-            out += '\n';
+        if (i % 16 == 15) out += '\n';
     }
     out += "\n};\n";
 }
 
-} // namespace
+}  // namespace
 
-int pixelCode(const GlyphState& state)
-{
-    if (!kModes[state.mode].colour)
-        return 1;
+int pixelCode(const GlyphState& state) {
+    if (!kModes[state.mode].colour) return 1;
     switch (state.image.bitsPerPixel) {
     case 24:
         return 16;
@@ -238,11 +216,9 @@ int pixelCode(const GlyphState& state)
     }
 }
 
-std::string renderSource(const GlyphState& state, const std::string& name, std::string& text, int* writtenWidth)
-{
+std::string renderSource(const GlyphState& state, const std::string& name, std::string& text, int* writtenWidth) {
     text.clear();
-    if (state.image.empty())
-        return "Error no image read";
+    if (state.image.empty()) return "Error no image read";
     if (state.language < 0 || state.language >= kLanguageCount || state.mode < 0 || state.mode >= kModeCount)
         return "Error bad language or mode";
 
@@ -254,8 +230,7 @@ std::string renderSource(const GlyphState& state, const std::string& name, std::
     const BitmapImage* image = &state.image;
     if (font) {
         std::string err = relayoutFont(state.image, layout);
-        if (!err.empty())
-            return err;
+        if (!err.empty()) return err;
         image = &layout.image;
     }
 
@@ -264,29 +239,24 @@ std::string renderSource(const GlyphState& state, const std::string& name, std::
     appendHeader(out, state, *image, name, code, label);
     appendData(out, *image, syntax, code, std::move(label));
     out += syntax == Syntax::C ? "\n};\n" : "\n";
-    if (font)
-        appendXpos(out, layout.xpos, name, syntax);
+    if (font) appendXpos(out, layout.xpos, name, syntax);
     text = std::move(out);
-    if (writtenWidth)
-        *writtenWidth = image->width;
+    if (writtenWidth) *writtenWidth = image->width;
     return {};
 }
 
-std::string writeSource(const GlyphState& state, const std::string& outputPath, const std::string& name)
-{
+std::string writeSource(const GlyphState& state, const std::string& outputPath, const std::string& name) {
     std::string text;
     std::string err = renderSource(state, name, text);
-    if (!err.empty())
-        return err;
+    if (!err.empty()) return err;
     if (outputPath.empty()) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
             return "Error write";
         return {};
     }
     const AtomicWriteResult written = writeFileAtomically(outputPath, text);
-    if (written.ok)
-        return {};
+    if (written.ok) return {};
     return written.createFailed ? "Error open" : "Error write";
 }
 
-} // namespace glyph
+}  // namespace glyph

@@ -27,4 +27,4 @@ std::string renderSource(const GlyphState& state, const std::string& name, std::
 // is written when rendering fails.
 std::string writeSource(const GlyphState& state, const std::string& outputPath, const std::string& name);
 
-} // namespace glyph
+}  // namespace glyph

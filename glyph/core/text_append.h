@@ -9,21 +9,18 @@
 
 namespace glyph {
 
-inline void appendDec(std::string& out, long long value)
-{
+inline void appendDec(std::string& out, long long value) {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, res.ptr);
 }
 
 // Lower-case hexadecimal, zero-padded to at least minDigits digits.
-inline void appendHex(std::string& out, unsigned long long value, int minDigits = 1)
-{
+inline void appendHex(std::string& out, unsigned long long value, int minDigits = 1) {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, value, 16);
-    for (int n = static_cast<int>(res.ptr - buf); n < minDigits; ++n)
-        out.push_back('0');
+    for (int n = static_cast<int>(res.ptr - buf); n < minDigits; ++n) out.push_back('0');
     out.append(buf, res.ptr);
 }
 
-} // namespace glyph
+}  // namespace glyph

@@ -29,4 +29,4 @@ void appendRecordComment(std::string& out, std::uint32_t dataAddress, int width,
 // The picture's pixels as RGB565 words from dataAddress on, top row first.
 void appendPixelLines(std::string& out, std::uint32_t dataAddress, const BitmapImage& image);
 
-} // namespace glyph
+}  // namespace glyph

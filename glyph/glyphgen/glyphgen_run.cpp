@@ -10,26 +10,24 @@
 namespace glyph {
 namespace {
 
-constexpr int kAssemblerLanguage = 2; // "Assembler pour AVR"
+constexpr int kAssemblerLanguage = 2;  // "Assembler pour AVR"
 
 struct Options {
     int mode = kModeHorz;
-    int language = 0; // C
+    int language = 0;  // C
     bool gnuAssembler = false;
     bool commandList = false;
     bool verbose = false;
     std::size_t firstImage = 0;
 };
 
-Options parseOptions(const std::vector<std::string>& args)
-{
+Options parseOptions(const std::vector<std::string>& args) {
     Options opt;
     std::size_t i = 0;
     // Every argument but the last may be an option, up to the first that is none.
     for (; i + 1 < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-f")
-            opt.mode = kModeFont;
+        if (a == "-f") opt.mode = kModeFont;
         else if (a == "-c")
             opt.mode = kModeColour;
         else if (a == "-cl") {
@@ -40,8 +38,7 @@ Options parseOptions(const std::vector<std::string>& args)
         else if (a == "-asm" || a == "-gas") {
             opt.language = kAssemblerLanguage;
             opt.gnuAssembler = a == "-gas";
-        }
-        else
+        } else
             break;
     }
     opt.firstImage = i;
@@ -52,35 +49,27 @@ class Console {
 public:
     Console(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
-    bool write(std::string_view text)
-    {
-        if (!ok_)
-            return false;
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out_) != text.size())
-            ok_ = false;
+    bool write(std::string_view text) {
+        if (!ok_) return false;
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) ok_ = false;
         return ok_;
     }
 
     // Flushes the output; a failed write anywhere is reported as an error.
-    bool finish()
-    {
-        if (std::fflush(out_) != 0 || std::ferror(out_))
-            ok_ = false;
-        if (!ok_)
-            error("Error write");
+    bool finish() {
+        if (std::fflush(out_) != 0 || std::ferror(out_)) ok_ = false;
+        if (!ok_) error("Error write");
         return ok_;
     }
 
-    void error(const std::string& text)
-    {
+    void error(const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), err_);
         std::fputc('\n', err_);
         std::fflush(err_);
     }
 
-    int fail(const std::string& text)
-    {
-        std::fflush(out_); // what was written so far stays
+    int fail(const std::string& text) {
+        std::fflush(out_);  // what was written so far stays
         error(text);
         return 1;
     }
@@ -91,15 +80,13 @@ private:
     bool ok_ = true;
 };
 
-std::string padded3(int value)
-{
+std::string padded3(int value) {
     std::string digits;
     appendDec(digits, value);
     return std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
 }
 
-int writeSources(const std::vector<std::string>& args, const Options& opt, Console& console)
-{
+int writeSources(const std::vector<std::string>& args, const Options& opt, Console& console) {
     GlyphState state;
     state.mode = opt.mode;
     state.language = opt.language;
@@ -113,17 +100,14 @@ int writeSources(const std::vector<std::string>& args, const Options& opt, Conso
             first = arg[0];
             name = arg.substr(2);
         }
-        if (std::string err = readBitmap(state.image, name + ".bmp"); !err.empty())
-            return console.fail(err);
+        if (std::string err = readBitmap(state.image, name + ".bmp"); !err.empty()) return console.fail(err);
         std::string text;
-        int width = state.image.width; // a re-laid-out font may be wider
+        int width = state.image.width;  // a re-laid-out font may be wider
         if (std::string err = renderSource(state, name, text, &width); !err.empty()) {
-            if (err.find("Error") != std::string::npos)
-                return console.fail(err);
+            if (err.find("Error") != std::string::npos) return console.fail(err);
             console.error(err);
         }
-        if (!console.write(text))
-            break;
+        if (!console.write(text)) break;
         fontTable += "{ '" + cCharLiteral(first) + "', ";
         appendDec(fontTable, state.image.height);
         fontTable += ", " + padded3((width + 7) / 8) + ", " + name + ", " + name + "xpos },\n";
@@ -134,8 +118,7 @@ int writeSources(const std::vector<std::string>& args, const Options& opt, Conso
     return console.finish() ? 0 : 1;
 }
 
-int writeCommandList(const std::vector<std::string>& args, const Options& opt, Console& console)
-{
+int writeCommandList(const std::vector<std::string>& args, const Options& opt, Console& console) {
     const int count = static_cast<int>(args.size() - opt.firstImage);
     std::vector<std::uint32_t> dataAddresses;
     std::uint32_t dataAddress = recordAddress(count + 1);
@@ -144,8 +127,7 @@ int writeCommandList(const std::vector<std::string>& args, const Options& opt, C
         if (std::string err = readBitmap(image, args[opt.firstImage + k] + ".bmp"); !err.empty())
             return console.fail(err);
         std::string lines;
-        if (opt.verbose)
-            appendRecordComment(lines, dataAddress, image.width, image.height);
+        if (opt.verbose) appendRecordComment(lines, dataAddress, image.width, image.height);
         appendRecordLine(lines, recordAddress(k), dataAddress, image.width, image.height);
         console.write(lines);
         dataAddresses.push_back(dataAddress);
@@ -159,13 +141,12 @@ int writeCommandList(const std::vector<std::string>& args, const Options& opt, C
             return console.fail(err);
         std::string lines;
         appendPixelLines(lines, dataAddresses[k], image);
-        if (!console.write(lines))
-            break;
+        if (!console.write(lines)) break;
     }
     return console.finish() ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 const char* const kGlyphgenUsage =
     "usage: glyphgen [options] name...\n"
@@ -181,11 +162,9 @@ const char* const kGlyphgenUsage =
     "  -gas  AVR assembler in GNU syntax for avr-as (.byte, .word, global labels in .progmem.data)\n"
     "Without -asm or -gas the output is C. -asm and -gas do not change -cl's output.\n";
 
-std::string cCharLiteral(char c)
-{
+std::string cCharLiteral(char c) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\')
-        return std::string{'\\', c};
+    if (c == '\'' || c == '\\') return std::string{'\\', c};
     if (u < 0x20 || u >= 0x7F) {
         std::string s = "\\";
         s += static_cast<char>('0' + (u >> 6));
@@ -196,11 +175,9 @@ std::string cCharLiteral(char c)
     return std::string(1, c);
 }
 
-int runGlyphgen(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
-{
+int runGlyphgen(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     Console console(out, err);
-    if (args.empty())
-        return 0;
+    if (args.empty()) return 0;
     if (args.size() == 1 && args[0] == "--help") {
         console.write(kGlyphgenUsage);
         return console.finish() ? 0 : 1;
@@ -209,4 +186,4 @@ int runGlyphgen(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     return opt.commandList ? writeCommandList(args, opt, console) : writeSources(args, opt, console);
 }
 
-} // namespace glyph
+}  // namespace glyph

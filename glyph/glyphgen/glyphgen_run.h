@@ -21,4 +21,4 @@ int runGlyphgen(const std::vector<std::string>& args, std::FILE* out, std::FILE*
 // The character as a C character literal's contents ("A", "\\'", "\\\\", "\\001").
 std::string cCharLiteral(char c);
 
-} // namespace glyph
+}  // namespace glyph

@@ -10,8 +10,8 @@
 namespace glyph {
 
 struct DialogUnits {
-    int baseX; // average character width in pixels
-    int baseY; // character height in pixels
+    int baseX;  // average character width in pixels
+    int baseY;  // character height in pixels
 };
 
 DialogUnits dialogUnitsOf(const QFontMetrics& metrics);
@@ -20,4 +20,4 @@ int unitsToPixelsX(const DialogUnits& units, int x);
 int unitsToPixelsY(const DialogUnits& units, int y);
 QRect unitsToPixels(const DialogUnits& units, int x, int y, int width, int height);
 
-} // namespace glyph
+}  // namespace glyph

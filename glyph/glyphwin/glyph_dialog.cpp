@@ -19,38 +19,28 @@ namespace {
 
 constexpr int kPathLimit = 499;
 constexpr int kImageNameLimit = 299;
-const QRect kPreviewArea(20, 370, 420, 200); // pixels
+const QRect kPreviewArea(20, 370, 420, 200);  // pixels
 
-QString idName(int id)
-{
-    return QStringLiteral("id%1").arg(id);
-}
+QString idName(int id) { return QStringLiteral("id%1").arg(id); }
 
-std::string fieldText(const QLineEdit* edit, int limit)
-{
+std::string fieldText(const QLineEdit* edit, int limit) {
     return QFile::encodeName(edit->text().left(limit)).toStdString();
 }
 
-QString fromLocal(const std::string& text)
-{
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
+QString fromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 
-QString defaultChooser(QWidget* parent, const QString& startDirectory)
-{
+QString defaultChooser(QWidget* parent, const QString& startDirectory) {
     return QFileDialog::getOpenFileName(parent, QString(), startDirectory, QStringLiteral("Bmp (*.bmp)"), nullptr,
                                         QFileDialog::ReadOnly);
 }
 
-} // namespace
+}  // namespace
 
-GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(defaultChooser)
-{
+GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(defaultChooser) {
     setObjectName(QStringLiteral("BMPDIALOG"));
     const DialogUnits du = dialogUnitsOf(fontMetrics());
     auto place = [&](QWidget* w, int id, int x, int y, int width, int height) {
-        if (id)
-            w->setObjectName(idName(id));
+        if (id) w->setObjectName(idName(id));
         w->setGeometry(unitsToPixels(du, x, y, width, height));
     };
     auto label = [&](const char* text, int x, int y) {
@@ -92,8 +82,7 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
         language_->addItem(QString::fromUtf8(lang.displayName.data(), static_cast<int>(lang.displayName.size())));
     mode_ = new QComboBox(this);
     place(mode_, kIdMode, 125, 114, 100, 12);
-    for (const LcdMode& m : kModes)
-        mode_->addItem(QString::fromUtf8(m.name.data(), static_cast<int>(m.name.size())));
+    for (const LcdMode& m : kModes) mode_->addItem(QString::fromUtf8(m.name.data(), static_cast<int>(m.name.size())));
     language_->setCurrentIndex(state_.language);
     mode_->setCurrentIndex(state_.mode);
     connect(language_, &QComboBox::currentIndexChanged, this, [this] { listChanged(kIdLanguage); });
@@ -116,8 +105,7 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
     showHelp();
 }
 
-void GlyphDialog::onCommand(int id)
-{
+void GlyphDialog::onCommand(int id) {
     switch (id) {
     case kIdOpen:
         openBitmap();
@@ -133,32 +121,27 @@ void GlyphDialog::onCommand(int id)
     }
 }
 
-void GlyphDialog::showInfo(const std::string& text)
-{
+void GlyphDialog::showInfo(const std::string& text) {
     QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     shown.remove(QLatin1Char('\r'));
     info_->setText(shown);
 }
 
-void GlyphDialog::showHelp()
-{
+void GlyphDialog::showHelp() {
     showInfo(helpText(state_.language));
     setWindowTitle(QString::fromUtf8(dialogTitle(state_.language)));
 }
 
-void GlyphDialog::makeOutputName()
-{
+void GlyphDialog::makeOutputName() {
     const std::string output = outputName(fieldText(imageName_, kImageNameLimit), state_.language);
     outputFile_->setText(fromLocal(output));
     setWindowTitle(QString::fromUtf8(dialogTitle(state_.language)));
     showInfo(compileHint(fieldText(bitmapFile_, kPathLimit), output));
 }
 
-void GlyphDialog::openBitmap()
-{
+void GlyphDialog::openBitmap() {
     const QString path = chooseFile_(this, directory_->text().left(kPathLimit));
-    if (path.isEmpty())
-        return; // cancelled: nothing changes
+    if (path.isEmpty()) return;  // cancelled: nothing changes
     const std::string chosenPath = QFile::encodeName(path).toStdString();
     const ChosenFile chosen = splitChosenPath(chosenPath);
     directory_->setText(fromLocal(chosen.directory));
@@ -166,13 +149,11 @@ void GlyphDialog::openBitmap()
     imageName_->setText(fromLocal(chosen.imageName));
     makeOutputName();
     readError_ = readBitmap(state_.image, chosenPath);
-    if (!readError_.empty())
-        showInfo(readError_);
+    if (!readError_.empty()) showInfo(readError_);
     preview_->update();
 }
 
-void GlyphDialog::compile()
-{
+void GlyphDialog::compile() {
     if (!readError_.empty()) {
         showInfo(readError_);
         return;
@@ -183,25 +164,21 @@ void GlyphDialog::compile()
     showInfo(writeSource(state_, joinPath(directory, output), image));
 }
 
-void GlyphDialog::listChanged(int id)
-{
+void GlyphDialog::listChanged(int id) {
     QComboBox* list = id == kIdLanguage ? language_ : mode_;
     const std::string text = list->currentText().toStdString();
     int index = id == kIdLanguage ? findLanguage(text) : findMode(text);
-    if (index < 0)
-        index = 1;
+    if (index < 0) index = 1;
     {
         const QSignalBlocker block(list);
         list->setCurrentIndex(index);
     }
-    if (id == kIdLanguage)
-        state_.language = index;
+    if (id == kIdLanguage) state_.language = index;
     else
         state_.mode = index;
-    if (!outputFile_->text().isEmpty())
-        makeOutputName();
+    if (!outputFile_->text().isEmpty()) makeOutputName();
     else
         showHelp();
 }
 
-} // namespace glyph
+}  // namespace glyph

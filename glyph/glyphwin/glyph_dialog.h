@@ -69,4 +69,4 @@ private:
     PreviewWidget* preview_ = nullptr;
 };
 
-} // namespace glyph
+}  // namespace glyph

@@ -17,17 +17,13 @@
 
 // Shows QStrings readably in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace glyph {
 namespace {
 
-QApplication& application()
-{
+QApplication& application() {
     static int argc = 1;
     static char name[] = "glyphwin_test";
     static char* argv[] = {name, nullptr};
@@ -38,8 +34,7 @@ QApplication& application()
 
 class GlyphDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         application();
         dir_ = testing::makeTempDir();
         dialog_ = std::make_unique<GlyphDialog>();
@@ -49,8 +44,7 @@ protected:
         });
         dialog_->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         dialog_.reset();
         std::filesystem::remove_all(dir_);
     }
@@ -61,8 +55,7 @@ protected:
     void click(int id) { QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton); }
 
     // Writes a picture into the test folder and opens it through the Ouvrir button.
-    void open(const std::string& fileName, const testing::BmpParams& bmpParams)
-    {
+    void open(const std::string& fileName, const testing::BmpParams& bmpParams) {
         const std::string path = dir_ + "/" + fileName;
         testing::writeBinaryFile(path, testing::makeBmp(bmpParams));
         chosen_ = QString::fromStdString(path);
@@ -75,8 +68,7 @@ protected:
     QStringList startDirectories_;
 };
 
-testing::BmpParams smallPicture()
-{
+testing::BmpParams smallPicture() {
     testing::BmpParams bmpParams;
     bmpParams.width = 12;
     bmpParams.height = 3;
@@ -85,16 +77,15 @@ testing::BmpParams smallPicture()
     return bmpParams;
 }
 
-TEST_F(GlyphDialogTest, StartsWithHelpTitleAndDefaultLists)
-{
+TEST_F(GlyphDialogTest, StartsWithHelpTitleAndDefaultLists) {
     EXPECT_EQ(dialog_->windowTitle(), "BMP -> C    508");
     EXPECT_TRUE(info().startsWith("Programme pour convertir un fichier .bmp en fichier .c\n"));
     auto* languages = control<QComboBox>(kIdLanguage);
     ASSERT_EQ(languages->count(), 4);
     EXPECT_EQ(languages->itemText(2), "Assembler pour AVR");
     EXPECT_EQ(control<QComboBox>(kIdMode)->currentText(), "LCD 320x240 horz");
-    for (int id : {kIdInfo, kIdOpen, kIdCompile, kIdClose, kIdDirectory, kIdBitmapFile, kIdOutputFile,
-                   kIdImageName, kIdLanguage, kIdMode}) {
+    for (int id : {kIdInfo, kIdOpen, kIdCompile, kIdClose, kIdDirectory, kIdBitmapFile, kIdOutputFile, kIdImageName,
+                   kIdLanguage, kIdMode}) {
         QWidget* w = dialog_->findChild<QWidget*>(QStringLiteral("id%1").arg(id));
         ASSERT_NE(w, nullptr) << id;
         EXPECT_TRUE(dialog_->rect().contains(w->geometry())) << id;
@@ -105,8 +96,7 @@ TEST_F(GlyphDialogTest, StartsWithHelpTitleAndDefaultLists)
     EXPECT_EQ(dialog_->windowTitle(), "BMP -> Basic11    508");
 }
 
-TEST_F(GlyphDialogTest, OpeningFillsTheFieldsAndLanguageChangesTheExtension)
-{
+TEST_F(GlyphDialogTest, OpeningFillsTheFieldsAndLanguageChangesTheExtension) {
     open("image.bmp", smallPicture());
     EXPECT_EQ(text(kIdDirectory).toStdString(), dir_);
     EXPECT_EQ(text(kIdBitmapFile), "image.bmp");
@@ -115,7 +105,7 @@ TEST_F(GlyphDialogTest, OpeningFillsTheFieldsAndLanguageChangesTheExtension)
     EXPECT_EQ(info(), "Cliquer sur Compiler pour convertir l'image image.bmp en image.c\n");
     EXPECT_EQ(dialog_->state().image.width, 12);
 
-    std::filesystem::remove(dir_ + "/image.bmp"); // the picture is not read again
+    std::filesystem::remove(dir_ + "/image.bmp");  // the picture is not read again
     control<QComboBox>(kIdLanguage)->setCurrentIndex(2);
     EXPECT_EQ(text(kIdOutputFile), "image.asm");
     EXPECT_EQ(info(), "Cliquer sur Compiler pour convertir l'image image.bmp en image.asm\n");
@@ -136,8 +126,7 @@ TEST_F(GlyphDialogTest, OpeningFillsTheFieldsAndLanguageChangesTheExtension)
     EXPECT_EQ(startDirectories_[1].toStdString(), dir_);
 }
 
-TEST_F(GlyphDialogTest, CompiledSourceEqualsGlyphgens)
-{
+TEST_F(GlyphDialogTest, CompiledSourceEqualsGlyphgens) {
     for (int language : {0, 2}) {
         for (int mode : {kModeHorz, kModeColour}) {
             SCOPED_TRACE(language * 10 + mode);
@@ -148,10 +137,8 @@ TEST_F(GlyphDialogTest, CompiledSourceEqualsGlyphgens)
             ASSERT_EQ(info(), "");
 
             std::vector<std::string> args = {GLYPHGEN_PATH};
-            if (mode == kModeColour)
-                args.push_back("-c");
-            if (language == 2)
-                args.push_back("-asm"); // the Assembler language
+            if (mode == kModeColour) args.push_back("-c");
+            if (language == 2) args.push_back("-asm");  // the Assembler language
             args.push_back("pic");
             ASSERT_EQ(testing::runProcess(args, dir_, dir_ + "/gen.txt", dir_ + "/gen.err"), 0);
             const std::string written = dir_ + "/pic." + std::string(kLanguages[language].extension);
@@ -160,10 +147,9 @@ TEST_F(GlyphDialogTest, CompiledSourceEqualsGlyphgens)
     }
 }
 
-TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays)
-{
+TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays) {
     const QString help = info();
-    click(kIdOpen); // the chooser returns nothing: cancelled
+    click(kIdOpen);  // the chooser returns nothing: cancelled
     EXPECT_EQ(info(), help);
     EXPECT_EQ(text(kIdBitmapFile), "");
 
@@ -176,7 +162,7 @@ TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays)
     open("broken.bmp", broken);
     EXPECT_EQ(info(), "Unsupported compression 1");
     EXPECT_EQ(text(kIdBitmapFile), "broken.bmp");
-    EXPECT_EQ(dialog_->state().image.width, 12); // still the good picture, in the preview
+    EXPECT_EQ(dialog_->state().image.width, 12);  // still the good picture, in the preview
 
     open("good.bmp", smallPicture());
     control<QComboBox>(kIdMode)->setCurrentIndex(kModeFont);
@@ -192,8 +178,7 @@ TEST_F(GlyphDialogTest, ErrorsAreShownAndThePreviousPictureStays)
 
 // After a failed read the fields name the file that failed while the picture
 // is the one before: Compiler must not write that picture under the new name.
-TEST_F(GlyphDialogTest, FailedReadRefusesCompilerUntilAReadSucceeds)
-{
+TEST_F(GlyphDialogTest, FailedReadRefusesCompilerUntilAReadSucceeds) {
     testing::BmpParams notABitmap = smallPicture();
     for (int language : {0, 2, 3}) {
         SCOPED_TRACE(language);
@@ -202,7 +187,7 @@ TEST_F(GlyphDialogTest, FailedReadRefusesCompilerUntilAReadSucceeds)
         ASSERT_EQ(dialog_->state().image.width, 12);
 
         const std::string bad = dir_ + "/bad.bmp";
-        testing::writeBinaryFile(bad, "XY" + testing::makeBmp(notABitmap).substr(2)); // bad magic
+        testing::writeBinaryFile(bad, "XY" + testing::makeBmp(notABitmap).substr(2));  // bad magic
         chosen_ = QString::fromStdString(bad);
         click(kIdOpen);
         const QString readError = "Error not a bitmap <" + QString::fromStdString(bad) + ">";
@@ -215,7 +200,7 @@ TEST_F(GlyphDialogTest, FailedReadRefusesCompilerUntilAReadSucceeds)
         for (const auto& entry : std::filesystem::directory_iterator(dir_))
             files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{"bad.bmp", "good.bmp"})); // nothing written
+        EXPECT_EQ(files, (std::vector<std::string>{"bad.bmp", "good.bmp"}));  // nothing written
 
         // A read that succeeds again allows Compiler.
         open("good.bmp", smallPicture());
@@ -227,8 +212,7 @@ TEST_F(GlyphDialogTest, FailedReadRefusesCompilerUntilAReadSucceeds)
     }
 }
 
-TEST(GlyphPreview, GridRowZeroLiesOnLine197AndTheRestIsCut)
-{
+TEST(GlyphPreview, GridRowZeroLiesOnLine197AndTheRestIsCut) {
     application();
     BitmapImage image;
     image.width = 500;
@@ -263,5 +247,5 @@ TEST(GlyphPreview, GridRowZeroLiesOnLine197AndTheRestIsCut)
     EXPECT_EQ(canvas.pixel(2, 197), qRgb(255, 255, 255));
 }
 
-} // namespace
-} // namespace glyph
+}  // namespace
+}  // namespace glyph

@@ -21,9 +21,9 @@ std::string outputName(const std::string& imageName, int languageIndex);
 std::string compileHint(const std::string& bitmapFileName, const std::string& outputFileName);
 
 struct ChosenFile {
-    std::string directory; // up to the last '/', without it
-    std::string fileName;  // after the last '/'
-    std::string imageName; // file name up to its last '.'
+    std::string directory;  // up to the last '/', without it
+    std::string fileName;   // after the last '/'
+    std::string imageName;  // file name up to its last '.'
 };
 
 ChosenFile splitChosenPath(const std::string& path);
@@ -31,4 +31,4 @@ ChosenFile splitChosenPath(const std::string& path);
 // directory + '/' + name; name alone when the directory is empty.
 std::string joinPath(const std::string& directory, const std::string& name);
 
-} // namespace glyph
+}  // namespace glyph

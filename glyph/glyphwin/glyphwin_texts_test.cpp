@@ -5,8 +5,7 @@
 namespace glyph {
 namespace {
 
-TEST(GlyphwinTexts, HelpTitleAndOutputNameFollowTheLanguage)
-{
+TEST(GlyphwinTexts, HelpTitleAndOutputNameFollowTheLanguage) {
     EXPECT_EQ(helpText(2), "Programme pour convertir un fichier .bmp en fichier .asm\r\n"
                            "(Image monochrome, hauteur multiple de 8)\r\n"
                            "Le resultat peut etre integre dans un programme Assembler\r\n"
@@ -21,8 +20,7 @@ TEST(GlyphwinTexts, HelpTitleAndOutputNameFollowTheLanguage)
     EXPECT_EQ(compileHint("logo.bmp", "logo.c"), "Cliquer sur Compiler pour convertir l'image logo.bmp en logo.c\r\n");
 }
 
-TEST(GlyphwinTexts, ChosenPathSplitsAtTheLastSlashAndDot)
-{
+TEST(GlyphwinTexts, ChosenPathSplitsAtTheLastSlashAndDot) {
     const struct {
         std::string path, directory, fileName, imageName;
     } cases[] = {
@@ -40,5 +38,5 @@ TEST(GlyphwinTexts, ChosenPathSplitsAtTheLastSlashAndDot)
     }
 }
 
-} // namespace
-} // namespace glyph
+}  // namespace
+}  // namespace glyph

@@ -5,8 +5,7 @@
 
 #include "platform/program_files.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* const help =
         "usage: glyphwin\n"
         "       glyphwin --help | --version\n"

@@ -5,17 +5,14 @@
 
 namespace glyph {
 
-void paintPreview(QPainter& painter, const QSize& size, const BitmapImage& image)
-{
+void paintPreview(QPainter& painter, const QSize& size, const BitmapImage& image) {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    if (image.empty())
-        return;
+    if (image.empty()) return;
     // Only the part that lands inside the area is converted.
     const int columns = std::min(image.width, size.width());
     const int topGridRow = std::min(image.height - 1, kPreviewBaseLine);
     const int bottomGridRow = std::max(0, kPreviewBaseLine - size.height() + 1);
-    if (columns <= 0 || topGridRow < bottomGridRow)
-        return;
+    if (columns <= 0 || topGridRow < bottomGridRow) return;
     QImage view(columns, topGridRow - bottomGridRow + 1, QImage::Format_RGB32);
     for (int y = topGridRow; y >= bottomGridRow; --y) {
         auto* line = reinterpret_cast<QRgb*>(view.scanLine(topGridRow - y));
@@ -27,4 +24,4 @@ void paintPreview(QPainter& painter, const QSize& size, const BitmapImage& image
     painter.drawImage(QPoint(0, kPreviewBaseLine - topGridRow), view);
 }
 
-} // namespace glyph
+}  // namespace glyph

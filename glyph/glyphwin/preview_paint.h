@@ -14,4 +14,4 @@ inline constexpr int kPreviewBaseLine = 197;
 
 void paintPreview(QPainter& painter, const QSize& size, const BitmapImage& image);
 
-} // namespace glyph
+}  // namespace glyph

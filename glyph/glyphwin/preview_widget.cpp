@@ -6,15 +6,13 @@
 
 namespace glyph {
 
-PreviewWidget::PreviewWidget(const BitmapImage& image, QWidget* parent) : QFrame(parent), image_(image)
-{
+PreviewWidget::PreviewWidget(const BitmapImage& image, QWidget* parent) : QFrame(parent), image_(image) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setCursor(Qt::ArrowCursor);
 }
 
-void PreviewWidget::paintEvent(QPaintEvent* event)
-{
+void PreviewWidget::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         const QRect area = contentsRect();
@@ -25,4 +23,4 @@ void PreviewWidget::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
 }
 
-} // namespace glyph
+}  // namespace glyph

@@ -20,4 +20,4 @@ private:
     const BitmapImage& image_;
 };
 
-} // namespace glyph
+}  // namespace glyph

@@ -11,13 +11,11 @@
 
 namespace {
 
-bool writeAll(HANDLE file, std::string_view data)
-{
+bool writeAll(HANDLE file, std::string_view data) {
     while (!data.empty()) {
         DWORD done = 0;
         const DWORD n = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 20));
-        if (!::WriteFile(file, data.data(), n, &done, nullptr) || done == 0)
-            return false;
+        if (!::WriteFile(file, data.data(), n, &done, nullptr) || done == 0) return false;
         data.remove_prefix(done);
     }
     return true;
@@ -25,8 +23,7 @@ bool writeAll(HANDLE file, std::string_view data)
 
 }  // namespace
 
-AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents)
-{
+AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
     static std::atomic<unsigned> serial{0};
     AtomicWriteResult result;
     const std::wstring target = widen(path);
@@ -37,8 +34,7 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
         temp = target + L".tmp" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(serial++);
         file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         code = ::GetLastError();
-        if (file == INVALID_HANDLE_VALUE && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-            break;
+        if (file == INVALID_HANDLE_VALUE && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE) {
         result.error = errnoFromWin(code);
@@ -53,7 +49,7 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
     }
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (ok && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ok = false;   // a folder of that name is never replaced by the file
+        ok = false;  // a folder of that name is never replaced by the file
         code = ERROR_DIRECTORY;
     }
     if (ok) {
@@ -63,8 +59,7 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
                     : false;
         if (!ok)
             ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!ok)
-            code = ::GetLastError();
+        if (!ok) code = ::GetLastError();
     }
     if (!ok) {
         ::DeleteFileW(temp.c_str());

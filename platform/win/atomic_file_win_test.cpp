@@ -13,40 +13,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path u8(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+fs::path u8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
-std::string utf8Of(const fs::path& p)
-{
+std::string utf8Of(const fs::path& p) {
     const std::u8string s = p.generic_u8string();
     return std::string(s.begin(), s.end());
 }
 
 struct TempFolder : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         // A folder name outside ASCII: "Mesures é ü 日本".
-        root = fs::temp_directory_path() / u8("vorn_files_\xc3\xa9\xc3\xbc_\xe6\x97\xa5\xe6\x9c\xac_" +
-                                              std::to_string(::GetCurrentProcessId()));
+        root = fs::temp_directory_path() /
+               u8("vorn_files_\xc3\xa9\xc3\xbc_\xe6\x97\xa5\xe6\x9c\xac_" + std::to_string(::GetCurrentProcessId()));
         fs::create_directories(root);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    std::string read(const fs::path& p)
-    {
+    std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     fs::path root;
 };
 
-TEST_F(TempFolder, NewAndReplacedFilesAreWhole)
-{
+TEST_F(TempFolder, NewAndReplacedFilesAreWhole) {
     const fs::path target = root / u8("r\xc3\xa9glages.ini");
     const std::string path = utf8Of(target);
     AtomicWriteResult r = writeFileAtomically(path, std::string("first\r\n", 7));
@@ -68,13 +60,11 @@ TEST_F(TempFolder, NewAndReplacedFilesAreWhole)
     EXPECT_EQ(read(target), "third");
     // No temporary file is left behind.
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root))
-        ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(TempFolder, MissingFolderAndAFolderAsTargetFail)
-{
+TEST_F(TempFolder, MissingFolderAndAFolderAsTargetFail) {
     AtomicWriteResult r = writeFileAtomically(utf8Of(root / "missing" / "x.txt"), "x");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.createFailed);
@@ -84,11 +74,10 @@ TEST_F(TempFolder, MissingFolderAndAFolderAsTargetFail)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.createFailed);
     EXPECT_TRUE(fs::is_directory(root / "sub"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 1);   // no temporary file left
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 1);  // no temporary file left
 }
 
-TEST_F(TempFolder, DataFilesAreFoundInFoldersWithUtf8Names)
-{
+TEST_F(TempFolder, DataFilesAreFoundInFoldersWithUtf8Names) {
     fs::create_directories(root / "bin");
     fs::create_directories(root / "share" / "vornlog");
     const std::string bin = utf8Of(root / "bin");
@@ -99,8 +88,7 @@ TEST_F(TempFolder, DataFilesAreFoundInFoldersWithUtf8Names)
     EXPECT_EQ(findDataFile(bin, "ainputs.txt"), bin + "/ainputs.txt");
 }
 
-TEST(ProgramFolderWin, IsTheFolderOfThisProgramWithForwardSlashes)
-{
+TEST(ProgramFolderWin, IsTheFolderOfThisProgramWithForwardSlashes) {
     const std::string folder = executableFolder();
     EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
     ASSERT_FALSE(folder.empty());

@@ -9,8 +9,7 @@
 
 extern "C" {
 int vornBinaryStreams = [] {
-    for (int fd : {0, 1, 2})
-        ::_setmode(fd, _O_BINARY);
+    for (int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
     return 1;
 }();
 }

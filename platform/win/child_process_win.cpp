@@ -10,24 +10,17 @@
 
 namespace {
 
-HANDLE h(void* p)
-{
-    return static_cast<HANDLE>(p);
-}
+HANDLE h(void* p) { return static_cast<HANDLE>(p); }
 
-void closeHandle(void*& p)
-{
-    if (p && p != INVALID_HANDLE_VALUE)
-        ::CloseHandle(h(p));
+void closeHandle(void*& p) {
+    if (p && p != INVALID_HANDLE_VALUE) ::CloseHandle(h(p));
     p = nullptr;
 }
 
 // One argument quoted for the command line as the C runtime splits it: backslashes count only
 // before a quote.
-std::wstring quoteArgument(const std::wstring& arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return arg;
+std::wstring quoteArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
     std::wstring out = L"\"";
     for (std::size_t i = 0;; ++i) {
         std::size_t backslashes = 0;
@@ -39,8 +32,7 @@ std::wstring quoteArgument(const std::wstring& arg)
             out.append(backslashes * 2, L'\\');
             break;
         }
-        if (arg[i] == L'"')
-            out.append(backslashes * 2 + 1, L'\\');
+        if (arg[i] == L'"') out.append(backslashes * 2 + 1, L'\\');
         else
             out.append(backslashes, L'\\');
         out += arg[i];
@@ -51,22 +43,18 @@ std::wstring quoteArgument(const std::wstring& arg)
 
 // The environment block: this process's environment (unless whole) with extra entries added or
 // replacing those of the same name (names compare without case, as Windows does).
-std::wstring environmentBlock(const ChildProcess::Options& options)
-{
+std::wstring environmentBlock(const ChildProcess::Options& options) {
     std::vector<std::wstring> entries;
     if (!options.wholeEnvironment) {
         wchar_t* env = ::GetEnvironmentStringsW();
-        for (const wchar_t* e = env; e && *e; e += std::wcslen(e) + 1)
-            entries.emplace_back(e);
-        if (env)
-            ::FreeEnvironmentStringsW(env);
+        for (const wchar_t* e = env; e && *e; e += std::wcslen(e) + 1) entries.emplace_back(e);
+        if (env) ::FreeEnvironmentStringsW(env);
     }
     auto nameOf = [](const std::wstring& entry) {
         // A leading '=' belongs to the name (the per-drive folders "=C:=C:\...").
         const std::size_t eq = entry.find(L'=', 1);
         std::wstring name = entry.substr(0, eq);
-        for (auto& c : name)
-            c = static_cast<wchar_t>(::towupper(c));
+        for (auto& c : name) c = static_cast<wchar_t>(::towupper(c));
         return name;
     };
     for (const auto& extra : options.extraEnv) {
@@ -81,17 +69,14 @@ std::wstring environmentBlock(const ChildProcess::Options& options)
         block += L'\0';
     }
     block += L'\0';
-    if (entries.empty())
-        block += L'\0';
+    if (entries.empty()) block += L'\0';
     return block;
 }
 
-bool makePipe(HANDLE& parentEnd, HANDLE& childEnd, bool childReads)
-{
+bool makePipe(HANDLE& parentEnd, HANDLE& childEnd, bool childReads) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return false;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
     parentEnd = childReads ? writeEnd : readEnd;
     childEnd = childReads ? readEnd : writeEnd;
     ::SetHandleInformation(parentEnd, HANDLE_FLAG_INHERIT, 0);
@@ -100,16 +85,13 @@ bool makePipe(HANDLE& parentEnd, HANDLE& childEnd, bool childReads)
 
 }  // namespace
 
-int decodeWaitStatus(int status)
-{
-    return status;   // Windows exit codes need no decoding
+int decodeWaitStatus(int status) {
+    return status;  // Windows exit codes need no decoding
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* error)
-{
+std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* error) {
     auto setError = [&](int e) {
-        if (error)
-            *error = e;
+        if (error) *error = e;
     };
     if (options.argv.empty()) {
         setError(EINVAL);
@@ -125,11 +107,11 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
             }
     };
     bool piped = makePipe(outParent, outChild, false) && (options.mergeStderr || makePipe(errParent, errChild, false));
-    if (piped && options.stdinPipe)
-        piped = makePipe(inParent, inChild, true);
+    if (piped && options.stdinPipe) piped = makePipe(inParent, inChild, true);
     if (piped && !options.stdinPipe) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        inChild = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+        inChild = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                nullptr);
         piped = inChild != INVALID_HANDLE_VALUE;
     }
     if (!piped) {
@@ -140,8 +122,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
 
     std::wstring commandLine;
     for (const auto& a : options.argv) {
-        if (!commandLine.empty())
-            commandLine += L' ';
+        if (!commandLine.empty()) commandLine += L' ';
         commandLine += quoteArgument(widen(a));
     }
     std::wstring environment = environmentBlock(options);
@@ -165,11 +146,10 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     si.StartupInfo.hStdError = options.mergeStderr ? outChild : errChild;
     si.lpAttributeList = attrs;
     PROCESS_INFORMATION pi{};
-    const BOOL created = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | CREATE_NO_WINDOW |
-                                              EXTENDED_STARTUPINFO_PRESENT,
-                                          environment.data(), workDir.empty() ? nullptr : workDir.c_str(),
-                                          &si.StartupInfo, &pi);
+    const BOOL created = ::CreateProcessW(
+        nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+        environment.data(), workDir.empty() ? nullptr : workDir.c_str(), &si.StartupInfo, &pi);
     const DWORD createError = ::GetLastError();
     ::DeleteProcThreadAttributeList(attrs);
     if (!created) {
@@ -184,8 +164,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         ::SetInformationJobObject(h(child->job_), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        if (!::AssignProcessToJobObject(h(child->job_), pi.hProcess))
-            closeHandle(child->job_);
+        if (!::AssignProcessToJobObject(h(child->job_), pi.hProcess)) closeHandle(child->job_);
     }
     ::ResumeThread(pi.hThread);
     ::CloseHandle(pi.hThread);
@@ -200,11 +179,9 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, int* e
     return child;
 }
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     if (!ended_ && process_ && running()) {
-        if (job_)
-            ::TerminateJobObject(h(job_), 128 + SIGKILL);
+        if (job_) ::TerminateJobObject(h(job_), 128 + SIGKILL);
         ::TerminateProcess(h(process_), 128 + SIGKILL);
         wait(-1);
     }
@@ -217,39 +194,32 @@ ChildProcess::~ChildProcess()
 
 // Anonymous pipes cannot be waited on: what is waiting is looked at with PeekNamedPipe, in short
 // steps until the time-out.
-int ChildProcess::readHandle(void*& pipe, std::string& out, int timeoutMs, std::size_t maxBytes)
-{
-    if (!pipe)
-        return -1;
+int ChildProcess::readHandle(void*& pipe, std::string& out, int timeoutMs, std::size_t maxBytes) {
+    if (!pipe) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     DWORD available = 0;
     for (;;) {
         if (!::PeekNamedPipe(h(pipe), nullptr, 0, nullptr, &available, nullptr)) {
-            closeHandle(pipe);   // broken pipe: the writer has ended
+            closeHandle(pipe);  // broken pipe: the writer has ended
             return -1;
         }
-        if (available > 0)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return 0;
+        if (available > 0) break;
+        if (std::chrono::steady_clock::now() >= deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::size_t taken = 0;
     while (taken < maxBytes && available > 0) {
         char buf[4096];
         DWORD got = 0;
-        if (!::ReadFile(h(pipe), buf, std::min<DWORD>(available, sizeof buf), &got, nullptr) || got == 0)
-            break;
+        if (!::ReadFile(h(pipe), buf, std::min<DWORD>(available, sizeof buf), &got, nullptr) || got == 0) break;
         out.append(buf, got);
         taken += got;
-        if (!::PeekNamedPipe(h(pipe), nullptr, 0, nullptr, &available, nullptr))
-            break;
+        if (!::PeekNamedPipe(h(pipe), nullptr, 0, nullptr, &available, nullptr)) break;
     }
     return 1;
 }
 
-int ChildProcess::readStdout(std::string& out, int timeoutMs, std::size_t maxBytes)
-{
+int ChildProcess::readStdout(std::string& out, int timeoutMs, std::size_t maxBytes) {
     if (!lineBuffer_.empty()) {
         out += lineBuffer_;
         lineBuffer_.clear();
@@ -258,36 +228,29 @@ int ChildProcess::readStdout(std::string& out, int timeoutMs, std::size_t maxByt
     return readHandle(outPipe_, out, timeoutMs, maxBytes);
 }
 
-int ChildProcess::readStderr(std::string& out, int timeoutMs, std::size_t maxBytes)
-{
+int ChildProcess::readStderr(std::string& out, int timeoutMs, std::size_t maxBytes) {
     return readHandle(errPipe_, out, timeoutMs, maxBytes);
 }
 
-bool ChildProcess::readLine(std::string& line, int timeoutMs)
-{
+bool ChildProcess::readLine(std::string& line, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const auto nl = lineBuffer_.find('\n');
         if (nl != std::string::npos) {
             line = lineBuffer_.substr(0, nl);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             lineBuffer_.erase(0, nl + 1);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            return false;
-        if (readHandle(outPipe_, lineBuffer_, static_cast<int>(left), SIZE_MAX) < 0)
-            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        if (readHandle(outPipe_, lineBuffer_, static_cast<int>(left), SIZE_MAX) < 0) return false;
     }
 }
 
-int ChildProcess::writeStdin(std::string_view bytes)
-{
-    if (!inPipe_)
-        return 0;
+int ChildProcess::writeStdin(std::string_view bytes) {
+    if (!inPipe_) return 0;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -301,56 +264,41 @@ int ChildProcess::writeStdin(std::string_view bytes)
     return 1;
 }
 
-void ChildProcess::closeStdin()
-{
-    closeHandle(inPipe_);
-}
+void ChildProcess::closeStdin() { closeHandle(inPipe_); }
 
-void ChildProcess::endWith(int status, int signal)
-{
+void ChildProcess::endWith(int status, int signal) {
     ended_ = true;
     exitStatus_ = status;
     signal_ = signal;
 }
 
-bool ChildProcess::running()
-{
-    if (ended_)
-        return false;
-    if (::WaitForSingleObject(h(process_), 0) != WAIT_OBJECT_0)
-        return true;
+bool ChildProcess::running() {
+    if (ended_) return false;
+    if (::WaitForSingleObject(h(process_), 0) != WAIT_OBJECT_0) return true;
     DWORD code = 255;
-    if (!::GetExitCodeProcess(h(process_), &code))
-        code = 255;   // never report a status that was not read as success
+    if (!::GetExitCodeProcess(h(process_), &code)) code = 255;  // never report a status that was not read as success
     // A program we ended keeps the signal it was ended with.
     endWith(static_cast<int>(code), signal_ != 0 && static_cast<int>(code) == 128 + signal_ ? signal_ : 0);
     return false;
 }
 
-bool ChildProcess::wait(int timeoutMs)
-{
-    if (ended_)
-        return true;
+bool ChildProcess::wait(int timeoutMs) {
+    if (ended_) return true;
     ::WaitForSingleObject(h(process_), timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
     return !running();
 }
 
-void ChildProcess::kill(int signal)
-{
-    if (ended_ || !process_)
-        return;
+void ChildProcess::kill(int signal) {
+    if (ended_ || !process_) return;
     signal_ = signal;
     ::TerminateProcess(h(process_), static_cast<UINT>(128 + signal));
 }
 
-void ChildProcess::killGroup(int signal)
-{
-    if (ended_ || !process_ || !running())
-        return;
+void ChildProcess::killGroup(int signal) {
+    if (ended_ || !process_ || !running()) return;
     signal_ = signal;
     // The job holds the program and everything it started; without one, the program alone.
-    if (groupLeader_ && job_)
-        ::TerminateJobObject(h(job_), static_cast<UINT>(128 + signal));
+    if (groupLeader_ && job_) ::TerminateJobObject(h(job_), static_cast<UINT>(128 + signal));
     else
         ::TerminateProcess(h(process_), static_cast<UINT>(128 + signal));
 }

@@ -11,13 +11,9 @@
 
 namespace {
 
-std::string helperPath()
-{
-    return executableFolder() + "/" + VORN_CHILD_HELPER;
-}
+std::string helperPath() { return executableFolder() + "/" + VORN_CHILD_HELPER; }
 
-std::unique_ptr<ChildProcess> run(std::vector<std::string> args, ChildProcess::Options o = {})
-{
+std::unique_ptr<ChildProcess> run(std::vector<std::string> args, ChildProcess::Options o = {}) {
     o.argv = {helperPath()};
     o.argv.insert(o.argv.end(), args.begin(), args.end());
     int err = 0;
@@ -26,42 +22,36 @@ std::unique_ptr<ChildProcess> run(std::vector<std::string> args, ChildProcess::O
     return child;
 }
 
-std::string allStdout(ChildProcess& child)
-{
+std::string allStdout(ChildProcess& child) {
     std::string out;
     while (child.readStdout(out, 10000) > 0) {
     }
     return out;
 }
 
-bool processEnded(unsigned long pid)
-{
+bool processEnded(unsigned long pid) {
     HANDLE p = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-    if (!p)
-        return true;
+    if (!p) return true;
     const bool ended = ::WaitForSingleObject(p, 10000) == WAIT_OBJECT_0;
     ::CloseHandle(p);
     return ended;
 }
 
-bool processRunning(unsigned long pid)
-{
+bool processRunning(unsigned long pid) {
     HANDLE p = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-    if (!p)
-        return false;
+    if (!p) return false;
     const bool running = ::WaitForSingleObject(p, 0) == WAIT_TIMEOUT;
     ::CloseHandle(p);
     return running;
 }
 
-TEST(ChildProcessWin, ArgumentsArriveUnsplit)
-{
+TEST(ChildProcessWin, ArgumentsArriveUnsplit) {
     const std::vector<std::string> cases[] = {
         {"plain"},
         {"a b; echo no", "$(x)", "%PATH%"},
         {"say \"hi\"", "back\\slash", "trailing\\", "two\\\\\"q"},
         {"", "tab\there"},
-        {"caf\xc3\xa9"},   // UTF-8 arrives as the same UTF-8 (through UTF-16)
+        {"caf\xc3\xa9"},  // UTF-8 arrives as the same UTF-8 (through UTF-16)
     };
     for (const auto& args : cases) {
         std::vector<std::string> argv = {"args"};
@@ -69,13 +59,10 @@ TEST(ChildProcessWin, ArgumentsArriveUnsplit)
         auto child = run(argv);
         ASSERT_TRUE(child);
         std::string expected;
-        for (const auto& a : args)
-            expected += a + "|";
+        for (const auto& a : args) expected += a + "|";
         std::string out = allStdout(*child);
-        if (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        if (!out.empty() && out.back() == '\r')
-            out.pop_back();
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        if (!out.empty() && out.back() == '\r') out.pop_back();
         // The helper prints through the ANSI code page; only compare the ASCII cases exactly.
         if (args.front().find('\xc3') == std::string::npos) {
             EXPECT_EQ(out, expected);
@@ -85,8 +72,7 @@ TEST(ChildProcessWin, ArgumentsArriveUnsplit)
     }
 }
 
-TEST(ChildProcessWin, ExitCodesAndStartFailures)
-{
+TEST(ChildProcessWin, ExitCodesAndStartFailures) {
     for (int code : {0, 3, 255, 1000}) {
         auto child = run({"exit", std::to_string(code)});
         ASSERT_TRUE(child);
@@ -101,13 +87,11 @@ TEST(ChildProcessWin, ExitCodesAndStartFailures)
     EXPECT_EQ(err, ENOENT);
 }
 
-TEST(ChildProcessWin, StandardErrorWorkDirAndEnvironment)
-{
+TEST(ChildProcessWin, StandardErrorWorkDirAndEnvironment) {
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
     std::string folder = temp;
-    if (folder.size() > 3 && folder.back() == '\\')
-        folder.pop_back();
+    if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
     ChildProcess::Options o;
     o.workDir = folder;
     auto child = run({"cwd-stderr", "42"}, o);
@@ -135,8 +119,7 @@ TEST(ChildProcessWin, StandardErrorWorkDirAndEnvironment)
     EXPECT_EQ(allStdout(*child), "VORN_PARENT_ONLY=-\r\nA=1\r\n");
 }
 
-TEST(ChildProcessWin, LinesStandardInputAndReadsThatNeverBlock)
-{
+TEST(ChildProcessWin, LinesStandardInputAndReadsThatNeverBlock) {
     ChildProcess::Options o;
     o.stdinPipe = true;
     auto child = run({"lines"}, o);
@@ -153,8 +136,7 @@ TEST(ChildProcessWin, LinesStandardInputAndReadsThatNeverBlock)
     ASSERT_TRUE(child->wait(10000));
 }
 
-TEST(ChildProcessWin, ReadStopsNearItsLimitAndKillIsReported)
-{
+TEST(ChildProcessWin, ReadStopsNearItsLimitAndKillIsReported) {
     auto child = run({"flood"});
     ASSERT_TRUE(child);
     std::string out;
@@ -168,8 +150,7 @@ TEST(ChildProcessWin, ReadStopsNearItsLimitAndKillIsReported)
 }
 
 // Stopping a build ends its helpers too: the job holds them.
-TEST(ChildProcessWin, KillGroupEndsTheProgramsHelpers)
-{
+TEST(ChildProcessWin, KillGroupEndsTheProgramsHelpers) {
     ChildProcess::Options o;
     o.newProcessGroup = true;
     auto child = run({"helper"}, o);
@@ -184,8 +165,7 @@ TEST(ChildProcessWin, KillGroupEndsTheProgramsHelpers)
     EXPECT_TRUE(processEnded(helper));
 }
 
-TEST(ChildProcessWin, DestroyingARunningChildEndsItsWholeJob)
-{
+TEST(ChildProcessWin, DestroyingARunningChildEndsItsWholeJob) {
     unsigned long helper = 0;
     unsigned long pid = 0;
     {

@@ -2,7 +2,4 @@
 // (SerialPort::open reports EBUSY), never a matter of group membership; see device_group.h.
 #include "platform/device_group.h"
 
-std::string deviceGroupName(const std::string&)
-{
-    return {};
-}
+std::string deviceGroupName(const std::string&) { return {}; }

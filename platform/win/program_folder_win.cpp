@@ -6,13 +6,11 @@
 
 #include <windows.h>
 
-std::string executableFolder()
-{
+std::string executableFolder() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0)
-            return ".";
+        if (n == 0) return ".";
         if (n < buffer.size()) {
             buffer.resize(n);
             break;
@@ -21,10 +19,8 @@ std::string executableFolder()
     }
     std::string path = narrow(buffer);
     for (char& c : path)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return path.substr(0, slash);
 }

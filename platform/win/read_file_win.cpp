@@ -11,31 +11,24 @@
 #include <algorithm>
 #include <climits>
 
-int openForReading(const std::string& path)
-{
+int openForReading(const std::string& path) {
     return ::_wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-std::int64_t descriptorSize(int fd)
-{
+std::int64_t descriptorSize(int fd) {
     struct _stat64 st {};
-    if (fd < 0 || ::_fstat64(fd, &st) != 0)
-        return -1;
+    if (fd < 0 || ::_fstat64(fd, &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool seekDescriptor(int fd, std::int64_t offset)
-{
+bool seekDescriptor(int fd, std::int64_t offset) {
     return fd >= 0 && offset >= 0 && ::_lseeki64(fd, offset, SEEK_SET) >= 0;
 }
 
-std::int64_t readDescriptor(int fd, void* buffer, std::size_t size)
-{
+std::int64_t readDescriptor(int fd, void* buffer, std::size_t size) {
     return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 
-void closeDescriptor(int fd)
-{
-    if (fd >= 0)
-        ::_close(fd);
+void closeDescriptor(int fd) {
+    if (fd >= 0) ::_close(fd);
 }

@@ -19,31 +19,21 @@ namespace {
 
 constexpr DWORD kReadSliceMs = 200;
 
-HANDLE h(void* p)
-{
-    return static_cast<HANDLE>(p);
-}
+HANDLE h(void* p) { return static_cast<HANDLE>(p); }
 
-void closeHandle(void*& p)
-{
-    if (p && p != INVALID_HANDLE_VALUE)
-        ::CloseHandle(h(p));
+void closeHandle(void*& p) {
+    if (p && p != INVALID_HANDLE_VALUE) ::CloseHandle(h(p));
     p = nullptr;
 }
 
 // An error of a read or write on the port: the device went away or failed.
-bool deviceGone(DWORD code)
-{
-    return code != ERROR_OPERATION_ABORTED && code != ERROR_IO_PENDING;
-}
+bool deviceGone(DWORD code) { return code != ERROR_OPERATION_ABORTED && code != ERROR_IO_PENDING; }
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int* error)
-{
+std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int* error) {
     auto fail = [&](int err) -> std::unique_ptr<SerialPort> {
-        if (error)
-            *error = err;
+        if (error) *error = err;
         return nullptr;
     };
     std::unique_ptr<SerialPort> port(new SerialPort);
@@ -55,8 +45,7 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int* error
     for (char c : device)
         claimName += c == '\\' ? L'_' : static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c)));
     port->claim_ = ::CreateMutexW(nullptr, FALSE, claimName.c_str());
-    if (port->claim_ && ::GetLastError() == ERROR_ALREADY_EXISTS)
-        return fail(EBUSY);
+    if (port->claim_ && ::GetLastError() == ERROR_ALREADY_EXISTS) return fail(EBUSY);
     HANDLE handle = ::CreateFileW(widen(comDevicePath(path)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -67,26 +56,22 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, int* error
     port->handle_ = handle;
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(handle, &dcb))
-        return fail(ENOTTY);   // a file or another device, not a serial port
+    if (!::GetCommState(handle, &dcb)) return fail(ENOTTY);  // a file or another device, not a serial port
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
     timeouts.ReadTotalTimeoutConstant = kReadSliceMs;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 0;
-    if (!::SetCommTimeouts(handle, &timeouts))
-        return fail(errnoFromWin(::GetLastError()));
+    if (!::SetCommTimeouts(handle, &timeouts)) return fail(errnoFromWin(::GetLastError()));
     port->cancelEvent_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     port->readEvent_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     port->writeEvent_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!port->cancelEvent_ || !port->readEvent_ || !port->writeEvent_)
-        return fail(ENOMEM);
+    if (!port->cancelEvent_ || !port->readEvent_ || !port->writeEvent_) return fail(ENOMEM);
     return port;
 }
 
-SerialPort::~SerialPort()
-{
+SerialPort::~SerialPort() {
     if (handle_) {
         ::CancelIoEx(h(handle_), nullptr);
         closeHandle(handle_);
@@ -97,8 +82,7 @@ SerialPort::~SerialPort()
     closeHandle(claim_);
 }
 
-int SerialPort::applySettings(int baud, bool inputXonXoff)
-{
+int SerialPort::applySettings(int baud, bool inputXonXoff) {
     if (baud <= 0) {
         lastError_ = EINVAL;
         return 0;
@@ -151,12 +135,10 @@ int SerialPort::applySettings(int baud, bool inputXonXoff)
 
 // Called with bufferMutex_ held and the buffer empty. 1 bytes in the buffer, 0 none within
 // timeoutMs, -2 hang-up, error or cancelled.
-int SerialPort::fillBuffer(int timeoutMs)
-{
+int SerialPort::fillBuffer(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        if (cancelled_ || hungUp_)
-            return -2;
+        if (cancelled_ || hungUp_) return -2;
         // What the driver holds already is taken without waiting.
         DWORD errors = 0;
         COMSTAT status{};
@@ -165,10 +147,9 @@ int SerialPort::fillBuffer(int timeoutMs)
             hungUp_ = true;
             return -2;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
-        if (status.cbInQue == 0 && left <= 0)
-            return 0;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (status.cbInQue == 0 && left <= 0) return 0;
         const DWORD want = status.cbInQue > 0 ? std::min<DWORD>(status.cbInQue, sizeof buffer_) : sizeof buffer_;
         OVERLAPPED ov{};
         ov.hEvent = h(readEvent_);
@@ -183,8 +164,7 @@ int SerialPort::fillBuffer(int timeoutMs)
             }
             HANDLE waits[2] = {ov.hEvent, h(cancelEvent_)};
             const DWORD w = ::WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(std::max<long long>(left, 0)));
-            if (w != WAIT_OBJECT_0)
-                ::CancelIoEx(h(handle_), &ov);
+            if (w != WAIT_OBJECT_0) ::CancelIoEx(h(handle_), &ov);
             if (!::GetOverlappedResult(h(handle_), &ov, &got, TRUE)) {
                 code = ::GetLastError();
                 if (deviceGone(code)) {
@@ -200,38 +180,30 @@ int SerialPort::fillBuffer(int timeoutMs)
             bufferLen_ = got;
             return 1;
         }
-        if (cancelled_)
-            return -2;
+        if (cancelled_) return -2;
     }
 }
 
-int SerialPort::waitReadable(int timeoutMs)
-{
+int SerialPort::waitReadable(int timeoutMs) {
     std::lock_guard<std::mutex> lock(bufferMutex_);
-    if (bufferPos_ < bufferLen_)
-        return 1;
+    if (bufferPos_ < bufferLen_) return 1;
     return fillBuffer(timeoutMs);
 }
 
-int SerialPort::readByte(int timeoutMs)
-{
+int SerialPort::readByte(int timeoutMs) {
     std::lock_guard<std::mutex> lock(bufferMutex_);
-    if (bufferPos_ < bufferLen_)
-        return buffer_[bufferPos_++];
+    if (bufferPos_ < bufferLen_) return buffer_[bufferPos_++];
     const int r = fillBuffer(timeoutMs);
-    if (r <= 0)
-        return r == 0 ? -1 : -2;
+    if (r <= 0) return r == 0 ? -1 : -2;
     return buffer_[bufferPos_++];
 }
 
-int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs)
-{
+int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     auto p = static_cast<const unsigned char*>(data);
     const std::size_t chunk = std::clamp<std::size_t>(static_cast<std::size_t>(baud_) / 40, 16, 4096);
     while (length > 0) {
-        if (cancelled_)
-            return 0;
+        if (cancelled_) return 0;
         if (hungUp_) {
             lastError_ = EIO;
             return 0;
@@ -250,8 +222,7 @@ int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs)
             }
             HANDLE waits[2] = {ov.hEvent, h(cancelEvent_)};
             const DWORD w = ::WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(std::max(writeTimeoutMs, 0)));
-            if (w != WAIT_OBJECT_0)
-                ::CancelIoEx(h(handle_), &ov);
+            if (w != WAIT_OBJECT_0) ::CancelIoEx(h(handle_), &ov);
             if (!::GetOverlappedResult(h(handle_), &ov, &done, TRUE)) {
                 code = ::GetLastError();
                 if (code == ERROR_OPERATION_ABORTED) {
@@ -273,23 +244,17 @@ int SerialPort::write(const void* data, std::size_t length, int writeTimeoutMs)
     return 1;
 }
 
-int SerialPort::carrier() const
-{
+int SerialPort::carrier() const {
     DWORD bits = 0;
     if (!::GetCommModemStatus(h(handle_), &bits))
-        return -1;   // no modem lines (a pseudo-terminal behind wine's COM port)
+        return -1;  // no modem lines (a pseudo-terminal behind wine's COM port)
     return (bits & MS_RLSD_ON) ? 1 : 0;
 }
 
-void SerialPort::setRts(bool on)
-{
-    ::EscapeCommFunction(h(handle_), on ? SETRTS : CLRRTS);
-}
+void SerialPort::setRts(bool on) { ::EscapeCommFunction(h(handle_), on ? SETRTS : CLRRTS); }
 
-int SerialPort::probe()
-{
-    if (hungUp_)
-        return lastError_ ? lastError_.load() : EIO;
+int SerialPort::probe() {
+    if (hungUp_) return lastError_ ? lastError_.load() : EIO;
     DWORD errors = 0;
     COMSTAT status{};
     if (!::ClearCommError(h(handle_), &errors, &status)) {
@@ -301,20 +266,16 @@ int SerialPort::probe()
     return 0;
 }
 
-void SerialPort::cancel()
-{
+void SerialPort::cancel() {
     cancelled_ = true;
-    if (cancelEvent_)
-        ::SetEvent(h(cancelEvent_));
+    if (cancelEvent_) ::SetEvent(h(cancelEvent_));
 }
 
-SerialLineState SerialPort::lineState() const
-{
+SerialLineState SerialPort::lineState() const {
     SerialLineState s;
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!handle_ || !::GetCommState(h(handle_), &dcb))
-        return s;
+    if (!handle_ || !::GetCommState(h(handle_), &dcb)) return s;
     s.ok = true;
     s.baud = static_cast<int>(dcb.BaudRate);
     s.dataBits = dcb.ByteSize;
@@ -328,17 +289,10 @@ SerialLineState SerialPort::lineState() const
     return s;
 }
 
-SerialLineState readLineState(int)
-{
-    return {};   // Windows has no terminal descriptors; SerialPort::lineState reads a port back
+SerialLineState readLineState(int) {
+    return {};  // Windows has no terminal descriptors; SerialPort::lineState reads a port back
 }
 
-int serialSetBaud(int, int)
-{
-    return 0;
-}
+int serialSetBaud(int, int) { return 0; }
 
-int serialGetBaud(int)
-{
-    return 0;
-}
+int serialGetBaud(int) { return 0; }

@@ -13,44 +13,38 @@
 
 namespace {
 
-const char* testPort()
-{
-    return std::getenv("VORN_TEST_COM");
-}
+const char* testPort() { return std::getenv("VORN_TEST_COM"); }
 
-#define NEED_PORT()                                                                     \
-    if (!testPort())                                                                    \
-        GTEST_SKIP() << "VORN_TEST_COM is not set (scripts/windows.sh --test sets it)"
+#define NEED_PORT()                                                                                                    \
+    if (!testPort()) GTEST_SKIP() << "VORN_TEST_COM is not set (scripts/windows.sh --test sets it)"
 
-bool underWine()
-{
+bool underWine() {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
 
-std::string readUntil(SerialPort& port, const std::string& until, int timeoutMs)
-{
+std::string readUntil(SerialPort& port, const std::string& until, int timeoutMs) {
     std::string got;
     const DWORD end = ::GetTickCount() + static_cast<DWORD>(timeoutMs);
     while (got.find(until) == std::string::npos && static_cast<int>(end - ::GetTickCount()) > 0) {
         const int c = port.readByte(200);
-        if (c == -2)
-            break;
-        if (c >= 0)
-            got += static_cast<char>(c);
+        if (c == -2) break;
+        if (c >= 0) got += static_cast<char>(c);
     }
     return got;
 }
 
-TEST(SerialPortWin, OpenFailuresAreTold)
-{
+TEST(SerialPortWin, OpenFailuresAreTold) {
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
     const std::string file = std::string(temp) + "vorn_not_a_port.txt";
     std::ofstream(file) << "x";
-    const struct { std::string name; int error; } cases[] = {
-        {"COM231", ENOENT},   // no such port
-        {file, ENOTTY},       // a file, not a serial port
+    const struct {
+        std::string name;
+        int error;
+    } cases[] = {
+        {"COM231", ENOENT},  // no such port
+        {file, ENOTTY},      // a file, not a serial port
     };
     for (const auto& c : cases) {
         int err = 0;
@@ -60,8 +54,7 @@ TEST(SerialPortWin, OpenFailuresAreTold)
     ::DeleteFileA(file.c_str());
 }
 
-TEST(SerialPortWin, EveryOfferedRateIsAppliedAndReadBack)
-{
+TEST(SerialPortWin, EveryOfferedRateIsAppliedAndReadBack) {
     NEED_PORT();
     int err = 0;
     auto port = SerialPort::open(testPort(), &err);
@@ -91,25 +84,23 @@ TEST(SerialPortWin, EveryOfferedRateIsAppliedAndReadBack)
     }
 }
 
-TEST(SerialPortWin, ListingIsReadFromTheBoardAndTheHighNameOpensToo)
-{
+TEST(SerialPortWin, ListingIsReadFromTheBoardAndTheHighNameOpensToo) {
     NEED_PORT();
     int err = 0;
     // The device-path spelling opens the same port ("\\.\COMn" is the only way for COM10 and up).
     auto port = SerialPort::open(std::string("\\\\.\\") + testPort(), &err);
     ASSERT_TRUE(port) << err;
     ASSERT_EQ(port->applySettings(115200, false), 1);
-    EXPECT_EQ(port->readByte(0), -1);   // nothing waiting, and no wait
+    EXPECT_EQ(port->readByte(0), -1);  // nothing waiting, and no wait
     ASSERT_EQ(port->write("conf\n", 5), 1);
     const std::string listing = readUntil(*port, "bm0=", 10000);
     EXPECT_NE(listing.find("bm0="), std::string::npos) << listing;
     EXPECT_EQ(port->probe(), 0);
-    EXPECT_EQ(port->carrier(), -1);   // a pseudo-terminal has no modem lines
-    port->setRts(true);               // harmless without them
+    EXPECT_EQ(port->carrier(), -1);  // a pseudo-terminal has no modem lines
+    port->setRts(true);              // harmless without them
 }
 
-TEST(SerialPortWin, APortInUseIsBusyNotAPermissionProblem)
-{
+TEST(SerialPortWin, APortInUseIsBusyNotAPermissionProblem) {
     NEED_PORT();
     int err = 0;
     auto first = SerialPort::open(testPort(), &err);
@@ -122,8 +113,7 @@ TEST(SerialPortWin, APortInUseIsBusyNotAPermissionProblem)
     EXPECT_TRUE(again) << err;
 }
 
-TEST(SerialPortWin, CancelWakesAWaitingReader)
-{
+TEST(SerialPortWin, CancelWakesAWaitingReader) {
     NEED_PORT();
     int err = 0;
     auto port = SerialPort::open(testPort(), &err);
@@ -136,7 +126,7 @@ TEST(SerialPortWin, CancelWakesAWaitingReader)
     port->cancel();
     reader.join();
     EXPECT_EQ(result, -2);
-    EXPECT_LT(::GetTickCount() - t0, 30000u);   // woken, not timed out
+    EXPECT_LT(::GetTickCount() - t0, 30000u);  // woken, not timed out
     EXPECT_EQ(port->readByte(0), -2);
     EXPECT_EQ(port->write("x", 1), 0);
 }

@@ -14,8 +14,7 @@ namespace {
 
 // A listening socket on a free loopback port.
 struct Listener {
-    Listener()
-    {
+    Listener() {
         WSADATA data;
         ::WSAStartup(MAKEWORD(2, 2), &data);
         fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -28,14 +27,11 @@ struct Listener {
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
     }
-    ~Listener()
-    {
-        if (peer != INVALID_SOCKET)
-            ::closesocket(peer);
+    ~Listener() {
+        if (peer != INVALID_SOCKET) ::closesocket(peer);
         ::closesocket(fd);
     }
-    SOCKET accept()
-    {
+    SOCKET accept() {
         peer = ::accept(fd, nullptr, nullptr);
         return peer;
     }
@@ -44,8 +40,7 @@ struct Listener {
     int port = 0;
 };
 
-TEST(TcpSocketWin, BytesGoBothWaysAndThePeerClosing)
-{
+TEST(TcpSocketWin, BytesGoBothWaysAndThePeerClosing) {
     Listener server;
     int err = 0;
     auto sock = TcpSocket::connect("127.0.0.1", server.port, 5000, &err);
@@ -74,11 +69,10 @@ TEST(TcpSocketWin, BytesGoBothWaysAndThePeerClosing)
     EXPECT_TRUE(sock->peerClosed());
 }
 
-TEST(TcpSocketWin, RefusedAndUnresolvedAreTold)
-{
+TEST(TcpSocketWin, RefusedAndUnresolvedAreTold) {
     int port = 0;
     {
-        Listener closed;   // a port that was free a moment ago and has no listener now
+        Listener closed;  // a port that was free a moment ago and has no listener now
         port = closed.port;
     }
     int err = 0;
@@ -86,14 +80,13 @@ TEST(TcpSocketWin, RefusedAndUnresolvedAreTold)
     EXPECT_EQ(err, ECONNREFUSED);
     err = 0;
     EXPECT_FALSE(TcpSocket::connect("no-such-host.invalid", 80, 5000, &err));
-    EXPECT_LT(err, 0);   // a resolver code, negated
+    EXPECT_LT(err, 0);  // a resolver code, negated
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(TcpSocket::connect("127.0.0.1", port, 5000, &err, &cancel));
     EXPECT_EQ(err, ECANCELED);
 }
 
-TEST(TcpSocketWin, CancelWakesAWaitingReader)
-{
+TEST(TcpSocketWin, CancelWakesAWaitingReader) {
     Listener server;
     int err = 0;
     auto sock = TcpSocket::connect("127.0.0.1", server.port, 5000, &err);

@@ -106,7 +106,7 @@ TEST_F(FeatureHostTest, SelectMainTabCommitsTheLeftPageAndRefreshes) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->tabData(tabs->currentIndex()).toInt(), 4);
     seen.clear();
-    host.selectMainTab(4);   // already shown: nothing is committed or rebuilt
+    host.selectMainTab(4);  // already shown: nothing is committed or rebuilt
     EXPECT_TRUE(seen.empty());
     host.innerTabChanged();
     EXPECT_EQ(seen, (Steps{"changed 4"}));
@@ -133,7 +133,7 @@ TEST_F(FeatureHostTest, ShowInputsPageSelectsTheSubTabFirst) {
 }
 
 TEST_F(FeatureHostTest, LfOnEnterIsTheHostsFlag) {
-    app.reset();   // saves its settings: the debug switch is written after
+    app.reset();  // saves its settings: the debug switch is written after
     std::ofstream(dir / "VornTerm.ini") << "debug=x\n";
     VornTermOptions options;
     options.workDir = dir.string();

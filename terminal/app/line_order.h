@@ -7,12 +7,12 @@
 
 namespace line_order {
 
-constexpr int kUpload = 100;          // data upload into a file (also while that upload runs)
-constexpr int kChannelValues = 200;   // channel page value lines
-constexpr int kDataValues = 300;      // data page value lines
-constexpr int kFactoryTest = 400;     // factory test
-constexpr int kModem = 500;           // modem and network replies
-constexpr int kBootBanner = 600;      // boot-loader banner (not during an upload into a file)
-constexpr int kConfiguration = 700;   // configuration items, clock answer, board identity (same)
+constexpr int kUpload = 100;         // data upload into a file (also while that upload runs)
+constexpr int kChannelValues = 200;  // channel page value lines
+constexpr int kDataValues = 300;     // data page value lines
+constexpr int kFactoryTest = 400;    // factory test
+constexpr int kModem = 500;          // modem and network replies
+constexpr int kBootBanner = 600;     // boot-loader banner (not during an upload into a file)
+constexpr int kConfiguration = 700;  // configuration items, clock answer, board identity (same)
 
 }  // namespace line_order

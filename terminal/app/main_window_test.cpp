@@ -43,10 +43,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // Process events until done() holds or timeoutMs passed.
-template <class F>
-bool waitFor(F done, int timeoutMs = 10000) {
+template <class F> bool waitFor(F done, int timeoutMs = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -97,10 +95,7 @@ protected:
         QTest::qWait(50);
         return *app;
     }
-    template <class T>
-    T* find(int id) {
-        return app->window().findChild<T*>(QStringLiteral("id%1").arg(id));
-    }
+    template <class T> T* find(int id) { return app->window().findChild<T*>(QStringLiteral("id%1").arg(id)); }
     fs::path dir;
     std::unique_ptr<VornTermApp> app;
 };
@@ -133,7 +128,7 @@ TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     EXPECT_TRUE(w.action(601)->isChecked());
     EXPECT_EQ(w.action(607)->text(), QStringLiteral("Erase VornTerm.log"));
     for (int id : {713, 703, 702, 860, 864}) EXPECT_EQ(w.action(id)->isEnabled(), w.hasAction(id)) << id;
-    EXPECT_TRUE(w.action(713)->isEnabled());   // the phone book is part of this build
+    EXPECT_TRUE(w.action(713)->isEnabled());  // the phone book is part of this build
     // The start-up help text is shown with the default product name.
     EXPECT_NE(a.view.text().find("1. Select a COM port, 115200 baud, open the port"), std::string::npos);
     // The terminal view keeps at least 100 pixels on every page, the upload page included.
@@ -214,19 +209,19 @@ TEST_F(MainWindowTest, ArmCompileAndDebugModes) {
     VornTermApp& a = start();
     MainWindow& w = a.window();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ARM Compile Download Terminal 1404"));
-    EXPECT_EQ(find<QWidget>(860), nullptr);                      // no configuration buttons
+    EXPECT_EQ(find<QWidget>(860), nullptr);  // no configuration buttons
     EXPECT_EQ(find<QAbstractButton>(865)->pos(), QPoint(10, 4));
-    EXPECT_EQ(w.action(860), nullptr);                           // no configuration menu
+    EXPECT_EQ(w.action(860), nullptr);  // no configuration menu
     auto* tabs = w.findChild<QTabBar*>(QStringLiteral("tabs811"));
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Compile firmware"));
-    ASSERT_NE(w.action(855), nullptr);                           // the debug menu
+    ASSERT_NE(w.action(855), nullptr);  // the debug menu
     w.action(855)->trigger();
     EXPECT_NE(a.view.text().find("int: 0 "), std::string::npos);
     ASSERT_NE(w.action(854), nullptr);
     w.action(854)->trigger();
     EXPECT_TRUE(w.action(854)->isChecked());
-    EXPECT_NE(w.action(600), nullptr);                           // Verbose
+    EXPECT_NE(w.action(600), nullptr);  // Verbose
 }
 
 TEST_F(MainWindowTest, ScreenshotShowsToolbarAndTabs) {
@@ -240,7 +235,7 @@ TEST_F(MainWindowTest, ScreenshotShowsToolbarAndTabs) {
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 3)
         for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20u);   // not blank
+    EXPECT_GT(colours.size(), 20u);  // not blank
     // The toolbar's picture of button 860 is drawn (its frame: white top-left, black bottom-right).
     const QPoint b = find<QWidget>(860)->mapTo(&a.window(), QPoint(0, 0));
     const qreal dpr = shot.devicePixelRatio();
@@ -257,11 +252,12 @@ TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
     o.commandLine = "/usr/local/bin/Divozev";
     VornTermApp& a = start(o);
     EXPECT_EQ(a.window().windowTitle(), QStringLiteral("Divozev Terminal 1404"));
-    EXPECT_EQ(find<QAbstractButton>(860)->toolTip(),
-              QStringLiteral("Charger à partir de Divozev : lire la configuration de la carte dans le PC (carte → PC)"));
+    EXPECT_EQ(
+        find<QAbstractButton>(860)->toolTip(),
+        QStringLiteral("Charger à partir de Divozev : lire la configuration de la carte dans le PC (carte → PC)"));
     auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
-    EXPECT_EQ(tabs->count(), 5);                                   // no compile tab
-    EXPECT_EQ(a.view.text().find("Select a COM port"), std::string::npos);   // no help text
+    EXPECT_EQ(tabs->count(), 5);                                            // no compile tab
+    EXPECT_EQ(a.view.text().find("Select a COM port"), std::string::npos);  // no help text
     EXPECT_TRUE(fs::exists(dir / "Divozev.log"));
     // The language button shows a modal notice; answer it.
     QTimer::singleShot(300, [] {
@@ -270,15 +266,20 @@ TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
     a.window().command(716);
     app.reset();
     const std::string ini = readFile(dir / "Divozev.ini");
-    EXPECT_EQ(ini.find("language="), std::string::npos) << ini;   // English is the default
+    EXPECT_EQ(ini.find("language="), std::string::npos) << ini;  // English is the default
     EXPECT_NE(ini.find("log=1\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("WindowWidth=700\n"), std::string::npos) << ini;
 }
 
 TEST_F(MainWindowTest, LanguageNoticeButtonsAndToolbarLabelsInEachLanguage) {
-    struct Case { const char* language; int button; const char* ok; const char* cancel; };
-    const Case cases[] = {{"english", 716, "OK", "Cancel"}, {"french", 717, "OK", "Annuler"},
-                          {"german", 718, "OK", "Abbrechen"}};
+    struct Case {
+        const char* language;
+        int button;
+        const char* ok;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"english", 716, "OK", "Cancel"}, {"french", 717, "OK", "Annuler"}, {"german", 718, "OK", "Abbrechen"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         std::ofstream(dir / "VornTerm.ini") << "language=" << c.language << "\n";
@@ -322,8 +323,8 @@ TEST_F(MainWindowTest, KeysTypedIntoTheTerminalReachTheBoardAndAltOpensTheMenus)
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        std::string sent;    // what reaches the board
-        const char* menu;    // the menu that opens instead, if any
+        std::string sent;  // what reaches the board
+        const char* menu;  // the menu that opens instead, if any
     };
     const Case cases[] = {
         {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", nullptr},
@@ -348,7 +349,8 @@ TEST_F(MainWindowTest, KeysTypedIntoTheTerminalReachTheBoardAndAltOpensTheMenus)
         ASSERT_TRUE(waitFor([&] { return term->hasFocus(); }, 3000));
         QTest::keyClick(term, c.key, c.modifiers);
         if (c.menu) {
-            ASSERT_TRUE(waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 3000));
+            ASSERT_TRUE(
+                waitFor([&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 3000));
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             EXPECT_EQ(menu->title().remove(QLatin1Char('&')).toStdString(), c.menu);
             menu->close();
@@ -359,15 +361,14 @@ TEST_F(MainWindowTest, KeysTypedIntoTheTerminalReachTheBoardAndAltOpensTheMenus)
             EXPECT_EQ(QApplication::focusWidget(), term);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         }
-        QTest::keyClick(term, Qt::Key_Period);   // a mark: what arrives before it came from the key
+        QTest::keyClick(term, Qt::Key_Period);  // a mark: what arrives before it came from the key
         EXPECT_EQ(board->readUntil(".", 5000), c.sent + ".");
     }
 }
 
 #ifdef VORN_HAVE_BOARDSIM
 TEST_F(MainWindowTest, BaudBoxChangesTheRateOfTheOpenPort) {
-    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
-        GTEST_SKIP() << "vornsim is not built";
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath())) GTEST_SKIP() << "vornsim is not built";
     const std::string device = (dir / "board").string();
     vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
     ASSERT_TRUE(sim.started());
@@ -413,8 +414,7 @@ TEST_F(MainWindowTest, BaudBoxChangesTheRateOfTheOpenPort) {
 }
 
 TEST_F(MainWindowTest, StartupWaitsForAPortThatIsStillHeld) {
-    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
-        GTEST_SKIP() << "vornsim is not built";
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath())) GTEST_SKIP() << "vornsim is not built";
     const std::string device = (dir / "board").string();
     vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
     ASSERT_TRUE(sim.started());
@@ -438,14 +438,13 @@ TEST_F(MainWindowTest, StartupWaitsForAPortThatIsStillHeld) {
     ASSERT_TRUE(holder) << err;
     VornTermApp& b = start(o);
     ASSERT_TRUE(waitFor([&] { return b.view.text().find("Error open") != std::string::npos; }));
-    EXPECT_EQ(countOf(b.view.text(), "open " + device + ":115200,n,8,1"), 2) << b.view.text();   // and "Error open"
+    EXPECT_EQ(countOf(b.view.text(), "open " + device + ":115200,n,8,1"), 2) << b.view.text();  // and "Error open"
     EXPECT_EQ(countOf(b.view.text(), "Error open"), 1);
     EXPECT_FALSE(linkIsOpen(b.link));
 }
 
 TEST_F(MainWindowTest, StartupWithPortOpensItOnceEveryTime) {
-    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
-        GTEST_SKIP() << "vornsim is not built";
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath())) GTEST_SKIP() << "vornsim is not built";
     const std::string device = (dir / "board").string();
     vorn::boardsim::SimProcess sim({"--model", "S", "--link", device});
     ASSERT_TRUE(sim.started());
@@ -473,8 +472,7 @@ TEST_F(MainWindowTest, StartupWithPortOpensItOnceEveryTime) {
 
 #ifdef VORN_HAVE_BOARDSIM
 TEST_F(MainWindowTest, TypingToSimulatedBoard) {
-    if (!fs::exists(vorn::boardsim::SimProcess::programPath()))
-        GTEST_SKIP() << "vornsim is not built";
+    if (!fs::exists(vorn::boardsim::SimProcess::programPath())) GTEST_SKIP() << "vornsim is not built";
     vorn::boardsim::SimProcess sim({"--model", "S"});
     ASSERT_TRUE(sim.started());
     std::ofstream(dir / "VornTerm.ini") << "log=1\n";
@@ -482,7 +480,7 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
     MainWindow& w = a.window();
     auto* portBox = find<QComboBox>(800);
     portBox->setEditText(QString::fromStdString(sim.firstLine()));
-    find<QCheckBox>(803)->click();                 // open the port from the toolbar
+    find<QCheckBox>(803)->click();  // open the port from the toolbar
     ASSERT_TRUE(waitFor([&] { return linkIsOpen(a.link); }));
     EXPECT_TRUE(waitFor([&] { return find<QCheckBox>(803)->checkState() == Qt::Checked; }));
     EXPECT_FALSE(portBox->isVisible());
@@ -491,9 +489,8 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
     term->setFocus();
     QTest::keyClicks(term, "conf");
     QTest::keyClick(term, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return a.view.text().find("VornLog S v1404") != std::string::npos; }))
-        << a.view.text();
-    EXPECT_NE(a.view.text().find("conf\r\n"), std::string::npos);     // the local echo
+    ASSERT_TRUE(waitFor([&] { return a.view.text().find("VornLog S v1404") != std::string::npos; })) << a.view.text();
+    EXPECT_NE(a.view.text().find("conf\r\n"), std::string::npos);  // the local echo
     ASSERT_TRUE(waitFor([&] { return term->toPlainText().contains("VornLog S v1404"); }));
 
     // Ctrl+C sends nothing; Ctrl+Z is sent and shown as ^Z. First let the listing end.
@@ -524,13 +521,16 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
     EXPECT_EQ(after.find("ver", shown), std::string::npos);
     a.view.termFlush();
     const std::string log = readFile(dir / "VornTerm.log");
-    EXPECT_NE(log.find(">conf\n<"), std::string::npos) << log;   // typed, then the board's lines
-    EXPECT_NE(log.find("\x1a" "ver"), std::string::npos) << log;
+    EXPECT_NE(log.find(">conf\n<"), std::string::npos) << log;  // typed, then the board's lines
+    EXPECT_NE(log.find("\x1a"
+                       "ver"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("\x03"), std::string::npos);
 
     // With the configuration area in the build, its menu entry loads the board's listing and
     // the Configuration tab shows it (the picture is kept beside the other one).
-    QTest::keyClick(term, Qt::Key_Return);   // ends the "ver" line on the board
+    QTest::keyClick(term, Qt::Key_Return);  // ends the "ver" line on the board
     if (w.hasAction(860)) {
         w.action(601)->trigger();
         w.action(860)->trigger();

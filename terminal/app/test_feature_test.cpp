@@ -38,10 +38,13 @@ public:
         host.pageTitles[kNotesTab] = "Notes";
         host.commands[kCmdNotesMark] = [this](const std::string& payload) { marks.push_back(payload); };
         addTickWork(host, TickStage::Main, 0, [this] { ++ticks; });
-        ctx_.rx->subscribeLines(line_order::kConfiguration + 1, [this](const std::string& line) {
-            std::lock_guard lock(mutex);
-            lines.push_back(line);
-        }, LineDelivery::Always);
+        ctx_.rx->subscribeLines(
+            line_order::kConfiguration + 1,
+            [this](const std::string& line) {
+                std::lock_guard lock(mutex);
+                lines.push_back(line);
+            },
+            LineDelivery::Always);
     }
     std::vector<std::string> received() {
         std::lock_guard lock(mutex);

@@ -5,7 +5,7 @@
 #pragma once
 
 namespace tick_order {
-inline constexpr int kFactoryCountdowns = 100;   // TickStage::Early
-inline constexpr int kPhoneBookWatch = 100;      // TickStage::Main
-inline constexpr int kOnlineStep = 200;          // TickStage::Main
+inline constexpr int kFactoryCountdowns = 100;  // TickStage::Early
+inline constexpr int kPhoneBookWatch = 100;     // TickStage::Main
+inline constexpr int kOnlineStep = 200;         // TickStage::Main
 }  // namespace tick_order

@@ -53,7 +53,8 @@ void GuiCommandSink::postCommand(int id, std::string payload) {
     QPointer<MainWindow> target = window;
     if (!target) return;
     QMetaObject::invokeMethod(
-        target.data(), [target, id, payload = std::move(payload)] {
+        target.data(),
+        [target, id, payload = std::move(payload)] {
             if (target) target->command(id, payload);
         },
         Qt::QueuedConnection);
@@ -65,7 +66,7 @@ VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder feat
     workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
     settings = settingsMake(pathInDirectory(workDir, product.settingsFileName));
     view.log().setPath(pathInDirectory(workDir, product.logFileName));
-    vorn::textview::TextraVer();   // the text windows' start-up entry, once before any of them
+    vorn::textview::TextraVer();  // the text windows' start-up entry, once before any of them
 
     // The context the feature areas work with.
     texts.productName = product.productName;
@@ -96,7 +97,7 @@ VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder feat
     // The window.
     layout = vorntermLayout(*this);
     fieldEdited = [this](int id, const std::string& text) {
-        if (id == kCmdPhoneField) copies.phoneText = text;   // the `phone` setting
+        if (id == kCmdPhoneField) copies.phoneText = text;  // the `phone` setting
     };
     window_ = std::make_unique<MainWindow>(*this);
     sink.window = window_.get();
@@ -104,10 +105,20 @@ VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder feat
     view.onChanged = [widget] { widget->requestUpdate(); };
     QPointer<MainWindow> win = window_.get();
     host.statusText = [win](const std::string& text) {
-        QMetaObject::invokeMethod(win.data(), [win, text] { if (win) win->setStatusText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            win.data(),
+            [win, text] {
+                if (win) win->setStatusText(text);
+            },
+            Qt::QueuedConnection);
     };
     host.progressText = [win](const std::string& text) {
-        QMetaObject::invokeMethod(win.data(), [win, text] { if (win) win->setProgressText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            win.data(),
+            [win, text] {
+                if (win) win->setProgressText(text);
+            },
+            Qt::QueuedConnection);
     };
     const auto [width, height] = windowSizeFromSettings(settings);
     window_->setOuterSize(width, height);

@@ -19,10 +19,10 @@
 class MainWindow;
 
 struct VornTermOptions {
-    std::string commandLine = "VornTerm";   // argv[0]: decides the product identity
-    std::string workDir;                    // settings and log folder; empty: the current directory
-    std::string port;                       // --port PATH: port box text, opened at start
-    std::string baud;                       // --baud N
+    std::string commandLine = "VornTerm";  // argv[0]: decides the product identity
+    std::string workDir;                   // settings and log folder; empty: the current directory
+    std::string port;                      // --port PATH: port box text, opened at start
+    std::string baud;                      // --baud N
 };
 
 // Parse "--port PATH", "--baud N" (also "--port=PATH"); unknown arguments are left alone.
@@ -53,8 +53,7 @@ public:
     void shutdown();
 
     // The first feature of type F, null when the list has none (tests reach a feature's state).
-    template <class F>
-    F* feature() const {
+    template <class F> F* feature() const {
         for (const auto& f : features_)
             if (auto* typed = dynamic_cast<F*>(f.get())) return typed;
         return nullptr;

@@ -62,7 +62,7 @@ const char* const kVornTermHelp =
 int main(int argc, char** argv) {
     if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "VornTerm", kVornTermHelp, stdout)) return 0;
     QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");   // numbers in files and on the link stay locale-independent
+    std::setlocale(LC_NUMERIC, "C");  // numbers in files and on the link stay locale-independent
     application.setStyle(new TermStyle);
     quitOnSignals(application);
     int result = 0;

@@ -94,7 +94,8 @@ WindowLayout vorntermLayout(const TermProgram& program) {
                         separator,
                         {cmd::kTerminalMode, text("MrTarget"), true, true},
                         {cmd::kModemMode, text("MrModem"), true}}});
-    MenuLayout tools{text("MenTools"), {{kCmdDownloadFirmware, text("Mdownload")}, {kCmdCardDownload, text("MdownloadF")}}};
+    MenuLayout tools{text("MenTools"),
+                     {{kCmdDownloadFirmware, text("Mdownload")}, {kCmdCardDownload, text("MdownloadF")}}};
     tools.entries.push_back(separator);
     for (int i = 0; i < 3; ++i) tools.entries.push_back({kCmdModelE + i, program.product.modelStrings[i]});
     tools.entries.push_back(separator);
@@ -110,12 +111,14 @@ WindowLayout vorntermLayout(const TermProgram& program) {
     l.menus.push_back(std::move(tools));
     l.menus.push_back({text("MenClear"), {}, cmd::kClear});
     l.menus.push_back({text("MenStop"), {}, cmd::kStop});
-    MenuLayout help{text("MenHelp"),
-                    {{cmd::kManualEF, text("MhpdfE")}, {cmd::kManualEF2, text("MhpdfF")}, {cmd::kManualS, text("MhpdfS")}}};
+    MenuLayout help{
+        text("MenHelp"),
+        {{cmd::kManualEF, text("MhpdfE")}, {cmd::kManualEF2, text("MhpdfF")}, {cmd::kManualS, text("MhpdfS")}}};
     if (defaultProduct) {
         help.entries.push_back({cmd::kWebSite, english("Mweb")});
         help.entries.push_back(separator);
-        help.entries.push_back({cmd::kVersion, "VornTerm " + std::to_string(ProductIdentity::kVersion), false, false, true});
+        help.entries.push_back(
+            {cmd::kVersion, "VornTerm " + std::to_string(ProductIdentity::kVersion), false, false, true});
         help.entries.push_back({cmd::kAbout, english("Mabout"), false, false, true});
     }
     l.menus.push_back(std::move(help));

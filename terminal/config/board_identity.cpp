@@ -23,8 +23,7 @@ std::optional<BoardIdentity> parseBoardIdentity(std::string_view line) {
         ++pos;
     } else {
         identity.modelLetter = line[pos];
-        if (pos + 2 >= line.size() || line[pos + 1] != ' ' || line[pos + 2] != 'v')
-            return std::nullopt;
+        if (pos + 2 >= line.size() || line[pos + 1] != ' ' || line[pos + 2] != 'v') return std::nullopt;
         pos += 3;
     }
     std::size_t end = pos;

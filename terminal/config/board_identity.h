@@ -11,9 +11,9 @@ inline constexpr int kProgramVersion = 1404;
 inline constexpr std::size_t kTargetTextMax = 199;
 
 struct BoardIdentity {
-    std::string targetText;       // the whole identity line, at most 199 characters
-    char modelLetter = 'S';       // 'E', 'F', 'S', or '2' for a board that reports no letter
-    int firmwareVersion = kProgramVersion;   // 400 .. 2999
+    std::string targetText;                 // the whole identity line, at most 199 characters
+    char modelLetter = 'S';                 // 'E', 'F', 'S', or '2' for a board that reports no letter
+    int firmwareVersion = kProgramVersion;  // 400 .. 2999
 };
 
 // The identity a line states, or nothing when it is no identity line: a word of 1 to 20 letters
@@ -22,5 +22,4 @@ struct BoardIdentity {
 std::optional<BoardIdentity> parseBoardIdentity(std::string_view line);
 
 // The built-in identity text of a model, "%s E v%d" of the product name and the program version.
-std::string builtInIdentityText(std::string_view productName, char modelLetter,
-                                int version = kProgramVersion);
+std::string builtInIdentityText(std::string_view productName, char modelLetter, int version = kProgramVersion);

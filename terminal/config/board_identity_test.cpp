@@ -8,7 +8,12 @@
 namespace {
 
 TEST(BoardIdentity, LinesAcceptedAndRefused) {
-    struct Case { std::string_view line; bool accepted; char letter; int version; };
+    struct Case {
+        std::string_view line;
+        bool accepted;
+        char letter;
+        int version;
+    };
     const Case cases[] = {
         {"VornLog S v1404", true, 'S', 1404},
         {"VornLog v612", true, '2', 612},
@@ -16,8 +21,8 @@ TEST(BoardIdentity, LinesAcceptedAndRefused) {
         {"VornLog F v2999 built 2014", true, 'F', 2999},
         {"VornLog S v1404abc", true, 'S', 1404},
         {"A S v1404", true, 'S', 1404},
-        {"ABCDEFGHIJ0123456789 S v1404", true, 'S', 1404},     // 20 characters
-        {"ABCDEFGHIJ0123456789X S v1404", false, 0, 0},        // 21 characters
+        {"ABCDEFGHIJ0123456789 S v1404", true, 'S', 1404},  // 20 characters
+        {"ABCDEFGHIJ0123456789X S v1404", false, 0, 0},     // 21 characters
         {"VornLog S v399", false, 0, 0},
         {"VornLog S v3000", false, 0, 0},
         {"VornLog S1404", false, 0, 0},
@@ -67,12 +72,15 @@ TEST(BoardIdentity, AnAcceptedIdentityResetsTheTableAndTheChannels) {
     EXPECT_EQ(snapshot.identity.modelLetter, 'F');
     EXPECT_EQ(snapshot.identity.firmwareVersion, 1300);
     EXPECT_EQ(snapshot.identity.targetText, "VornLog F v1300");
-    EXPECT_EQ(snapshot.channels.count(), 16u);   // model F: channels 0-15
+    EXPECT_EQ(snapshot.channels.count(), 16u);  // model F: channels 0-15
     EXPECT_TRUE(snapshot.channels.test(15));
 }
 
 TEST(BoardIdentity, DefaultChannelsFollowTheModel) {
-    struct Case { std::string_view line; std::size_t count; };
+    struct Case {
+        std::string_view line;
+        std::size_t count;
+    };
     for (const Case& c : {Case{"VornLog E v1404", 8}, Case{"VornLog v700", 8}, Case{"VornLog F v1404", 16},
                           Case{"VornLog S v1404", 16}}) {
         ParameterTable table;

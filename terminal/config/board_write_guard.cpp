@@ -58,8 +58,8 @@ DownloadQuestion composeDownloadQuestion(ConfigSession& session, const Catalogue
 
     std::string text = boardLine(origin, texts) + "\n" + sourceLine(origin, texts) + "\n";
     if (otherBoard)
-        text += msgFormat(texts, "McAskOther", origin.madeFor->targetText.c_str(), origin.board->targetText.c_str()) +
-                "\n";
+        text +=
+            msgFormat(texts, "McAskOther", origin.madeFor->targetText.c_str(), origin.board->targetText.c_str()) + "\n";
     if (origin.board && origin.listingRead) {
         result.listingCompared = true;
         result.differing = configOriginDifferences(session.origin, plan.items);
@@ -80,7 +80,7 @@ DownloadQuestion composeDownloadQuestion(ConfigSession& session, const Catalogue
 
 int guardedDownload(ConfigSession& session, BoardWriteGuard& guard, const AskUser& ask) {
     TransferThread* transfer = session.ctx ? session.ctx->transfer : nullptr;
-    if (!transfer || transfer->running) return 0;   // a transfer runs: the command is ignored
+    if (!transfer || transfer->running) return 0;  // a transfer runs: the command is ignored
     const Catalogue& texts = textsOf(session);
     const DownloadQuestion q = composeDownloadQuestion(session, texts);
     if (q.refused) {
@@ -103,7 +103,7 @@ int guardedDownload(ConfigSession& session, BoardWriteGuard& guard, const AskUse
 
 int guardedErase(ConfigSession& session, const AskUser& ask) {
     Link* link = session.ctx ? session.ctx->link : nullptr;
-    if (!link || !linkIsOpen(*link)) return configEraseToFactory(session);   // reports the closed port
+    if (!link || !linkIsOpen(*link)) return configEraseToFactory(session);  // reports the closed port
     const Catalogue& texts = textsOf(session);
     const ConfigOriginView origin = configOriginView(session.origin, configLinkOpenCount(session));
     UserQuestion question;

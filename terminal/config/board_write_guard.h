@@ -20,16 +20,16 @@
 #include "core/user_question.h"
 
 struct BoardWriteGuard {
-    bool downloadAskSkipped = false;   // "don't ask again until VornTerm is closed" was ticked
+    bool downloadAskSkipped = false;  // "don't ask again until VornTerm is closed" was ticked
 };
 
 // What a download of the table as it is now needs from the user.
 struct DownloadQuestion {
-    bool refused = false;              // nothing loaded: refusal says why, nothing is asked
+    bool refused = false;  // nothing loaded: refusal says why, nothing is asked
     std::string refusal;
-    UserQuestion question;             // warning set: another model or an unidentified board
-    std::vector<std::string> differing;   // ids that differ from the board's last listing
-    bool listingCompared = false;      // a listing of this board was there to compare with
+    UserQuestion question;               // warning set: another model or an unidentified board
+    std::vector<std::string> differing;  // ids that differ from the board's last listing
+    bool listingCompared = false;        // a listing of this board was there to compare with
 };
 
 // Shows at most this many differing ids in the question.

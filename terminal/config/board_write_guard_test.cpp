@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class BoardWriteGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        link.openCount = 1;   // as after the port was opened
+        link.openCount = 1;  // as after the port was opened
         ctx = boardSession.context();
         session.ctx = &ctx;
         configSessionStart(session);
@@ -83,7 +83,7 @@ TEST_F(BoardWriteGuardTest, NothingLoadedIsRefusedWithoutAsking) {
     EXPECT_TRUE(out.contains("Download to board: no configuration loaded from the board or from a file, nothing sent"));
     feed({"VornLog E v1404", "ad=1s as=1"});
     configSelectModel(session, 'F');
-    setParameterValue(session.table, "ad", "5s");   // typed on another page: still not loaded
+    setParameterValue(session.table, "ad", "5s");  // typed on another page: still not loaded
     EXPECT_TRUE(refusedNow());
     feed({"VornLog E v1404"});
     EXPECT_TRUE(refusedNow());
@@ -105,14 +105,14 @@ TEST_F(BoardWriteGuardTest, QuestionNamesTheBoardAndTheDifferences) {
     EXPECT_EQ(q.question.dontAskAgain, "Don't ask again until VornTerm is closed");
 
     setParameterValue(session.table, "ad", "2s");
-    setParameterValue(session.table, "a0", "a*2.000");   // the same number
+    setParameterValue(session.table, "a0", "a*2.000");  // the same number
     q = composeDownloadQuestion(session, texts);
     EXPECT_EQ(q.differing.size(), listedSame + 1);
     EXPECT_EQ(std::count(q.differing.begin(), q.differing.end(), "ad"), 1);
     EXPECT_EQ(std::count(q.differing.begin(), q.differing.end(), "a0"), 0);
     EXPECT_NE(q.question.text.find(std::to_string(q.differing.size()) + " of the "), std::string::npos);
     EXPECT_NE(q.question.text.find("differ from the last listing read from this board: "), std::string::npos);
-    EXPECT_NE(q.question.text.find(", ..."), std::string::npos);   // more than five ids: the first few
+    EXPECT_NE(q.question.text.find(", ..."), std::string::npos);  // more than five ids: the first few
 }
 
 TEST_F(BoardWriteGuardTest, ListingThatMatchesSaysSo) {
@@ -128,7 +128,7 @@ TEST_F(BoardWriteGuardTest, ListingThatMatchesSaysSo) {
 TEST_F(BoardWriteGuardTest, AnotherModelOrAnUnknownBoardIsAWarning) {
     struct Case {
         const char* header;
-        const char* expected;   // a line of the question
+        const char* expected;  // a line of the question
     };
     const Case cases[] = {
         {"# Configuration VornLog F v1404 16Dec2026 10:00:00",
@@ -168,19 +168,19 @@ TEST_F(BoardWriteGuardTest, AnswersDecideAndDontAskAgainSkipsOnlyTheRoutineQuest
     EXPECT_EQ(guardedDownload(session, guard, answer(false)), 0);
     EXPECT_EQ(started(), 0);
     EXPECT_TRUE(out.contains("Download to board cancelled, nothing sent"));
-    EXPECT_EQ(guardedDownload(session, guard, AskUser{}), 0);   // nobody to ask: No
+    EXPECT_EQ(guardedDownload(session, guard, AskUser{}), 0);  // nobody to ask: No
     EXPECT_EQ(started(), 0);
 
     EXPECT_EQ(guardedDownload(session, guard, answer(true, true)), 1);
     EXPECT_EQ(started(), 1);
     EXPECT_TRUE(guard.downloadAskSkipped);
     asked.clear();
-    EXPECT_EQ(guardedDownload(session, guard, answer(false)), 1);   // not asked again
+    EXPECT_EQ(guardedDownload(session, guard, answer(false)), 1);  // not asked again
     EXPECT_EQ(started(), 2);
     EXPECT_TRUE(asked.empty());
 
     loadFile("# Configuration VornLog F v1404 16Dec2026 10:00:00", "ad=5s");
-    EXPECT_EQ(guardedDownload(session, guard, answer(false)), 0);   // the warning is always asked
+    EXPECT_EQ(guardedDownload(session, guard, answer(false)), 0);  // the warning is always asked
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(started(), 2);
 }
@@ -189,11 +189,11 @@ TEST_F(BoardWriteGuardTest, ConfirmationHoldsOnlyForTheTableItWasGivenFor) {
     transfer.jobs[kCmdDownload] = [this] { configDownloadJob(session); };
     feed({"VornLog E v1404", "ad=1s as=1"});
     configApproveDownload(session);
-    feed({"VornLog E v1404"});   // the board restarted after the user said Yes
+    feed({"VornLog E v1404"});  // the board restarted after the user said Yes
     transferStart(transfer, kCmdDownload);
     transferJoin(transfer);
     EXPECT_TRUE(out.contains("Download to board: the configuration changed after it was confirmed, nothing sent"));
-    EXPECT_FALSE(out.contains("Error"));   // nothing was written (the port is closed)
+    EXPECT_FALSE(out.contains("Error"));  // nothing was written (the port is closed)
 
     // A job that nobody confirmed sends nothing either.
     feed({"ad=1s"});
@@ -214,7 +214,7 @@ TEST_F(BoardWriteGuardTest, EraseAsksNamingTheBoard) {
     link.comText = pty->slavePath();
     link.baudText = "115200";
     ASSERT_EQ(portOpen(link, true), 1);
-    feed({"VornLog F v1300"});   // identified on this opening of the port
+    feed({"VornLog F v1300"});  // identified on this opening of the port
     EXPECT_EQ(guardedErase(session, answer(false)), 0);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Erase to Factory Standard");
@@ -222,7 +222,7 @@ TEST_F(BoardWriteGuardTest, EraseAsksNamingTheBoard) {
     EXPECT_TRUE(asked[0].warning);
     EXPECT_TRUE(out.contains("Erase to Factory Standard cancelled, nothing sent"));
     EXPECT_EQ(guardedErase(session, answer(true)), 1);
-    EXPECT_EQ(pty->readUntil("z;conf\n", 5000), "z;conf\n");   // only after the Yes
+    EXPECT_EQ(pty->readUntil("z;conf\n", 5000), "z;conf\n");  // only after the Yes
     portClose(link);
 }
 

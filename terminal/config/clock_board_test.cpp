@@ -20,22 +20,28 @@ protected:
     void SetUp() override {
         if (vornsimPath().empty()) GTEST_SKIP() << "vornsim is not built";
         // Two hours off, so that a clock that was not set shows.
-        board = std::make_unique<SimulatedBoard>(out, texts, std::vector<std::string>{"--clock-offset", "-7200", "--answer-ti"});
+        board = std::make_unique<SimulatedBoard>(out, texts,
+                                                 std::vector<std::string>{"--clock-offset", "-7200", "--answer-ti"});
         ASSERT_TRUE(board->started()) << "vornsim did not start";
-        board->session.subscribeLines(line_order::kConfiguration, [this](const std::string& line) {
-            std::lock_guard lock(mutex);
-            lines.push_back(line);
-            changed.notify_all();
-        }, LineDelivery::NotDuringFileUpload);
+        board->session.subscribeLines(
+            line_order::kConfiguration,
+            [this](const std::string& line) {
+                std::lock_guard lock(mutex);
+                lines.push_back(line);
+                changed.notify_all();
+            },
+            LineDelivery::NotDuringFileUpload);
         board->startReceiver();
         ctx = board->session.context();
-        ctx.transfer = nullptr;   // no transfer thread here
+        ctx.transfer = nullptr;  // no transfer thread here
         clock.ctx = &ctx;
     }
 
     // Asks "ti ms" and returns the board's time of day in ms, with the PC's local time of day
     // just before asking and just after the answer came.
-    struct Reading { std::int64_t board, before, after; };
+    struct Reading {
+        std::int64_t board, before, after;
+    };
     Reading askClock() {
         std::size_t seen;
         {
@@ -74,7 +80,7 @@ protected:
 
 TEST_F(ClockBoardTest, NowSetsTheBoardToThePcsSecond) {
     Reading r = askClock();
-    EXPECT_GT(std::llabs(foldDayDeltaMs(r.board - r.before)), 3'600'000);   // two hours off at start
+    EXPECT_GT(std::llabs(foldDayDeltaMs(r.board - r.before)), 3'600'000);  // two hours off at start
     ASSERT_EQ(sendDateTime(clock, 0), 1);
     r = askClock();
     // Set to the whole second of the moment it was sent: at most a second behind.
@@ -91,7 +97,7 @@ TEST_F(ClockBoardTest, HourBackSetsTheBoardAnHourBehind) {
 }
 
 TEST_F(ClockBoardTest, AtTheSecondEdgeSetsTheMilliseconds) {
-    ASSERT_EQ(sendDateTime(clock, 2), 1);   // returns at once; the worker writes at the edge
+    ASSERT_EQ(sendDateTime(clock, 2), 1);  // returns at once; the worker writes at the edge
     clockWaitIdle(clock);
     const Reading r = askClock();
     // The board was set to hh:mm:ss.000 at the PC's second edge: it runs with the PC's clock.

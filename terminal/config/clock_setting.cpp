@@ -41,8 +41,8 @@ std::time_t awaitNextSecond() {
 
 std::string dateTimeLine(const LocalTime& t, std::string_view suffix) {
     char text[64];
-    std::snprintf(text, sizeof text, "ti=%02d%02d%02d dt=%02d%02d%02d", t.hour, t.minute, t.second,
-                  t.year % 100, t.month, t.day);
+    std::snprintf(text, sizeof text, "ti=%02d%02d%02d dt=%02d%02d%02d", t.hour, t.minute, t.second, t.year % 100,
+                  t.month, t.day);
     std::string line = text;
     line += suffix;
     return line;
@@ -86,7 +86,7 @@ int sendDateTime(ClockSetting& clock, int mode, std::string_view suffix) {
     if (mode != 2) return emit(clock, dateTimeLine(localTimeOf(dateTimeFor(mode, std::time(nullptr))), suffix));
     std::lock_guard lock(clock.workerMutex);
     if (clock.waiting) return 0;
-    if (clock.worker.joinable()) clock.worker.join();   // the last one has written already
+    if (clock.worker.joinable()) clock.worker.join();  // the last one has written already
     clock.waiting = true;
     clock.worker = std::thread([&clock, text = std::string(suffix)] {
         const std::time_t second = awaitNextSecond();

@@ -19,7 +19,8 @@ public:
     }
     ~UtcZone() {
         if (had_) ::setenv("TZ", saved_.c_str(), 1);
-        else ::unsetenv("TZ");
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -41,7 +42,12 @@ std::time_t utc(int y, int mo, int d, int h, int mi, int s) {
 
 TEST(ClockLine, Formatter) {
     UtcZone zone;
-    struct Case { int mode; std::time_t now; const char* suffix; const char* line; };
+    struct Case {
+        int mode;
+        std::time_t now;
+        const char* suffix;
+        const char* line;
+    };
     const Case cases[] = {
         {0, utc(2014, 4, 9, 21, 54, 30), "", "ti=215430 dt=140409"},
         {0, utc(2014, 4, 9, 21, 54, 30), ";ft 1", "ti=215430 dt=140409;ft 1"},
@@ -62,13 +68,12 @@ TEST(ClockCheck, TargetNeedsSixDigits) {
 
 TEST(ClockCheck, DeltaFoldsAcrossMidnight) {
     const std::int64_t h = 3'600'000;
-    struct Case { std::int64_t pc, target, delta; };
+    struct Case {
+        std::int64_t pc, target, delta;
+    };
     const Case cases[] = {
-        {500, 86'399'000, 1500},               // 00:00:00.5 against 23:59:59
-        {86'399'000, 500, -1500},
-        {43'200'000, 43'199'000, 1000},
-        {13 * h, 0, -11 * h},
-        {0, 12 * h, -12 * h},
+        {500, 86'399'000, 1500},  // 00:00:00.5 against 23:59:59
+        {86'399'000, 500, -1500}, {43'200'000, 43'199'000, 1000}, {13 * h, 0, -11 * h}, {0, 12 * h, -12 * h},
     };
     for (const Case& c : cases) EXPECT_EQ(foldDayDeltaMs(c.pc - c.target), c.delta) << c.pc << " " << c.target;
 }
@@ -82,7 +87,7 @@ TEST(ClockCheck, ComparesAndAverages) {
     std::atomic<bool> enabled{false};
     clock.checkEnabled = &enabled;
 
-    EXPECT_FALSE(clockCheck(clock, "ti=120000"));   // option off: the line is left alone
+    EXPECT_FALSE(clockCheck(clock, "ti=120000"));  // option off: the line is left alone
     enabled = true;
     EXPECT_FALSE(clockCheck(clock, "ti=12:00:00"));
     EXPECT_FALSE(clockCheck(clock, "ad=10s"));

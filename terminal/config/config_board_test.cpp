@@ -57,7 +57,7 @@ TEST_P(ConfigBoardTest, SaveEraseRestoreRoundTrip) {
     const std::string path = dir + "/board.txt";
     ASSERT_EQ(saveConfigurationFile(session.table, dir + "/board", out, texts), 1);
 
-    listing(true);   // factory erase: the board's values change
+    listing(true);  // factory erase: the board's values change
     EXPECT_NE(parameterValue(session.table, "ad"), recordOf(original, "ad").value);
 
     ASSERT_EQ(loadConfigurationFile(session.table, path, out, texts), 1);

@@ -106,7 +106,10 @@ DownloadPlan planDownload(const TableSnapshot& snapshot) {
         const std::string id = "m" + std::to_string(n);
         const ParameterRecord* found = nullptr;
         for (const auto& record : snapshot.records)
-            if (record.id == id) { found = &record; break; }
+            if (record.id == id) {
+                found = &record;
+                break;
+            }
         if (!found) break;
         if (n >= 3 && found->value.empty()) continue;
         if (!isAvailableOnBoard(*found, snapshot.identity)) continue;

@@ -23,9 +23,9 @@
 inline constexpr std::size_t kDownloadLineMax = 61;
 
 struct DownloadPlan {
-    std::vector<std::string> lines;     // in sending order, macros last
-    std::vector<std::string> refused;   // ids whose item cannot be sent safely
-    std::vector<std::pair<std::string, std::string>> items;   // (id, value) of every item sent, in order
+    std::vector<std::string> lines;                          // in sending order, macros last
+    std::vector<std::string> refused;                        // ids whose item cannot be sent safely
+    std::vector<std::pair<std::string, std::string>> items;  // (id, value) of every item sent, in order
 };
 
 DownloadPlan planDownload(const TableSnapshot& snapshot);

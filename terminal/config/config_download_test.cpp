@@ -60,8 +60,8 @@ TEST(ConfigDownload, ModelSWithNothingLoaded) {
     EXPECT_EQ(plan.lines.front().substr(0, 16), "rs0=; rs1=; rs2=");
     for (int n = 0; n < 16; ++n) EXPECT_TRUE(hasItem(plan, "a" + std::to_string(n) + "=")) << n;
     EXPECT_FALSE(hasId(plan, "a16"));
-    EXPECT_FALSE(hasId(plan, "rn"));           // not on model S
-    EXPECT_TRUE(hasItem(plan, "gry="));        // firmware 1404 >= 1202
+    EXPECT_FALSE(hasId(plan, "rn"));     // not on model S
+    EXPECT_TRUE(hasItem(plan, "gry="));  // firmware 1404 >= 1202
     for (auto id : {"bm0", "bv2", "rv1", "af", "av", "ex", "dr", "de", "dg", "uc", "  "})
         EXPECT_FALSE(hasId(plan, id)) << id;
     for (auto id : {"rq", "rq0", "rq9", "gr0", "grb0", "gre0", "grt"}) EXPECT_TRUE(hasId(plan, id)) << id;
@@ -73,14 +73,11 @@ TEST(ConfigDownload, ModelSWithNothingLoaded) {
     EXPECT_FALSE(hasId(plan, "m3"));
 }
 
-TEST(ConfigDownload, OlderFirmwareLacksGry) {
-    EXPECT_FALSE(hasId(planFor("VornLog S v1201"), "gry"));
-}
+TEST(ConfigDownload, OlderFirmwareLacksGry) { EXPECT_FALSE(hasId(planFor("VornLog S v1201"), "gry")); }
 
 TEST(ConfigDownload, LaterFamilyMembersAreSentOnlyWithAValue) {
     const auto plan = planFor("VornLog S v1404", {"a16=a*2 rq10=x gr1=y grb1=z gre1=w m5=go ; wt 5"});
-    for (auto item : {"a16=a*2", "rq10=x", "gr1=y", "grb1=z", "gre1=w"})
-        EXPECT_TRUE(hasItem(plan, item)) << item;
+    for (auto item : {"a16=a*2", "rq10=x", "gr1=y", "grb1=z", "gre1=w"}) EXPECT_TRUE(hasItem(plan, item)) << item;
     EXPECT_EQ(plan.lines.back(), "m5=go ; wt 5");
 }
 
@@ -121,9 +118,11 @@ TEST(ConfigDownload, UnknownReportedIdsAreSent) {
 }
 
 TEST(ConfigDownload, ValuesThatWouldRunAnotherCommandAreRefused) {
-    struct Case { std::string_view line; std::string_view id; };
-    for (const Case& c : {Case{"ad=1;z", "ad"}, Case{"m4=go\x01", "m4"}, Case{"as=a\tb", "as"},
-                          Case{"z;q=1", "z;q"}}) {
+    struct Case {
+        std::string_view line;
+        std::string_view id;
+    };
+    for (const Case& c : {Case{"ad=1;z", "ad"}, Case{"m4=go\x01", "m4"}, Case{"as=a\tb", "as"}, Case{"z;q=1", "z;q"}}) {
         const auto plan = planFor("VornLog S v1404", {c.line});
         EXPECT_EQ(plan.refused, (std::vector<std::string>{std::string(c.id)})) << c.line;
         EXPECT_FALSE(hasId(plan, c.id)) << c.line;
@@ -151,10 +150,13 @@ TEST(ConfigDownload, AStopRequestEndsTheDownloadBetweenLines) {
     const auto plan = planFor("VornLog S v1404");
     std::atomic<bool> stop{false};
     int sent = 0;
-    runDownload(plan, [&](std::string_view) {
-        if (++sent == 2) stop = true;
-        return 1;
-    }, &stop);
+    runDownload(
+        plan,
+        [&](std::string_view) {
+            if (++sent == 2) stop = true;
+            return 1;
+        },
+        &stop);
     EXPECT_EQ(sent, 2);
 }
 

@@ -25,9 +25,7 @@ const Catalogue& textsOf(const ConfigFeature& feature) {
     return feature.session.ctx && feature.session.ctx->texts ? *feature.session.ctx->texts : english;
 }
 
-TermOutput* outOf(const ConfigFeature& feature) {
-    return feature.session.ctx ? feature.session.ctx->out : nullptr;
-}
+TermOutput* outOf(const ConfigFeature& feature) { return feature.session.ctx ? feature.session.ctx->out : nullptr; }
 
 void post(ConfigFeature& feature, int id) {
     if (feature.session.ctx && feature.session.ctx->commands) feature.session.ctx->commands->postCommand(id);
@@ -74,17 +72,17 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
             return;
         }
         // The last configuration file, else a new name; replacing a file takes a yes.
-        const std::string proposed = f->lastFilePath.empty()
-                                         ? freeFileName(QDir::currentPath().toStdString(), "config.txt")
-                                         : f->lastFilePath;
-        const std::string path = askSavePath(desktopSaveDialogs(f->page), textsOf(*f),
-                                             {QString::fromStdString(msgText(textsOf(*f), "McSave")), proposed,
-                                              QStringLiteral("*.txt"), ".txt"});
+        const std::string proposed =
+            f->lastFilePath.empty() ? freeFileName(QDir::currentPath().toStdString(), "config.txt") : f->lastFilePath;
+        const std::string path = askSavePath(
+            desktopSaveDialogs(f->page), textsOf(*f),
+            {QString::fromStdString(msgText(textsOf(*f), "McSave")), proposed, QStringLiteral("*.txt"), ".txt"});
         if (!path.empty()) configSaveToFile(*f, path);
     };
     host.commands[kCmdLoadFile] = [f](const std::string&) {
-        const QString path = QFileDialog::getOpenFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McLoad")),
-                                                          dialogPath(*f), QStringLiteral("*.txt;;*.*"));
+        const QString path =
+            QFileDialog::getOpenFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McLoad")),
+                                         dialogPath(*f), QStringLiteral("*.txt;;*.*"));
         if (!path.isEmpty()) configLoadFromFile(*f, path.toStdString());
     };
     host.commands[kCmdCompareFile] = [f](const std::string&) {
@@ -93,9 +91,9 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
             if (TermOutput* out = outOf(*f)) out->termMessage(msgText(textsOf(*f), "Mnoconf"));
             return;
         }
-        const QString path = QFileDialog::getOpenFileName(
-            f->page, QString::fromStdString(msgText(textsOf(*f), "McCompare")), dialogPath(*f),
-            QStringLiteral("*.txt;;*.*"));
+        const QString path =
+            QFileDialog::getOpenFileName(f->page, QString::fromStdString(msgText(textsOf(*f), "McCompare")),
+                                         dialogPath(*f), QStringLiteral("*.txt;;*.*"));
         if (!path.isEmpty()) configCompareWithFile(*f, path.toStdString());
     };
     const char letters[3] = {'E', 'F', 'S'};

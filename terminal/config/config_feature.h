@@ -39,13 +39,13 @@ struct ConfigFeature : TermFeature, BoardModel {
 
     TermFeatureHost* host = nullptr;
     ConfigSession session;
-    ClockSetting clock;                      // 865-867 and the clock comparison
-    ConfigGridPage* page = nullptr;          // built with main tab 1
-    MacroPage* macroPage = nullptr;          // built with main tab 3
-    std::string lastFilePath;                // shared by the save, load and compare dialogs
-    BoardWriteGuard writeGuard;              // the questions before Download and Erase
-    std::uint64_t seenIdentity = 0;          // identity generation the window last showed
-    char language = 0;                       // template language in force
+    ClockSetting clock;              // 865-867 and the clock comparison
+    ConfigGridPage* page = nullptr;  // built with main tab 1
+    MacroPage* macroPage = nullptr;  // built with main tab 3
+    std::string lastFilePath;        // shared by the save, load and compare dialogs
+    BoardWriteGuard writeGuard;      // the questions before Download and Erase
+    std::uint64_t seenIdentity = 0;  // identity generation the window last showed
+    char language = 0;               // template language in force
 };
 
 // Builds one on the host's context and installs it (tests).

@@ -59,7 +59,7 @@ TEST_F(ConfigFeatureTest, InstallRegistersEverything) {
         EXPECT_TRUE(host.commands.count(id)) << id;
     EXPECT_TRUE(host.terminalTop.count(1));
     EXPECT_TRUE(host.pages.count(3));
-    EXPECT_EQ(host.commitEdits.size(), 2u);   // the grid and the macros
+    EXPECT_EQ(host.commitEdits.size(), 2u);  // the grid and the macros
     EXPECT_EQ(host.tabChanged.size(), 1u);
     EXPECT_TRUE(receiverHasHandler(rx, line_order::kConfiguration));
     EXPECT_TRUE(transfer.jobs.count(864));
@@ -116,7 +116,7 @@ TEST_F(ConfigFeatureTest, ModelStringsSelectTheModelAtOnce) {
 
 TEST_F(ConfigFeatureTest, SavedTargetAndLanguageAtStartUp) {
     feature = configFeatureCreate(host);
-    texts.language = 'f';                     // read from the settings after the install
+    texts.language = 'f';  // read from the settings after the install
     feature->offerTarget("VornLog E v900");
     EXPECT_EQ(feature->modelLetter(), 'E');
     feature->offerTarget("nonsense");
@@ -131,7 +131,7 @@ TEST_F(ConfigFeatureTest, FilesFromTheMenusFunctions) {
     const std::string dir = pattern;
     feed({"ad=100ms as=1"});
     commands.runAll(host);
-    box(2)->setText("2s");                    // not yet committed by a tick: saving commits it
+    box(2)->setText("2s");  // not yet committed by a tick: saving commits it
     ASSERT_EQ(configSaveToFile(*feature, dir + "/saved"), 1);
     EXPECT_EQ(feature->lastFilePath, dir + "/saved.txt");
     EXPECT_EQ(configCompareWithFile(*feature, dir + "/saved.txt"), 0);
@@ -154,7 +154,7 @@ TEST_F(ConfigFeatureTest, DownloadRunsOnTheTransferThread) {
     install();
     std::atomic<int> runs{0};
     transfer.jobs[864] = [&] { ++runs; };
-    feed({"VornLog F v1300", "ad=100ms as=1"});   // a configuration loaded from the board
+    feed({"VornLog F v1300", "ad=100ms as=1"});  // a configuration loaded from the board
     int asked = 0;
     host.ask = [&](const UserQuestion&) { return ++asked, UserAnswer{true, false}; };
     host.commands.at(864)("");

@@ -51,14 +51,14 @@ std::string normaliseNumbers(std::string_view text) {
         }
         const std::size_t length = decimalNumberLength(text, pos);
         double number = 0;
-        auto parsed = std::from_chars(text.data() + pos, text.data() + pos + length, number,
-                                      std::chars_format::general);
+        auto parsed =
+            std::from_chars(text.data() + pos, text.data() + pos + length, number, std::chars_format::general);
         char buffer[400];
         auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, 6);
         if (parsed.ec == std::errc() && parsed.ptr == text.data() + pos + length && written.ec == std::errc())
             result.append(buffer, written.ptr);
         else
-            result.append(text.substr(pos, length));   // out of range: kept as written
+            result.append(text.substr(pos, length));  // out of range: kept as written
         pos += length;
     }
     if (result.size() > kMax) result.resize(kMax);
@@ -112,8 +112,7 @@ std::string configFileText(const TableSnapshot& snapshot, char language, const s
     for (int i = 0; i < kParameterCount; ++i) {
         const auto& record = snapshot.records[i];
         if (record.id.size() < 2 || record.id[0] != 'a' || !isDigit(record.id[1])) continue;
-        if (record.description != source[i].description)
-            text += record.id + ".name=" + record.description + "\n";
+        if (record.description != source[i].description) text += record.id + ".name=" + record.description + "\n";
         if (!record.type.empty() && typeLines) text += record.id + ".type=" + record.type + "\n";
     }
     return text;
@@ -135,7 +134,7 @@ bool readFileLines(const std::string& path, std::size_t maxLine,
         return false;
     }
     std::string line;
-    bool any = false;   // a line has begun (it may still be empty of kept characters)
+    bool any = false;  // a line has begun (it may still be empty of kept characters)
     char buffer[16384];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
@@ -180,9 +179,8 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
     return 1;
 }
 
-int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
-                          const Catalogue& texts, const ConfigLineHooks* hooks, bool* newChannel,
-                          std::string* headerTarget) {
+int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out, const Catalogue& texts,
+                          const ConfigLineHooks* hooks, bool* newChannel, std::string* headerTarget) {
     // The file is read line by line into a scratch table in the state a reset would give, and
     // copied over only when the read succeeded and found configuration lines: a file that cannot
     // be read, or holds none, leaves the table as it was. Channel refreshes wait for the copy.
@@ -191,7 +189,7 @@ int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOu
         const TableSnapshot working = tableSnapshot(table);
         scratch->language = working.language;
         scratch->channels = working.channels;
-        scratch->identity = working.identity;   // the types are filled for the board's model
+        scratch->identity = working.identity;  // the types are filled for the board's model
     }
     resetParametersFromTemplate(*scratch);
     ConfigLineHooks scratchHooks;
@@ -235,8 +233,7 @@ int compareConfigurationFile(const ParameterTable& table, const std::string& pat
     }
     auto scratch = std::make_unique<ParameterTable>();
     scratch->fromTemplate = false;
-    if (!readFileLines(path, kConfigLineMax,
-                       [&](std::string_view line) { parseConfigurationLine(*scratch, line); })) {
+    if (!readFileLines(path, kConfigLineMax, [&](std::string_view line) { parseConfigurationLine(*scratch, line); })) {
         out.termMessage(msgText(texts, "MerOp") + " " + path);
         return -1;
     }
@@ -258,8 +255,8 @@ int compareConfigurationFile(const ParameterTable& table, const std::string& pat
         if (const auto* other = findPresent(file, record.id)) {
             if (normaliseNumbers(other->value) != normaliseNumbers(record.value)) {
                 ++errors;
-                out.termMessage(fileText + ": " + other->id + "=" + other->value + " " + confText + ": " +
-                                record.id + "=" + record.value);
+                out.termMessage(fileText + ": " + other->id + "=" + other->value + " " + confText + ": " + record.id +
+                                "=" + record.value);
             }
         } else {
             ++errors;

@@ -52,9 +52,9 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
 // over the table once the read succeeded. A file that cannot be read, or that holds no
 // configuration line, changes nothing and says so. Prints "Loaded config from <title>" on success.
 // Returns 1 on success, 0 otherwise. headerTarget gets the target text of the file's header line.
-int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out,
-                          const Catalogue& texts, const ConfigLineHooks* hooks = nullptr,
-                          bool* newChannel = nullptr, std::string* headerTarget = nullptr);
+int loadConfigurationFile(ParameterTable& table, const std::string& path, TermOutput& out, const Catalogue& texts,
+                          const ConfigLineHooks* hooks = nullptr, bool* newChannel = nullptr,
+                          std::string* headerTarget = nullptr);
 
 // Compare: prints each difference and "Compare <title>: <n> errors". Returns the number of
 // differences, or -1 when nothing is loaded or the file cannot be opened.

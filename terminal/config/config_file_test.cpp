@@ -67,13 +67,14 @@ protected:
 };
 
 TEST(NormaliseNumbers, NumbersAreComparedAsDecimals) {
-    struct Case { std::string_view a, b; bool equal; };
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
     const Case cases[] = {
-        {"100ms", "100.0ms", true},   {"1.5", "1.50", true},     {"1e3", "1000", true},
-        {"a*2.50+0,2", "a*2.5+0,2", true},
-        {"-5", "5", false},           {"0x1A", "26", false},     {"0x1A", "0x1a", false},
-        {"inf", "1e999", false},      {"nan", "nan", true},      {"1e", "1.0e", true},
-        {"10s", "10m", false},
+        {"100ms", "100.0ms", true}, {"1.5", "1.50", true}, {"1e3", "1000", true},   {"a*2.50+0,2", "a*2.5+0,2", true},
+        {"-5", "5", false},         {"0x1A", "26", false}, {"0x1A", "0x1a", false}, {"inf", "1e999", false},
+        {"nan", "nan", true},       {"1e", "1.0e", true},  {"10s", "10m", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(normaliseNumbers(c.a) == normaliseNumbers(c.b), c.equal) << c.a << " vs " << c.b;
@@ -84,7 +85,9 @@ TEST(NormaliseNumbers, NumbersAreComparedAsDecimals) {
 }
 
 TEST(ConfigFileNames, TxtIsAddedWhenTheFileNameHasNoExtension) {
-    struct Case { std::string_view in, out; };
+    struct Case {
+        std::string_view in, out;
+    };
     for (const Case& c : {Case{"/home/u/conf", "/home/u/conf.txt"}, Case{"/home/u.d/conf", "/home/u.d/conf.txt"},
                           Case{"/home/u/conf.cfg", "/home/u/conf.cfg"}, Case{"/home/u/.hidden", "/home/u/.hidden.txt"},
                           Case{"/home/U/Board.TXT", "/home/U/Board.TXT"}, Case{"conf", "conf.txt"}})
@@ -94,9 +97,17 @@ TEST(ConfigFileNames, TxtIsAddedWhenTheFileNameHasNoExtension) {
 
 TEST(ConfigFileNames, HeaderDateFormat) {
     std::tm t{};
-    t.tm_mday = 9; t.tm_mon = 3; t.tm_year = 114; t.tm_hour = 21; t.tm_min = 54; t.tm_sec = 30;
+    t.tm_mday = 9;
+    t.tm_mon = 3;
+    t.tm_year = 114;
+    t.tm_hour = 21;
+    t.tm_min = 54;
+    t.tm_sec = 30;
     EXPECT_EQ(configFileHeader("VornLog S v1404", t), "# Configuration VornLog S v1404 09Apr2014 21:54:30");
-    t.tm_mon = 4; t.tm_mday = 1; t.tm_year = 126; t.tm_hour = 7;
+    t.tm_mon = 4;
+    t.tm_mday = 1;
+    t.tm_year = 126;
+    t.tm_hour = 7;
     EXPECT_EQ(configFileHeader("X v500", t), "# Configuration X v500 01Mai2026 07:54:30");
 }
 
@@ -125,7 +136,7 @@ TEST_F(ConfigFileTest, SaveLoadCompareRoundTrip) {
     ASSERT_EQ(saveConfigurationFile(table, path("board"), out, texts, &saved), 1);
     EXPECT_EQ(saved, path("board.txt"));
     EXPECT_TRUE(out.contains("Saved config to " + saved));
-    EXPECT_EQ(dirEntries(), std::vector<std::string>{"board.txt"});   // no temporary left behind
+    EXPECT_EQ(dirEntries(), std::vector<std::string>{"board.txt"});  // no temporary left behind
 
     EXPECT_EQ(compareConfigurationFile(table, saved, out, texts), 0);
     EXPECT_TRUE(out.contains("Compare board.txt: 0 errors"));
@@ -142,7 +153,7 @@ TEST_F(ConfigFileTest, SaveLoadCompareRoundTrip) {
         EXPECT_EQ(a.records[i].present, b.records[i].present) << i;
         EXPECT_EQ(a.records[i].description, b.records[i].description) << i;
     }
-    EXPECT_EQ(b.identity.targetText, "VornLog S v1404");   // the header changes no identity
+    EXPECT_EQ(b.identity.targetText, "VornLog S v1404");  // the header changes no identity
 }
 
 TEST_F(ConfigFileTest, CompareNamesEachDifference) {
@@ -169,17 +180,20 @@ TEST_F(ConfigFileTest, NothingLoadedAndUnopenableFiles) {
     EXPECT_EQ(saveConfigurationFile(table, path("missing/dir/x"), out, texts), 0);
     EXPECT_TRUE(out.contains("Error open " + path("missing/dir/x.txt")));
     EXPECT_EQ(loadConfigurationFile(table, path("none.txt"), out, texts), 0);
-    EXPECT_EQ(loadConfigurationFile(table, dir, out, texts), 0);          // a folder is no file
-    EXPECT_EQ(parameterValue(table, "ad"), "5");                           // a failed load resets nothing
+    EXPECT_EQ(loadConfigurationFile(table, dir, out, texts), 0);  // a folder is no file
+    EXPECT_EQ(parameterValue(table, "ad"), "5");                  // a failed load resets nothing
     EXPECT_EQ(compareConfigurationFile(table, path("none.txt"), out, texts), -1);
 }
 
 TEST_F(ConfigFileTest, AFileWithoutConfigurationLinesChangesNothingAndSaysSo) {
     parseConfigurationLine(table, "ad=5 a3=v");
     const auto before = tableSnapshot(table);
-    struct Case { const char* name; std::string text; };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     const Case cases[] = {
-        {"feeds.txt", std::string(10 * 1024 * 1024, '\n')},   // 10 MB of line feeds
+        {"feeds.txt", std::string(10 * 1024 * 1024, '\n')},  // 10 MB of line feeds
         {"empty.txt", ""},
         {"comments.txt", "# Configuration VornLog S v1404 09Apr2014 21:54:30\n# ad=7\n"},
         {"prompt.txt", "Ok\r\n>\r\nhello world\n"},
@@ -220,8 +234,8 @@ TEST_F(ConfigFileTest, LoadReplacesTheTableThenRefreshesTheChannelsItSet) {
     EXPECT_TRUE(newChannel);
     EXPECT_TRUE(channelPresence(table).test(40));
     EXPECT_EQ(parameterValue(table, "ad"), "7");
-    EXPECT_EQ(parameterValue(table, "as"), "");   // reset from the template first
-    EXPECT_EQ(tableSnapshot(table).records[16].rowControlId, 5u);   // the grid keeps its rows
+    EXPECT_EQ(parameterValue(table, "as"), "");                    // reset from the template first
+    EXPECT_EQ(tableSnapshot(table).records[16].rowControlId, 5u);  // the grid keeps its rows
 }
 
 TEST_F(ConfigFileTest, SavingReplacesAnExistingFileWhole) {

@@ -49,10 +49,18 @@ int gridScrollLargest(int gridHeight, int clientHeight) {
 int gridScrollTarget(GridScroll mode, int current, int requested, int gridHeight, int clientHeight) {
     int target = current;
     switch (mode) {
-        case GridScroll::Up: target = current - kGridRowPitch; break;
-        case GridScroll::Down: target = current + kGridRowPitch; break;
-        case GridScroll::Reapply: target = current; break;
-        case GridScroll::ToPosition: target = requested; break;
+    case GridScroll::Up:
+        target = current - kGridRowPitch;
+        break;
+    case GridScroll::Down:
+        target = current + kGridRowPitch;
+        break;
+    case GridScroll::Reapply:
+        target = current;
+        break;
+    case GridScroll::ToPosition:
+        target = requested;
+        break;
     }
     return std::clamp(target, 0, gridScrollLargest(gridHeight, clientHeight));
 }

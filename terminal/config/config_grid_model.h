@@ -35,7 +35,7 @@ inline constexpr std::uint32_t gridControlId(int row, int column) {
 struct GridRow {
     int recordIndex = -1;
     std::string id;
-    TickFormField value;             // what the value box was filled with (or last committed)
+    TickFormField value;  // what the value box was filled with (or last committed)
     TickFormField description;
     std::string type;
 };

@@ -48,17 +48,20 @@ TEST(ConfigGridModel, OnlyEditedBoxesAreWrittenBack) {
 }
 
 TEST(ConfigGridModel, ScrollRules) {
-    struct Case { GridScroll mode; int current, requested, gridHeight, client, expected; };
+    struct Case {
+        GridScroll mode;
+        int current, requested, gridHeight, client, expected;
+    };
     const Case cases[] = {
-        {GridScroll::Down, 0, 0, 57, 200, 0},            // fewer rows than fit
+        {GridScroll::Down, 0, 0, 57, 200, 0},  // fewer rows than fit
         {GridScroll::Up, 0, 0, 57, 200, 0},
         {GridScroll::ToPosition, 0, 500, 57, 200, 0},
         {GridScroll::Down, 0, 0, 1900, 200, 19},
         {GridScroll::Up, 38, 0, 1900, 200, 19},
-        {GridScroll::Down, 1710, 0, 1900, 200, 1719},     // stops at 1900 - 200 + 19
+        {GridScroll::Down, 1710, 0, 1900, 200, 1719},  // stops at 1900 - 200 + 19
         {GridScroll::ToPosition, 0, 5000, 1900, 200, 1719},
         {GridScroll::ToPosition, 0, -5, 1900, 200, 0},
-        {GridScroll::Reapply, 1719, 0, 950, 200, 769},   // the grid shrank
+        {GridScroll::Reapply, 1719, 0, 950, 200, 769},  // the grid shrank
     };
     for (const auto& c : cases)
         EXPECT_EQ(gridScrollTarget(c.mode, c.current, c.requested, c.gridHeight, c.client), c.expected)

@@ -74,7 +74,8 @@ void ConfigGridPage::resizeEvent(QResizeEvent* event) {
 void ConfigGridPage::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta > 0) scrollGrid(GridScroll::Up);
-    else if (delta < 0) scrollGrid(GridScroll::Down);
+    else if (delta < 0)
+        scrollGrid(GridScroll::Down);
     event->accept();
 }
 
@@ -136,7 +137,8 @@ void ConfigGridPage::layoutVisibleRows() {
     std::vector<bool> shown(static_cast<std::size_t>(needed), false);
     for (auto& widgets : widgets_)
         if (widgets.row >= first && widgets.row < last) shown[widgets.row - first] = true;
-        else widgets.row = -1;
+        else
+            widgets.row = -1;
     int next = first;
     for (auto& widgets : widgets_) {
         if (widgets.row >= 0) {
@@ -206,7 +208,7 @@ void ConfigGridPage::rebuild(bool discardEdits) {
     if (!discardEdits) commit();
     rows_ = gridRowsFor(tableSnapshot(table_));
     assignGridRows(table_, rows_);
-    for (auto& widgets : widgets_) widgets.row = -1;   // every box is refilled
+    for (auto& widgets : widgets_) widgets.row = -1;  // every box is refilled
     const int count = static_cast<int>(rows_.size());
     placeholder_->setVisible(count == 0);
     gridHeight_ = kGridRowPitch * count;

@@ -58,7 +58,7 @@ protected:
 private:
     struct RowWidgets {
         QLineEdit* boxes[4] = {};
-        int row = -1;   // the row shown, -1 none
+        int row = -1;  // the row shown, -1 none
     };
     void placeChildren();
     void ensureRowWidgets(int count);
@@ -70,7 +70,7 @@ private:
     QWidget* content_ = nullptr;
     QScrollBar* bar_ = nullptr;
     QLabel* placeholder_ = nullptr;
-    std::vector<RowWidgets> widgets_;   // the boxes of the rows in view
+    std::vector<RowWidgets> widgets_;  // the boxes of the rows in view
     std::vector<GridRow> rows_;
     int gridHeight_ = 0;
     int scrollPos_ = 0;

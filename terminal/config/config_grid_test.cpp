@@ -53,7 +53,7 @@ TEST_F(ConfigGridTest, RowsHaveTheirGeometryAndIds) {
             EXPECT_EQ(b->geometry(), QRect(xs[c], 19 * k, widths[c], 20)) << k << c;
             EXPECT_EQ(b->isReadOnly(), c == 0 || c == 3);
         }
-    EXPECT_EQ(box(1)->text(), "ad");   // table order: ad, as, then the channel a3
+    EXPECT_EQ(box(1)->text(), "ad");  // table order: ad, as, then the channel a3
     EXPECT_EQ(box(2)->text(), "100ms");
     EXPECT_EQ(box(3)->text(), "Data sample rate");
     EXPECT_EQ(box(9)->text(), "a3");
@@ -73,14 +73,14 @@ TEST_F(ConfigGridTest, RowsHaveTheirGeometryAndIds) {
 TEST_F(ConfigGridTest, EditsAreWrittenBackAndStaleBoxesKeepTheBoardsValue) {
     parseConfigurationLine(table, "ad=100ms as=1");
     page->rebuild();
-    box(2)->setText("250ms");   // ad
-    box(7)->setText("");        // description of as
+    box(2)->setText("250ms");  // ad
+    box(7)->setText("");       // description of as
     EXPECT_TRUE(page->commit());
     EXPECT_EQ(parameterValue(table, "ad"), "250ms");
     EXPECT_EQ(tableSnapshot(table).records[17].description, "");
     EXPECT_FALSE(page->commit());
 
-    parseConfigurationLine(table, "as=9");   // from the board, before the grid was rebuilt
+    parseConfigurationLine(table, "as=9");  // from the board, before the grid was rebuilt
     EXPECT_FALSE(page->commit());
     EXPECT_EQ(parameterValue(table, "as"), "9");
     page->rebuild();
@@ -93,7 +93,8 @@ TEST_F(ConfigGridTest, TypedTextsKeepTheirBoardBytes) {
     EXPECT_EQ(box(2)->text(), QString::fromUtf8("café"));
     box(3)->setText(QString::fromUtf8("Données"));
     page->commit();
-    EXPECT_EQ(tableSnapshot(table).records[15].description, "Donn\xe9" "es");
+    EXPECT_EQ(tableSnapshot(table).records[15].description, "Donn\xe9"
+                                                            "es");
 }
 
 TEST_F(ConfigGridTest, ScrollingByRowsAndBackToTheTopOnRebuild) {
@@ -104,15 +105,15 @@ TEST_F(ConfigGridTest, ScrollingByRowsAndBackToTheTopOnRebuild) {
     const int client = page->clientHeight();
     ASSERT_GT(client, 0);
     EXPECT_EQ(page->gridHeight(), 1900);
-    box(2)->setText("edited");           // gr0, about to leave the view
+    box(2)->setText("edited");  // gr0, about to leave the view
     page->scrollGrid(GridScroll::Down);
     EXPECT_EQ(page->scrollPosition(), 19);
     auto* bar = page->findChild<QScrollBar*>();
-    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);   // page steps move one row too
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);  // page steps move one row too
     EXPECT_EQ(page->scrollPosition(), 38);
-    EXPECT_EQ(box(1), nullptr);          // row 0 is out of view
+    EXPECT_EQ(box(1), nullptr);  // row 0 is out of view
     EXPECT_EQ(parameterValue(table, "gr0"), "edited");
-    ASSERT_NE(box(9), nullptr);          // row 2 is at the top
+    ASSERT_NE(box(9), nullptr);  // row 2 is at the top
     EXPECT_EQ(box(9)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y());
     EXPECT_EQ(box(9)->text(), "gr2");
 

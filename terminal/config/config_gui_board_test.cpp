@@ -29,9 +29,9 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
     TermContext ctx = board.session.context(&commands);
     TermFeatureHost host;
     host.ctx = &ctx;
-    host.ask = [](const UserQuestion&) { return UserAnswer{true, false}; };   // Download: Yes
+    host.ask = [](const UserQuestion&) { return UserAnswer{true, false}; };  // Download: Yes
     auto feature = configFeatureCreate(host);
-    board.startReceiver();   // with the consumer the install set
+    board.startReceiver();  // with the consumer the install set
 
     QWidget window;
     window.resize(700, 500);
@@ -61,7 +61,7 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
 
     value->selectAll();
     QTest::keyClicks(value, "42s");
-    host.commands.at(864)("");   // commits the edit, then downloads on the transfer thread
+    host.commands.at(864)("");  // commits the edit, then downloads on the transfer thread
     transferJoin(board.session.transfer);
     EXPECT_FALSE(out.contains("expected:"));
     EXPECT_FALSE(out.contains("Error no reply"));
@@ -83,7 +83,7 @@ TEST(MacrosOnBoard, ApplyClearsAndSets) {
     ASSERT_TRUE(board.started());
     QueuedCommands commands;
     TermContext ctx = board.session.context(&commands);
-    ctx.transfer = nullptr;   // no transfer thread here
+    ctx.transfer = nullptr;  // no transfer thread here
     TermFeatureHost host;
     host.ctx = &ctx;
     auto feature = configFeatureCreate(host);
@@ -106,7 +106,7 @@ TEST(MacrosOnBoard, ApplyClearsAndSets) {
     load();
     page->selectMacro(1);
     auto* commandBox = page->findChild<QLineEdit*>(QStringLiteral("id750"));
-    EXPECT_EQ(commandBox->text().toStdString(), "ad=1s;wt 5");   // "0,1h,ad=1s;wt 5"
+    EXPECT_EQ(commandBox->text().toStdString(), "ad=1s;wt 5");  // "0,1h,ad=1s;wt 5"
     EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("id742"))->currentText(), "1");
     tick();
     EXPECT_EQ(parameterValue(table, "m1"), "0,1h,ad=1s;wt 5");

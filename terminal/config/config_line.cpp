@@ -29,8 +29,10 @@ ConfigLineItems splitConfigurationLine(std::string_view text) {
         if (const auto dot = item.id.find('.'); dot != std::string_view::npos) {
             const std::string_view suffix = item.id.substr(dot + 1);
             if (suffix == "name") item.kind = ConfigItemKind::Name;
-            else if (suffix == "type") item.kind = ConfigItemKind::Type;
-            else return result;
+            else if (suffix == "type")
+                item.kind = ConfigItemKind::Type;
+            else
+                return result;
             item.id = item.id.substr(0, dot);
         }
         if (!keyIsWellFormed(item.id)) return result;
@@ -51,8 +53,7 @@ ConfigLineItems splitConfigurationLine(std::string_view text) {
     }
 }
 
-ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view line,
-                                        const ConfigLineHooks* hooks) {
+ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view line, const ConfigLineHooks* hooks) {
     ConfigLineResult result;
     std::string_view text = line.substr(0, kConfigLineMax);
     if (auto cr = text.find('\r'); cr != std::string_view::npos) text = text.substr(0, cr);
@@ -60,7 +61,7 @@ ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view 
 
     if (text.empty()) return result;
     const ConfigLineItems split = splitConfigurationLine(text);
-    if (split.items.empty()) return result;   // blank, comment or not a configuration line
+    if (split.items.empty()) return result;  // blank, comment or not a configuration line
     std::vector<int> updatedChannels;
     {
         std::lock_guard lock(table.mutex);
@@ -70,12 +71,16 @@ ConfigLineResult parseConfigurationLine(ParameterTable& table, std::string_view 
                 auto& record = table.records[index];
                 record.id = std::string(item.id);
                 switch (item.kind) {
-                    case ConfigItemKind::Value:
-                        record.value = cutText(item.value);
-                        record.present = 1;
-                        break;
-                    case ConfigItemKind::Name: record.description = cutText(item.value); break;
-                    case ConfigItemKind::Type: record.type = cutText(item.value); break;
+                case ConfigItemKind::Value:
+                    record.value = cutText(item.value);
+                    record.present = 1;
+                    break;
+                case ConfigItemKind::Name:
+                    record.description = cutText(item.value);
+                    break;
+                case ConfigItemKind::Type:
+                    record.type = cutText(item.value);
+                    break;
                 }
                 ++table.changeCount;
                 ++result.written;

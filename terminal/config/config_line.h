@@ -33,14 +33,14 @@ struct ConfigLineResult {
 enum class ConfigItemKind { Value, Name, Type };
 
 struct ConfigItem {
-    std::string_view id;      // the parameter id, without ".name" / ".type"
+    std::string_view id;  // the parameter id, without ".name" / ".type"
     ConfigItemKind kind = ConfigItemKind::Value;
-    std::string_view value;   // the value, or the name or type text
+    std::string_view value;  // the value, or the name or type text
 };
 
 struct ConfigLineItems {
-    std::vector<ConfigItem> items;   // the well-formed items, in line order
-    std::string_view rest;           // where reading stopped (a comment, a malformed item); else empty
+    std::vector<ConfigItem> items;  // the well-formed items, in line order
+    std::string_view rest;          // where reading stopped (a comment, a malformed item); else empty
 };
 
 // Cuts a line into its items as parseConfigurationLine reads them (the views point into text).

@@ -12,13 +12,13 @@ struct Expect {
     std::string_view id;
     std::string_view value;
     bool present;
-    std::string_view description = {};   // checked when not empty
-    std::string_view type = {};          // checked when not empty
+    std::string_view description = {};  // checked when not empty
+    std::string_view type = {};         // checked when not empty
 };
 
 struct Case {
     std::string_view line;
-    std::vector<Expect> expected;   // records that must read so afterwards
+    std::vector<Expect> expected;  // records that must read so afterwards
     int written;
 };
 
@@ -85,14 +85,14 @@ TEST(ConfigLine, UnknownIdsTakeFreeRecordsInOrder) {
 TEST(ConfigLine, NewChannelsAreAddedOnce) {
     ParameterTable table;
     prepareTable(table);
-    EXPECT_FALSE(parseConfigurationLine(table, "a3=a*2").newChannel);   // 0-15 present on model S
+    EXPECT_FALSE(parseConfigurationLine(table, "a3=a*2").newChannel);  // 0-15 present on model S
     const auto first = parseConfigurationLine(table, "a20=a*2 a256=x a255.name=Last");
     EXPECT_TRUE(first.newChannel);
     const auto channels = channelPresence(table);
     EXPECT_TRUE(channels.test(20));
     EXPECT_TRUE(channels.test(255));
     EXPECT_FALSE(parseConfigurationLine(table, "a20=a*3").newChannel);
-    EXPECT_EQ(parameterValue(table, "a256"), "x");   // stored in a free record, no channel
+    EXPECT_EQ(parameterValue(table, "a256"), "x");  // stored in a free record, no channel
 }
 
 TEST(ConfigLine, HooksFillTypesAndReportChannels) {
@@ -100,14 +100,14 @@ TEST(ConfigLine, HooksFillTypesAndReportChannels) {
     prepareTable(table);
     std::vector<int> updated;
     ConfigLineHooks hooks;
-    std::string asked;   // the model of each question
+    std::string asked;  // the model of each question
     hooks.typeForMode = [&](std::string_view value, char model) {
         asked += model;
         return value.substr(0, 1) == "t" ? "Thermocouple" : "";
     };
     hooks.channelUpdated = [&](int channel) {
         updated.push_back(channel);
-        (void)parameterValue(table, "ad");   // the table is unlocked by now
+        (void)parameterValue(table, "ad");  // the table is unlocked by now
     };
     parseConfigurationLine(table, "a2=t1 a3=v a5=t0 a5.type=Given", &hooks);
     const auto snapshot = tableSnapshot(table);

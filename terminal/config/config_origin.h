@@ -28,10 +28,10 @@ enum class ConfigSource { None, Board, File };
 // A copy of the origin for one decision.
 struct ConfigOriginView {
     ConfigSource source = ConfigSource::None;
-    std::string fileTitle;                     // the file's name (source File)
-    std::optional<BoardIdentity> madeFor;      // the board the table was made for, when known
-    std::optional<BoardIdentity> board;        // the board on the link, when it identified itself
-    bool listingRead = false;                  // a listing of that board is kept
+    std::string fileTitle;                 // the file's name (source File)
+    std::optional<BoardIdentity> madeFor;  // the board the table was made for, when known
+    std::optional<BoardIdentity> board;    // the board on the link, when it identified itself
+    bool listingRead = false;              // a listing of that board is kept
     std::uint64_t generation = 0;
 };
 
@@ -46,7 +46,7 @@ struct ConfigOrigin {
     std::string fileTitle;
     std::optional<BoardIdentity> madeFor;
     std::optional<BoardIdentity> board;
-    std::uint64_t boardLinkOpen = 0;   // the link's open count when the board identified itself
+    std::uint64_t boardLinkOpen = 0;  // the link's open count when the board identified itself
     bool listingRead = false;
     std::uint64_t generation = 0;
     // The board's last listing (no template: only the ids the board sent). Has its own lock.

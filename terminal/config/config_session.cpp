@@ -40,7 +40,8 @@ void configBoardLine(ConfigSession& session, const std::string& line) {
     if (result.newChannel && session.ctx && session.ctx->rx) session.ctx->rx->afterBurstPending = true;
     const bool identity = applyBoardIdentity(session.table, line);
     if (identity) configOriginBoardIdentity(session.origin, boardIdentity(session.table), configLinkOpenCount(session));
-    else configOriginBoardLine(session.origin, line);
+    else
+        configOriginBoardLine(session.origin, line);
     if (result.written > 0 || identity) configRequestRebuild(session);
 }
 
@@ -49,8 +50,7 @@ int configLoadFromBoard(ConfigSession& session) { return writeCommand(session, "
 int configEraseToFactory(ConfigSession& session) { return writeCommand(session, "z;conf"); }
 
 bool configSelectModel(ConfigSession& session, char modelLetter) {
-    const bool accepted =
-        applyBoardIdentity(session.table, builtInIdentityText(productNameOf(session), modelLetter));
+    const bool accepted = applyBoardIdentity(session.table, builtInIdentityText(productNameOf(session), modelLetter));
     if (accepted) {
         configOriginCleared(session.origin);
         configRequestRebuild(session);
@@ -123,7 +123,8 @@ void configDownloadJob(ConfigSession& session) {
         printDownloadMessage(session, "McDownChanged");
         return;
     }
-    downloadSnapshot(session, snapshot, [&rx](std::string_view line) { return sendLineAwaitOk(rx, line); }, stop);
+    downloadSnapshot(
+        session, snapshot, [&rx](std::string_view line) { return sendLineAwaitOk(rx, line); }, stop);
 }
 
 int configSendLine(ConfigSession& session, std::string_view line) {
@@ -132,8 +133,7 @@ int configSendLine(ConfigSession& session, std::string_view line) {
         if (session.ctx && session.ctx->out) {
             static const Catalogue english;
             const Catalogue& texts = session.ctx->texts ? *session.ctx->texts : english;
-            session.ctx->out->termMessage(
-                msgFormat(texts, "McUnsafe", unsafe->id.c_str(), unsafe->character.c_str()));
+            session.ctx->out->termMessage(msgFormat(texts, "McUnsafe", unsafe->id.c_str(), unsafe->character.c_str()));
         }
         return 0;
     }

@@ -25,17 +25,17 @@ inline constexpr int kCmdLoadFile = 862;
 inline constexpr int kCmdCompareFile = 863;
 inline constexpr int kCmdDownload = 864;
 inline constexpr int kCmdEraseToFactory = 868;
-inline constexpr int kCmdModelE = 840;   // 841 F, 842 S
+inline constexpr int kCmdModelE = 840;  // 841 F, 842 S
 inline constexpr int kCmdRebuildGrid = 912;
 
 struct ConfigSession {
-    TermContext* ctx = nullptr;   // out, texts, link, rx, commands, transfer (any may be null in tests)
+    TermContext* ctx = nullptr;  // out, texts, link, rx, commands, transfer (any may be null in tests)
     ParameterTable table;
-    ConfigLineHooks hooks;        // inputs plan types, online data refresh (set by their owners)
+    ConfigLineHooks hooks;  // inputs plan types, online data refresh (set by their owners)
     // Part of the date-and-time setting: takes a clock answer line before anything else does.
     std::function<bool(const std::string& line)> clockLine;
 
-    std::atomic<bool> rebuildPosted{false};   // a 912 is queued and the GUI has not taken it yet
+    std::atomic<bool> rebuildPosted{false};  // a 912 is queued and the GUI has not taken it yet
 
     // Where the table came from and which board is on the link (config/config_origin.h).
     ConfigOrigin origin;

@@ -26,7 +26,7 @@ class ConfigSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ctx = boardSession.context();
-        ctx.transfer = nullptr;   // no transfer thread here
+        ctx.transfer = nullptr;  // no transfer thread here
         ctx.commands = &commands;
         session.ctx = &ctx;
         configSessionStart(session);
@@ -65,7 +65,7 @@ TEST_F(ConfigSessionTest, AListingPostsOneRebuildUntilTheGridTakesIt) {
     configBoardLine(session, "ae=3");
     EXPECT_TRUE(commands.taken().empty());
     configTakeRebuild(session);
-    configBoardLine(session, "Ok");                 // changes nothing: no rebuild
+    configBoardLine(session, "Ok");  // changes nothing: no rebuild
     EXPECT_TRUE(commands.taken().empty());
     configBoardLine(session, "ae=4");
     EXPECT_EQ(commands.taken(), std::vector<int>{kCmdRebuildGrid});
@@ -90,7 +90,7 @@ TEST_F(ConfigSessionTest, ARebootDuringTheDownloadCannotEmptyTheValues) {
     std::vector<std::string> sent;
     const int result = configDownload(session, [&](std::string_view line) {
         sent.emplace_back(line);
-        if (sent.size() == 1) configBoardLine(session, "VornLog S v1404");   // the board rebooted
+        if (sent.size() == 1) configBoardLine(session, "VornLog S v1404");  // the board rebooted
         return 1;
     });
     EXPECT_EQ(result, 1);
@@ -99,7 +99,7 @@ TEST_F(ConfigSessionTest, ARebootDuringTheDownloadCannotEmptyTheValues) {
     EXPECT_NE(all.find("ad=100ms"), std::string::npos);
     EXPECT_NE(all.find("a15=a*2"), std::string::npos);
     EXPECT_NE(all.find("gf=host\n"), std::string::npos);
-    EXPECT_EQ(parameterValue(session.table, "ad"), "");   // the table itself was reset
+    EXPECT_EQ(parameterValue(session.table, "ad"), "");  // the table itself was reset
 }
 
 TEST_F(ConfigSessionTest, AnUnsafeValueRefusesTheDownloadAndNamesTheParameter) {
@@ -119,23 +119,26 @@ TEST_F(ConfigSessionTest, SendLineRefusesWhatWouldRunAnotherCommandAndWritesNoth
     link.baudText = "115200";
     ASSERT_EQ(portOpen(link, true), 1);
     configBoardLine(session, "a3=a*2 m4=x");
-    struct Case { std::string_view line; const char* message; };
+    struct Case {
+        std::string_view line;
+        const char* message;
+    };
     const Case refused[] = {
         {"a3=a*2,1,n=x;ec injected", "a3 not sent, it holds the character ';'"},
         {"ad=5 as=1;ec", "as not sent, it holds the character ';'"},
-        {"a3.name=Oven;ec", "a3 not sent, it holds the character ';'"},          // only macro values
+        {"a3.name=Oven;ec", "a3 not sent, it holds the character ';'"},  // only macro values
         {"m4.name=x;ec", "m4 not sent, it holds the character ';'"},
         {"a3=1\nec", "a3 not sent, it holds the character 0x0a"},
         {"m4=go\rec", "m4 not sent, it holds the character 0x0d"},
-        {"ad=5 bad;key=1", "bad;ke not sent, it holds the character ';'"},     // where parsing stops
+        {"ad=5 bad;key=1", "bad;ke not sent, it holds the character ';'"},  // where parsing stops
         {"ad=5 # note;ec", "# note not sent, it holds the character ';'"},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(configSendLine(session, c.line), 0) << c.line;
         EXPECT_TRUE(out.contains(c.message)) << c.line;
-        EXPECT_FALSE(out.contains(c.line)) << c.line;   // not printed as sent
+        EXPECT_FALSE(out.contains(c.line)) << c.line;  // not printed as sent
     }
-    EXPECT_EQ(parameterValue(session.table, "a3"), "a*2");   // nothing applied
+    EXPECT_EQ(parameterValue(session.table, "a3"), "a*2");  // nothing applied
     EXPECT_EQ(parameterValue(session.table, "ad"), "");
     // A macro's value may hold ';'. The first bytes the board sees are this line's.
     EXPECT_EQ(configSendLine(session, "m4=go ; wt 5"), 1);

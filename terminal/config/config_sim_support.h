@@ -25,7 +25,7 @@ inline std::string vornsimPath() {
 
 class SimulatedBoard {
     std::string device_;
-    std::unique_ptr<ChildProcess> process_;   // before the session: the port closes before the board goes
+    std::unique_ptr<ChildProcess> process_;  // before the session: the port closes before the board goes
 
 public:
     // Starts vornsim with args (e.g. {"--model", "S"}); started() tells whether it runs and the
@@ -40,9 +40,10 @@ public:
     void startReceiver() { session.start(); }
     // The configuration session as the line handler, then the receive thread.
     void startReceiver(ConfigSession& configSession) {
-        session.subscribeLines(line_order::kConfiguration,
-                               [&configSession](const std::string& line) { configBoardLine(configSession, line); },
-                               LineDelivery::NotDuringFileUpload);
+        session.subscribeLines(
+            line_order::kConfiguration,
+            [&configSession](const std::string& line) { configBoardLine(configSession, line); },
+            LineDelivery::NotDuringFileUpload);
         session.start();
     }
 

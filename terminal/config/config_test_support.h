@@ -36,8 +36,7 @@ private:
 };
 
 // A working table in the given language with the identity line applied.
-inline void prepareTable(ParameterTable& table, std::string_view identity = "VornLog S v1404",
-                         char language = 'e') {
+inline void prepareTable(ParameterTable& table, std::string_view identity = "VornLog S v1404", char language = 'e') {
     setTemplateLanguage(table, language);
     applyBoardIdentity(table, identity);
 }

@@ -30,8 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs = 20000) {
+template <class Condition> bool waitFor(Condition condition, int timeoutMs = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         QApplication::processEvents();
@@ -110,9 +109,8 @@ protected:
     }
     int receivedWith(const std::string& text) {
         const Lines r = received();
-        return static_cast<int>(std::count_if(r.begin(), r.end(), [&](const std::string& l) {
-            return l.find(text) != std::string::npos;
-        }));
+        return static_cast<int>(
+            std::count_if(r.begin(), r.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
     bool shown(const std::string& text) { return app->view.text().find(text) != std::string::npos; }
 
@@ -126,24 +124,24 @@ protected:
 
 TEST_F(ConfigWindow, DownloadWithNothingLoadedSendsNothing) {
     start();
-    answerYes = true;   // even a Yes would not help: nothing is asked
+    answerYes = true;  // even a Yes would not help: nothing is asked
     download();
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(shown("Download to board: no configuration loaded from the board or from a file, nothing sent"));
-    loadFromBoard();   // everything sent before it has reached the board
+    loadFromBoard();  // everything sent before it has reached the board
     EXPECT_EQ(receivedWith("conf"), 1);
     EXPECT_EQ(receivedWith("="), 0);
 }
 
 TEST_F(ConfigWindow, ModelFConfigurationToModelEBoardNeedsTheWarningConfirmed) {
     start();
-    loadFromBoard();   // the board on the link says who it is
+    loadFromBoard();  // the board on the link says who it is
     const fs::path file = dir / "site_f.txt";
     std::ofstream(file) << "# Configuration VornLog F v1404 16Dec2026 10:00:00\n"
                            "rn=vornrs2\nbd=9600\nbb=19200\nad=5s\nas=1\na12=a*3.814685+0,2\nm0=\nm1=\nm2=\n";
     ASSERT_EQ(configLoadFromFile(config(), file.string()), 1);
 
-    download();   // answered No
+    download();  // answered No
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].warning);
     EXPECT_TRUE(asked[0].dontAskAgain.empty());
@@ -158,14 +156,14 @@ TEST_F(ConfigWindow, ModelFConfigurationToModelEBoardNeedsTheWarningConfirmed) {
 
     ASSERT_EQ(configLoadFromFile(config(), file.string()), 1);
     answerYes = true;
-    tickDontAskAgain = true;   // not offered with a warning: it must not stick
+    tickDontAskAgain = true;  // not offered with a warning: it must not stick
     download();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_FALSE(config().writeGuard.downloadAskSkipped);
     EXPECT_FALSE(shown("Error no reply"));
     EXPECT_FALSE(shown("expected:"));
     EXPECT_EQ(receivedWith("ad=5s"), 1);
-    EXPECT_EQ(receivedWith("bb="), 0);    // only what model E has is sent
+    EXPECT_EQ(receivedWith("bb="), 0);  // only what model E has is sent
     EXPECT_EQ(receivedWith("a12="), 0);
     EXPECT_EQ(receivedWith("m0="), 0);
 }
@@ -174,12 +172,12 @@ TEST_F(ConfigWindow, OneQuestionNamesTheBoardAndWhatDiffers) {
     start();
     loadFromBoard();
     setParameterValue(table(), "ad", "2s");
-    download();   // answered No
+    download();  // answered No
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0].warning);
-    EXPECT_EQ(asked[0].text.rfind("Board: VornLog E v1404\nConfiguration read from the board VornLog E v1404\n1 of the ",
-                                  0),
-              0u)
+    EXPECT_EQ(
+        asked[0].text.rfind("Board: VornLog E v1404\nConfiguration read from the board VornLog E v1404\n1 of the ", 0),
+        0u)
         << asked[0].text;
     EXPECT_NE(asked[0].text.find(" parameters to send differ from the last listing read from this board: ad\n"),
               std::string::npos)
@@ -189,7 +187,7 @@ TEST_F(ConfigWindow, OneQuestionNamesTheBoardAndWhatDiffers) {
     answerYes = true;
     tickDontAskAgain = true;
     download();
-    download();   // not asked again until VornTerm is closed
+    download();  // not asked again until VornTerm is closed
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(receivedWith("ad=2s"), 2);
     EXPECT_FALSE(shown("Error no reply"));
@@ -198,7 +196,7 @@ TEST_F(ConfigWindow, OneQuestionNamesTheBoardAndWhatDiffers) {
 TEST_F(ConfigWindow, EraseAsksFirstNamingTheBoard) {
     start();
     loadFromBoard();
-    app->window().action(868)->trigger();   // answered No
+    app->window().action(868)->trigger();  // answered No
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Erase to Factory Standard");
     EXPECT_EQ(asked[0].text.rfind("Board: VornLog E v1404\n", 0), 0u) << asked[0].text;

@@ -70,7 +70,7 @@ std::optional<std::int64_t> macroFieldNumber(std::string_view text, std::int64_t
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         n = n * 10 + (c - '0');
-        if (n > max) return std::nullopt;   // also keeps long digit runs from overflowing
+        if (n > max) return std::nullopt;  // also keeps long digit runs from overflowing
     }
     if (n < min) return std::nullopt;
     return n;
@@ -154,7 +154,12 @@ MacroEncoding encodeMacroForm(const MacroForm& form) {
         const int event = form.event >= 0 && form.event < static_cast<int>(kMacroEvents.size()) ? form.event : 0;
         prefix = std::string(kMacroEvents[event]) + ",";
     } else {
-        struct Field { const std::string* text; int id; std::int64_t min, max; std::int64_t value = 0; };
+        struct Field {
+            const std::string* text;
+            int id;
+            std::int64_t min, max;
+            std::int64_t value = 0;
+        };
         Field date[] = {{&form.year, kFieldYear, kMacroFirstYear, kMacroLastYear},
                         {&form.month, kFieldMonth, 1, 12},
                         {&form.day, kFieldDay, 1, 31},
@@ -179,7 +184,7 @@ MacroEncoding encodeMacroForm(const MacroForm& form) {
             }
         };
         std::int64_t start = 0;
-        std::int64_t periodValue = 0;   // seconds, or milliseconds as a negative number
+        std::int64_t periodValue = 0;  // seconds, or milliseconds as a negative number
         if (usesDate) {
             readAll(date, std::size(date));
             if (!result.badField)

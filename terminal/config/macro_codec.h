@@ -29,15 +29,23 @@ extern const std::array<const char*, 6> kMacroEvents;
 enum MacroKind { kMacroNone = 0, kMacroWithoutDate, kMacroOnce, kMacroRegular, kMacroRegularFrom, kMacroOnEvent };
 
 struct MacroValue {
-    std::int64_t start = 0;    // seconds since 2000-01-01; an event macro: -1 - event index
-    std::int64_t period = 0;   // seconds (> 0), milliseconds as a negative number, or 0
+    std::int64_t start = 0;   // seconds since 2000-01-01; an event macro: -1 - event index
+    std::int64_t period = 0;  // seconds (> 0), milliseconds as a negative number, or 0
     std::string command;
 };
 
 // Control ids of the form's fields.
 enum MacroFieldId {
-    kFieldYear = 720, kFieldMonth = 722, kFieldDay = 724, kFieldHour = 726, kFieldMinute = 728, kFieldSecond = 730,
-    kFieldPeriodDays = 741, kFieldPeriodHours = 742, kFieldPeriodMinutes = 743, kFieldPeriodSeconds = 744,
+    kFieldYear = 720,
+    kFieldMonth = 722,
+    kFieldDay = 724,
+    kFieldHour = 726,
+    kFieldMinute = 728,
+    kFieldSecond = 730,
+    kFieldPeriodDays = 741,
+    kFieldPeriodHours = 742,
+    kFieldPeriodMinutes = 743,
+    kFieldPeriodSeconds = 744,
     kFieldPeriodMs = 745,
 };
 
@@ -52,9 +60,9 @@ struct MacroForm {
 
 struct MacroEncoding {
     std::string value;
-    int badField = 0;            // control id of a field outside its range, else 0
+    int badField = 0;  // control id of a field outside its range, else 0
     bool commandTooLong = false;
-    std::size_t room = 0;        // characters the command may have with this start and period
+    std::size_t room = 0;  // characters the command may have with this start and period
     bool ok() const { return badField == 0 && !commandTooLong; }
 };
 

@@ -19,10 +19,10 @@ std::string encoded(const MacroForm& form) {
 
 TEST(MacroCodec, RoundTrips) {
     struct Case {
-        const char* value;       // as the board holds it
+        const char* value;  // as the board holds it
         int kind;
-        const char* shown;       // "event|y-m-d h:m:s|pd ph:pm:ps.ms|command" of the form
-        const char* committed;   // what encoding the shown form gives
+        const char* shown;      // "event|y-m-d h:m:s|pd ph:pm:ps.ms|command" of the form
+        const char* committed;  // what encoding the shown form gives
     };
     const Case cases[] = {
         {"onAlarm,ar", kMacroOnEvent, "1|2000-1-1 0:0:0|0 0:0:0.0|ar", "onAlarm,ar"},
@@ -51,8 +51,8 @@ TEST(MacroCodec, RoundTrips) {
         EXPECT_EQ(form.kind, c.kind);
         const std::string shown = std::to_string(form.event) + "|" + form.year + "-" + form.month + "-" + form.day +
                                   " " + form.hour + ":" + form.minute + ":" + form.second + "|" + form.periodDays +
-                                  " " + form.periodHours + ":" + form.periodMinutes + ":" + form.periodSeconds +
-                                  "." + form.periodMs + "|" + form.command;
+                                  " " + form.periodHours + ":" + form.periodMinutes + ":" + form.periodSeconds + "." +
+                                  form.periodMs + "|" + form.command;
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(encoded(form), c.committed);
     }
@@ -64,7 +64,7 @@ TEST(MacroCodec, FormsTypedByTheUser) {
     once.year = "2004";
     once.month = "3";
     once.command = "x";
-    EXPECT_EQ(encoded(once), "131414400,0,x");   // 1521 days
+    EXPECT_EQ(encoded(once), "131414400,0,x");  // 1521 days
     once.year = "2070";
     once.month = "1";
     EXPECT_EQ(encoded(once), "2209075200,0,x");
@@ -76,7 +76,7 @@ TEST(MacroCodec, FormsTypedByTheUser) {
     MacroForm plain;
     plain.kind = kMacroWithoutDate;
     plain.command = "st";
-    plain.year = "1999";   // not used by this kind
+    plain.year = "1999";  // not used by this kind
     EXPECT_EQ(encoded(plain), "0,0,st");
 
     MacroForm event;
@@ -87,7 +87,12 @@ TEST(MacroCodec, FormsTypedByTheUser) {
 }
 
 TEST(MacroCodec, FieldsOutsideTheirListsAreRefused) {
-    struct Case { int kind; std::string MacroForm::*field; const char* text; int id; };
+    struct Case {
+        int kind;
+        std::string MacroForm::*field;
+        const char* text;
+        int id;
+    };
     const Case cases[] = {
         {kMacroOnce, &MacroForm::year, "1999", kFieldYear},
         {kMacroOnce, &MacroForm::year, "2100", kFieldYear},
@@ -120,7 +125,7 @@ TEST(MacroCodec, CommandLongerThanTheRoomIsRefused) {
     const std::string prefix = "0,5,";
     form.command = std::string(kMacroValueMax - prefix.size(), 'c');
     EXPECT_EQ(encoded(form), prefix + form.command);
-    form.command += 'c';   // one more: the value would be cut, so it is refused whole
+    form.command += 'c';  // one more: the value would be cut, so it is refused whole
     const MacroEncoding e = encodeMacroForm(form);
     EXPECT_TRUE(e.commandTooLong);
     EXPECT_EQ(e.room, kMacroValueMax - prefix.size());
@@ -129,11 +134,10 @@ TEST(MacroCodec, CommandLongerThanTheRoomIsRefused) {
 
 TEST(MacroCodec, UndecodableValuesAreRecognised) {
     for (const char* value : {"onTimer,x", "-5,0,x", "x", "onAlarm", "5", "5,", "5,60", "5;0,x", "1,2;x",
-                              "99999999999999999999999,0,x", "0,99999999999999999999ms,x",
-                              "9223372036854775807h,0,x",
-                              "3155760000,0,x",                  // 2100-01-01: past the form's years
-                              "999999999999999,0,x",             // would run the year loop for ages
-                              "0,2764800,x"})                    // 32 days
+                              "99999999999999999999999,0,x", "0,99999999999999999999ms,x", "9223372036854775807h,0,x",
+                              "3155760000,0,x",       // 2100-01-01: past the form's years
+                              "999999999999999,0,x",  // would run the year loop for ages
+                              "0,2764800,x"})         // 32 days
         EXPECT_FALSE(decodeMacroValue(value)) << value;
 }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int kHeaderHeight = 30;   // the inner tab bar above the form
-constexpr int kKindField = 710;     // the checked kind, as a TickForm field
+constexpr int kHeaderHeight = 30;  // the inner tab bar above the form
+constexpr int kKindField = 710;    // the checked kind, as a TickForm field
 constexpr int kEventField = 716;
 constexpr int kCommandField = 750;
-constexpr int kCommandLabel = 1751; // the label 751 shares its id with the button
+constexpr int kCommandLabel = 1751;  // the label 751 shares its id with the button
 
 const char* const kKindKeys[6] = {"MMtypeNil", "MMtypeNev", "MMtypeOnce", "MMtypeReg", "MMtypeFrom", "MMtypeOn"};
 const int kDateFields[6] = {kFieldYear, kFieldMonth, kFieldDay, kFieldHour, kFieldMinute, kFieldSecond};
@@ -36,7 +36,8 @@ const Catalogue& textsOf(const ConfigSession& session) {
 std::string refusal(const Catalogue& texts, const std::string& id, const MacroEncoding& encoding,
                     std::size_t commandLength, const std::string& fieldName) {
     if (encoding.commandTooLong)
-        return msgFormat(texts, "MMtoolong", id.c_str(), static_cast<int>(commandLength), static_cast<int>(encoding.room));
+        return msgFormat(texts, "MMtoolong", id.c_str(), static_cast<int>(commandLength),
+                         static_cast<int>(encoding.room));
     return msgFormat(texts, "MMbadfield", id.c_str(), fieldName.c_str());
 }
 
@@ -62,7 +63,7 @@ MacroPage::MacroPage(ConfigSession& session, QWidget* parent) : QWidget(parent),
     place(noMacros_, 700, 10, 4, 400);
     for (int k = 0; k < 6; ++k) {
         kinds_[k] = new QRadioButton(QString::fromStdString(text(kKindKeys[k])));
-        kinds_[k]->setAutoExclusive(false);   // each its own group; a click checks one, see setKind
+        kinds_[k]->setAutoExclusive(false);  // each its own group; a click checks one, see setKind
         place(kinds_[k], 710 + k, 10, k < 5 ? 26 + 18 * k : 116, k < 5 ? 200 : 150, 18);
         connect(kinds_[k], &QRadioButton::clicked, this, [this, k] { setKind(k); });
     }
@@ -73,7 +74,8 @@ MacroPage::MacroPage(ConfigSession& session, QWidget* parent) : QWidget(parent),
     // Labels 721..733 name the fields: "Year,Mon,Day,Hour,Min,Sec,Ms".
     const QStringList names = QString::fromStdString(text("MMdate")).split(QLatin1Char(','));
     const int labelX[7] = {10, 80, 130, 200, 250, 300, 350};
-    for (int i = 0; i < 7; ++i) place(new QLabel(i < names.size() ? names[i] : QString()), 721 + 2 * i, labelX[i], 142, 50, 16);
+    for (int i = 0; i < 7; ++i)
+        place(new QLabel(i < names.size() ? names[i] : QString()), 721 + 2 * i, labelX[i], 142, 50, 16);
 
     auto combo = [&](int id, int x, int y, int width, int first, int last, int step = 1) {
         auto* box = new QComboBox;
@@ -93,7 +95,7 @@ MacroPage::MacroPage(ConfigSession& session, QWidget* parent) : QWidget(parent),
     place(now, 734, 410, 158, 80);
     connect(now, &QPushButton::clicked, this, [this] {
         const QDateTime t = QDateTime::currentDateTime();
-        const int values[6] = {t.date().year(), t.date().month(), t.date().day(),
+        const int values[6] = {t.date().year(), t.date().month(),  t.date().day(),
                                t.time().hour(), t.time().minute(), t.time().second()};
         for (int i = 0; i < 6; ++i) fields_[kDateFields[i]]->setCurrentText(QString::number(values[i]));
     });
@@ -133,7 +135,7 @@ MacroPage::MacroPage(ConfigSession& session, QWidget* parent) : QWidget(parent),
     note_->setObjectName(QStringLiteral("macroNote"));
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
-        commit();   // the macro that is left keeps its edits
+        commit();  // the macro that is left keeps its edits
         refresh(true);
         if (onInnerTabChanged) onInnerTabChanged();
     });
@@ -275,15 +277,24 @@ void MacroPage::applyVisibility() {
     for (auto& [id, w] : controls_) {
         bool shown = false;
         if (id == 700) shown = true;
-        else if (!has) shown = false;
-        else if ((id >= 710 && id <= 715) || id == 751 || id == kCommandLabel) shown = true;
-        else if (id == kEventField) shown = kind == kMacroOnEvent;
-        else if (id == kCommandField) shown = kind != kMacroNone || undecodable_;
-        else if (id == 720 || id == 721 || id == 722 || id == 723 || id == 724 || id == 734 || id == 735) shown = date;
-        else if (id >= 725 && id <= 731) shown = (id % 2 == 1) ? (date || period) : date;
-        else if (id == 733) shown = period;
-        else if (id >= 740 && id <= 746) shown = period;
-        else if (id == 752) shown = !note_->text().isEmpty();
+        else if (!has)
+            shown = false;
+        else if ((id >= 710 && id <= 715) || id == 751 || id == kCommandLabel)
+            shown = true;
+        else if (id == kEventField)
+            shown = kind == kMacroOnEvent;
+        else if (id == kCommandField)
+            shown = kind != kMacroNone || undecodable_;
+        else if (id == 720 || id == 721 || id == 722 || id == 723 || id == 724 || id == 734 || id == 735)
+            shown = date;
+        else if (id >= 725 && id <= 731)
+            shown = (id % 2 == 1) ? (date || period) : date;
+        else if (id == 733)
+            shown = period;
+        else if (id >= 740 && id <= 746)
+            shown = period;
+        else if (id == 752)
+            shown = !note_->text().isEmpty();
         w->setVisible(shown);
     }
 }

@@ -70,9 +70,12 @@ protected:
 };
 
 TEST_F(MacroPageTest, TabsByModelAndFirmware) {
-    struct Case { const char* identity; int macros; };
-    const Case cases[] = {{"VornLog E v1404", 0}, {"VornLog F v602", 0}, {"VornLog F v603", 10},
-                          {"VornLog S v1404", 20}, {"VornLog v1404", 0}, {"VornLog F v1404", 10}};
+    struct Case {
+        const char* identity;
+        int macros;
+    };
+    const Case cases[] = {{"VornLog E v1404", 0},  {"VornLog F v602", 0}, {"VornLog F v603", 10},
+                          {"VornLog S v1404", 20}, {"VornLog v1404", 0},  {"VornLog F v1404", 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identity);
         feed({c.identity});
@@ -86,7 +89,7 @@ TEST_F(MacroPageTest, TabsByModelAndFirmware) {
         EXPECT_TRUE(shown(700));
         EXPECT_EQ(control<QLabel>(700)->text().isEmpty(), c.macros > 0);
         for (int id : {710, 715, 750, 751})
-            EXPECT_EQ(shown(id), c.macros > 0 && id != 750) << id;   // kind 0: no command
+            EXPECT_EQ(shown(id), c.macros > 0 && id != 750) << id;  // kind 0: no command
     }
     // Model E: only the text, and the tick changes nothing in the table.
     feed({"VornLog E v1404"});
@@ -98,7 +101,10 @@ TEST_F(MacroPageTest, TabsByModelAndFirmware) {
 
 TEST_F(MacroPageTest, VisibilityFollowsTheKind) {
     feed({"VornLog S v1404", "m0=0,60,ld"});
-    struct Case { int kind; bool event, date, period, cmd; };
+    struct Case {
+        int kind;
+        bool event, date, period, cmd;
+    };
     const Case cases[] = {{0, false, false, false, false}, {1, false, false, false, true},
                           {2, false, true, false, true},   {3, false, false, true, true},
                           {4, false, true, true, true},    {5, true, false, false, true}};
@@ -122,10 +128,10 @@ TEST_F(MacroPageTest, ShowingTheTabChangesNoValue) {
         page->selectMacro(n);
         ticks(20);
     }
-    EXPECT_EQ(value("m0"), "0,1h,x");   // shown as 1 hour, kept as the board wrote it
+    EXPECT_EQ(value("m0"), "0,1h,x");  // shown as 1 hour, kept as the board wrote it
     EXPECT_EQ(value("m1"), "onAlarmend,x");
     EXPECT_EQ(value("m2"), "0,1500ms,x");
-    EXPECT_EQ(control<QComboBox>(716)->currentIndex(), 0);   // m2 shown now
+    EXPECT_EQ(control<QComboBox>(716)->currentIndex(), 0);  // m2 shown now
     page->selectMacro(1);
     EXPECT_EQ(control<QComboBox>(716)->currentText().toStdString(), "onAlarmend");
 }
@@ -134,7 +140,7 @@ TEST_F(MacroPageTest, UndecodableValuesStayUntouched) {
     feed({"VornLog S v1404", "m0=onTimer,x", "m1=-5,0,x", "m2=99999999999999999999999,0,x"});
     for (int n = 0; n < 3; ++n) {
         page->selectMacro(n);
-        ticks(600);   // a minute of ticks with the tab shown
+        ticks(600);  // a minute of ticks with the tab shown
         EXPECT_TRUE(command()->isReadOnly());
         EXPECT_TRUE(shown(750));
         EXPECT_TRUE(note()->isVisibleTo(page));
@@ -155,7 +161,7 @@ TEST_F(MacroPageTest, BoardValueArrivingIsShownNotOverwritten) {
     feed({"VornLog S v1404", "m2=0,60,ld"});
     page->selectMacro(2);
     ticks(5);
-    feed({"m2=0,120,ld"}, false);   // arrived; the rebuild it posted has not run yet
+    feed({"m2=0,120,ld"}, false);  // arrived; the rebuild it posted has not run yet
     ticks(5);
     EXPECT_EQ(value("m2"), "0,120,ld");
     commands.runAll(host);
@@ -199,7 +205,7 @@ TEST_F(MacroPageTest, EditsAreWrittenByTheTick) {
 TEST_F(MacroPageTest, FieldOutsideItsListIsRefused) {
     feed({"VornLog S v1404", "m1=86400,0,x"});
     page->selectMacro(1);
-    field(720)->setCurrentText("1999");   // once counted as 2000
+    field(720)->setCurrentText("1999");  // once counted as 2000
     ticks(3);
     EXPECT_EQ(value("m1"), "86400,0,x");
     EXPECT_TRUE(note()->isVisibleTo(page));
@@ -214,11 +220,11 @@ TEST_F(MacroPageTest, FieldOutsideItsListIsRefused) {
 TEST_F(MacroPageTest, ApplySendsTheMacroLine) {
     feed({"VornLog S v1404"});
     page->selectMacro(3);
-    page->apply();   // an empty macro clears the board's
+    page->apply();  // an empty macro clears the board's
     EXPECT_TRUE(out.contains("m3=-"));
     EXPECT_EQ(value("m3"), "-");
     ticks(3);
-    EXPECT_TRUE(control<QRadioButton>(710)->isChecked());   // "-" shows as no macro
+    EXPECT_TRUE(control<QRadioButton>(710)->isChecked());  // "-" shows as no macro
     EXPECT_FALSE(note()->isVisibleTo(page));
 
     clickKind(3);
@@ -232,7 +238,7 @@ TEST_F(MacroPageTest, ApplySendsTheMacroLine) {
 TEST_F(MacroPageTest, TooLongCommandIsRefusedWithNothingSent) {
     feed({"VornLog S v1404", "m3=0,5,st"});
     page->selectMacro(3);
-    const std::string longCommand(96, 'c');   // "0,5," leaves room for 95
+    const std::string longCommand(96, 'c');  // "0,5," leaves room for 95
     command()->setText(QString::fromStdString(longCommand));
     ticks(3);
     EXPECT_EQ(value("m3"), "0,5,st");

@@ -30,13 +30,9 @@ void resetLocked(ParameterTable& table) {
 
 }  // namespace
 
-std::string cutText(std::string_view text, std::size_t max) {
-    return std::string(text.substr(0, max));
-}
+std::string cutText(std::string_view text, std::size_t max) { return std::string(text.substr(0, max)); }
 
-bool isMacroId(std::string_view id) {
-    return id.size() >= 2 && id[0] == 'm' && id[1] >= '0' && id[1] <= '9';
-}
+bool isMacroId(std::string_view id) { return id.size() >= 2 && id[0] == 'm' && id[1] >= '0' && id[1] <= '9'; }
 
 int channelNumberOfId(std::string_view id) {
     if (id.size() < 2 || id.size() > kIdMax || id[0] != 'a') return -1;
@@ -123,8 +119,7 @@ std::optional<int> setParameterValue(ParameterTable& table, std::string_view id,
     return index;
 }
 
-std::optional<int> setParameterDescription(ParameterTable& table, std::string_view id,
-                                           std::string_view description) {
+std::optional<int> setParameterDescription(ParameterTable& table, std::string_view id, std::string_view description) {
     if (id.empty()) return std::nullopt;
     std::lock_guard lock(table.mutex);
     const int index = findOrFreeLocked(table.records, id);
@@ -173,17 +168,20 @@ bool anyPresent(const ParameterTable& table) {
 bool isAvailableOnBoard(const ParameterRecord& record, const BoardIdentity& identity) {
     std::uint32_t column = record.availableS;
     switch (availabilityColumn(identity.modelLetter)) {
-        case AvailabilityColumn::E: column = record.availableE; break;
-        case AvailabilityColumn::F: column = record.availableF; break;
-        case AvailabilityColumn::S: column = record.availableS; break;
+    case AvailabilityColumn::E:
+        column = record.availableE;
+        break;
+    case AvailabilityColumn::F:
+        column = record.availableF;
+        break;
+    case AvailabilityColumn::S:
+        column = record.availableS;
+        break;
     }
-    if (column == 0 && record.availableE == 0 && record.availableF == 0 && record.availableS == 0 &&
-        record.present)
+    if (column == 0 && record.availableE == 0 && record.availableF == 0 && record.availableS == 0 && record.present)
         column = 1;
     if (column == 1) return true;
     return column > 1 && column <= static_cast<std::uint32_t>(identity.firmwareVersion);
 }
 
-const TemplateRecord& templateRecord(char language, int index) {
-    return currentTemplate(language)[index];
-}
+const TemplateRecord& templateRecord(char language, int index) { return currentTemplate(language)[index]; }

@@ -20,21 +20,21 @@
 #include "config/model_rules.h"
 #include "config/parameter_template.h"
 
-inline constexpr std::size_t kTextFieldMax = 99;   // value, type and description
+inline constexpr std::size_t kTextFieldMax = 99;  // value, type and description
 inline constexpr std::size_t kIdMax = 6;
 inline constexpr int kChannelCount = 256;
 
 struct ParameterRecord {
-    std::uint32_t rowControlId = 0;   // first control id of the record's grid row; 0 = no row
-    std::string value;                // at most 99 characters
-    std::string type;                 // channels: input type; else empty
-    std::uint32_t present = 0;        // 1 once received, loaded, typed or set
+    std::uint32_t rowControlId = 0;  // first control id of the record's grid row; 0 = no row
+    std::string value;               // at most 99 characters
+    std::string type;                // channels: input type; else empty
+    std::uint32_t present = 0;       // 1 once received, loaded, typed or set
     std::uint32_t availableE = 0;
     std::uint32_t availableF = 0;
     std::uint32_t availableS = 0;
-    std::uint32_t statistics = 0;     // bit 0: statistics counter (never saved, compared, sent)
-    std::string id;                   // at most 6 characters; empty = free record
-    std::string description;          // at most 99 characters
+    std::uint32_t statistics = 0;  // bit 0: statistics counter (never saved, compared, sent)
+    std::string id;                // at most 6 characters; empty = free record
+    std::string description;       // at most 99 characters
 };
 
 using ChannelPresence = std::bitset<kChannelCount>;
@@ -55,12 +55,12 @@ struct ParameterTable {
 
     // --- guarded by mutex ---
     mutable std::mutex mutex;
-    char language = 'e';   // template language letter ('f' French, else English)
+    char language = 'e';  // template language letter ('f' French, else English)
     ParameterRecords records;
     BoardIdentity identity;
     ChannelPresence channels;
-    std::uint64_t identityGeneration = 0;   // counts accepted identities
-    std::uint64_t changeCount = 0;          // counts writes of any kind
+    std::uint64_t identityGeneration = 0;  // counts accepted identities
+    std::uint64_t changeCount = 0;         // counts writes of any kind
 };
 
 // Cuts a text to a field's length.
@@ -94,8 +94,7 @@ std::optional<std::string> parameterValue(const ParameterTable& table, std::stri
 // Returns the record's index, or nothing when no record is free.
 std::optional<int> setParameterValue(ParameterTable& table, std::string_view id, std::string_view value);
 // The same for the description (present unchanged).
-std::optional<int> setParameterDescription(ParameterTable& table, std::string_view id,
-                                           std::string_view description);
+std::optional<int> setParameterDescription(ParameterTable& table, std::string_view id, std::string_view description);
 
 // Copies the records and the channel set of source (a scratch table filled from a file) over
 // table in one step; table keeps its grid row ids and its identity.

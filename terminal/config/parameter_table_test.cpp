@@ -24,7 +24,12 @@ TEST(ParameterTemplate, BothTemplatesHoldTheSameIdsAndFlagsInOrder) {
 }
 
 TEST(ParameterTemplate, RecordsSitAtTheirNumbers) {
-    struct Case { int index; std::string_view id; unsigned e, f, s, stats; std::string_view en, fr; };
+    struct Case {
+        int index;
+        std::string_view id;
+        unsigned e, f, s, stats;
+        std::string_view en, fr;
+    };
     const Case cases[] = {
         {0, "  ", 1, 1, 1, 0, "Version", "Version"},
         {3, "sf", 1, 1, 0, 0, "Flow control", "Contr\xf4le de flux"},
@@ -44,7 +49,9 @@ TEST(ParameterTemplate, RecordsSitAtTheirNumbers) {
         {566, "rq99", 0, 0, 1, 0, "Remote Acquisiton module", "Remote Acquisiton module"},
         {567, "bm0", 0, 0, 1, 1, "Rs232 max buffer fill", "Rs232 remplissage max du tampon"},
         {575, "rv2", 0, 0, 1, 1, "Rs485 Receiver overflow counter",
-         "Rs485 Compteur de d\xe9" "bordement du r\xe9" "cepteur rs232"},
+         "Rs485 Compteur de d\xe9"
+         "bordement du r\xe9"
+         "cepteur rs232"},
         {582, "uc", 1, 1, 1, 1, "Upload file counter", "Compteur pour Upload"},
     };
     for (const auto& c : cases) {
@@ -87,7 +94,7 @@ TEST(ParameterTable, UnknownIdsTakeFreeRecordsUntilTheNextReset) {
     const auto snapshot = tableSnapshot(table);
     EXPECT_EQ(snapshot.records[16].value, "");
     EXPECT_EQ(snapshot.records[16].present, 0u);
-    EXPECT_EQ(snapshot.records[16].rowControlId, 5u);   // the grid's row id survives a reset
+    EXPECT_EQ(snapshot.records[16].rowControlId, 5u);  // the grid's row id survives a reset
     EXPECT_FALSE(anyPresent(table));
 }
 
@@ -119,14 +126,17 @@ TEST(ParameterTable, AFullTableStoresNothingMore) {
 }
 
 TEST(ParameterTable, AvailabilityFollowsModelColumnAndFirmwareVersion) {
-    struct Case { std::string_view identity; std::string_view id; bool available; };
+    struct Case {
+        std::string_view identity;
+        std::string_view id;
+        bool available;
+    };
     const Case cases[] = {
-        {"VornLog S v1202", "gry", true},  {"VornLog S v1201", "gry", false},
-        {"VornLog S v1404", "rn", false},  {"VornLog E v1404", "rn", true},
-        {"VornLog F v1404", "bb", true},   {"VornLog E v1404", "bb", false},
-        {"VornLog v612", "rs0", true},     {"VornLog v612", "rn", false},    // model 2 uses S
-        {"VornLog X v1404", "gf", true},   {"VornLog E v1404", "a8", false},
-        {"VornLog F v1404", "a15", true},  {"VornLog F v1404", "a16", false},
+        {"VornLog S v1202", "gry", true},  {"VornLog S v1201", "gry", false}, {"VornLog S v1404", "rn", false},
+        {"VornLog E v1404", "rn", true},   {"VornLog F v1404", "bb", true},   {"VornLog E v1404", "bb", false},
+        {"VornLog v612", "rs0", true},     {"VornLog v612", "rn", false},  // model 2 uses S
+        {"VornLog X v1404", "gf", true},   {"VornLog E v1404", "a8", false},  {"VornLog F v1404", "a15", true},
+        {"VornLog F v1404", "a16", false},
     };
     for (const auto& c : cases) {
         ParameterTable table;

@@ -601,18 +601,32 @@ constexpr std::array<TemplateRecord, kParameterCount> kFrench = {{
     {"rs0", 0, 0, 1, 0, "Rs0 Rs232 mode,baud,fname,bufsz,flow"},
     {"rs1", 0, 0, 1, 0, "Rs1 Rs232 mode,baud,fname,bufsz,flow"},
     {"rs2", 0, 0, 1, 0, "Rs2 Rs485 mode,baud,fname,bufsz,flow"},
-    {"fs", 1, 1, 1, 0, "D\xe9" "but de trame"},
+    {"fs", 1, 1, 1, 0,
+     "D\xe9"
+     "but de trame"},
     {"fe", 1, 1, 1, 0, "Fin de trame"},
     {"bb", 0, 1, 0, 0, "Baudrate 2. rs232"},
     {"mm", 0, 0, 1, 0, "Modem mode"},
     {"gp", 0, 1, 1, 0, "Gps"},
     {"tz", 0, 0, 1, 0, "Zone horaire"},
-    {"rt", 0, 0, 1, 0, "Horloge temps r\xe9" "el"},
-    {"an", 1, 1, 1, 0, "Nom du fichier donn\xe9" "es analogiques"},
+    {"rt", 0, 0, 1, 0,
+     "Horloge temps r\xe9"
+     "el"},
+    {"an", 1, 1, 1, 0,
+     "Nom du fichier donn\xe9"
+     "es analogiques"},
     {"ad", 1, 1, 1, 0, "Cadence d'enregistrement"},
-    {"as", 1, 1, 1, 0, "D\xe9" "but de trame donn\xe9" "es analogiques"},
-    {"am", 1, 1, 1, 0, "D\xe9" "but de trame donn\xe9" "es analogiques milliseconds"},
-    {"ae", 1, 1, 1, 0, "Fin de trame donn\xe9" "es analogiques"},
+    {"as", 1, 1, 1, 0,
+     "D\xe9"
+     "but de trame donn\xe9"
+     "es analogiques"},
+    {"am", 1, 1, 1, 0,
+     "D\xe9"
+     "but de trame donn\xe9"
+     "es analogiques milliseconds"},
+    {"ae", 1, 1, 1, 0,
+     "Fin de trame donn\xe9"
+     "es analogiques"},
     {"a0", 1, 1, 1, 0, "a0"},
     {"a1", 1, 1, 1, 0, "a1"},
     {"a2", 1, 1, 1, 0, "a2"},
@@ -844,7 +858,9 @@ constexpr std::array<TemplateRecord, kParameterCount> kFrench = {{
     {"dc", 1, 1, 0, 0, "DCD pin"},
     {"fo", 1, 1, 0, 0, "Formater disque"},
     {"po", 1, 1, 1, 0, "Surveillance alimentation"},
-    {"tr", 0, 1, 1, 0, "D\xe9" "clencheur"},
+    {"tr", 0, 1, 1, 0,
+     "D\xe9"
+     "clencheur"},
     {"et", 0, 1, 1, 0, "Exception delays"},
     {"gf", 0, 0, 1, 0, "Gprs ftp data"},
     {"grt", 0, 0, 1, 0, "Graphique LCD p\xe9riodes etc"},
@@ -1163,14 +1179,31 @@ constexpr std::array<TemplateRecord, kParameterCount> kFrench = {{
     {"bm0", 0, 0, 1, 1, "Rs232 remplissage max du tampon"},
     {"bm1", 0, 0, 1, 1, "Rs232 remplissage max du tampon"},
     {"bm2", 0, 0, 1, 1, "Rs485 remplissage max du tampon"},
-    {"bv0", 0, 0, 1, 1, "Rs232 compteur de d\xe9" "bordement du tampon"},
-    {"bv1", 0, 0, 1, 1, "Rs232 compteur de d\xe9" "bordement du tampon"},
-    {"bv2", 0, 0, 1, 1, "Rs485 compteur de d\xe9" "bordement du tampon"},
-    {"rv0", 0, 0, 1, 1, "Rs232 Compteur de d\xe9" "bordement du r\xe9" "cepteur rs232"},
-    {"rv1", 0, 0, 1, 1, "Rs232 Compteur de d\xe9" "bordement du r\xe9" "cepteur rs232"},
-    {"rv2", 0, 0, 1, 1, "Rs485 Compteur de d\xe9" "bordement du r\xe9" "cepteur rs232"},
+    {"bv0", 0, 0, 1, 1,
+     "Rs232 compteur de d\xe9"
+     "bordement du tampon"},
+    {"bv1", 0, 0, 1, 1,
+     "Rs232 compteur de d\xe9"
+     "bordement du tampon"},
+    {"bv2", 0, 0, 1, 1,
+     "Rs485 compteur de d\xe9"
+     "bordement du tampon"},
+    {"rv0", 0, 0, 1, 1,
+     "Rs232 Compteur de d\xe9"
+     "bordement du r\xe9"
+     "cepteur rs232"},
+    {"rv1", 0, 0, 1, 1,
+     "Rs232 Compteur de d\xe9"
+     "bordement du r\xe9"
+     "cepteur rs232"},
+    {"rv2", 0, 0, 1, 1,
+     "Rs485 Compteur de d\xe9"
+     "bordement du r\xe9"
+     "cepteur rs232"},
     {"af", 1, 1, 1, 1, "ADC remplissage max du tampon"},
-    {"av", 1, 1, 1, 1, "ADC compteur de d\xe9" "bordement du tampon"},
+    {"av", 1, 1, 1, 1,
+     "ADC compteur de d\xe9"
+     "bordement du tampon"},
     {"ex", 1, 1, 1, 1, "Exceptions"},
     {"dr", 1, 1, 1, 1, "Compteur Disk erreurs retry"},
     {"de", 1, 1, 1, 1, "Compteur Disk erreurs"},

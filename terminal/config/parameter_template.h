@@ -11,15 +11,15 @@
 #include <string_view>
 
 inline constexpr int kParameterCount = 998;
-inline constexpr int kTemplateUsed = 583;   // records 583..997 are free after a reset
+inline constexpr int kTemplateUsed = 583;  // records 583..997 are free after a reset
 
 struct TemplateRecord {
-    std::string_view id;                // at most 6 characters; empty = free record
-    std::uint32_t availableE = 0;       // 0 not on the model, 1 on it, N > 1 from firmware version N
+    std::string_view id;           // at most 6 characters; empty = free record
+    std::uint32_t availableE = 0;  // 0 not on the model, 1 on it, N > 1 from firmware version N
     std::uint32_t availableF = 0;
-    std::uint32_t availableS = 0;       // model S and every other letter
-    std::uint32_t statistics = 0;       // bit 0: read-only statistics counter
-    std::string_view description;       // Windows-1252 text
+    std::uint32_t availableS = 0;  // model S and every other letter
+    std::uint32_t statistics = 0;  // bit 0: read-only statistics counter
+    std::string_view description;  // Windows-1252 text
 };
 
 const std::array<TemplateRecord, kParameterCount>& englishTemplate();

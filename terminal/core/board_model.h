@@ -19,7 +19,8 @@ public:
 // A board model that only keeps what it is told (tests, and programs without a configuration).
 class FixedBoardModel : public BoardModel {
 public:
-    explicit FixedBoardModel(char letter = 'S', std::string target = {}) : letter_(letter), target_(std::move(target)) {}
+    explicit FixedBoardModel(char letter = 'S', std::string target = {})
+        : letter_(letter), target_(std::move(target)) {}
     char modelLetter() const override { return letter_; }
     std::string targetText() const override { return target_; }
     void offerTarget(const std::string&) override {}

@@ -50,7 +50,8 @@ const char* const kEntries[] = {
     "McAskNoListE_No listing has been read from this board: all %d parameters will be written.",
     "McAskDownE_Send the configuration to the board?",
     "McAskAgainE_Don't ask again until VornTerm is closed",
-    "McAskZE_Erase this board's configuration to the factory standard? Every parameter and macro gets its factory value back.",
+    "McAskZE_Erase this board's configuration to the factory standard? Every parameter and macro gets its factory "
+    "value back.",
     "McGetTipE_Load from board: read the board's configuration into the PC (board → PC)",
     "McDownTipE_Download to board: write the PC's configuration into the board (PC → board)",
     "McLoadNoneE_No configuration line in %s, nothing loaded",
@@ -226,7 +227,8 @@ const char* const kEntries[] = {
     "McDownCancelF_Envoi à VornLog annulé, rien n'a été envoyé",
     "McZCancelF_Remise à la configuration d'usine annulée, rien n'a été envoyé",
     "McAskBoardF_Carte : %s",
-    "McAskNoBoardF_La carte n'a pas envoyé sa ligne d'identité depuis l'ouverture du port (Charger à partir de VornLog la lit).",
+    "McAskNoBoardF_La carte n'a pas envoyé sa ligne d'identité depuis l'ouverture du port (Charger à partir de VornLog "
+    "la lit).",
     "McAskFileF_Configuration chargée du fichier %s (faite pour %s)",
     "McAskFileNoBoardF_Configuration chargée du fichier %s, qui ne nomme aucune carte",
     "McAskListingF_Configuration lue de la carte %s",
@@ -236,7 +238,8 @@ const char* const kEntries[] = {
     "McAskNoListF_Aucune liste n'a été lue de cette carte : les %d paramètres seront tous écrits.",
     "McAskDownF_Envoyer la configuration à la carte ?",
     "McAskAgainF_Ne plus demander jusqu'à la fermeture de VornTerm",
-    "McAskZF_Remettre la configuration de cette carte à l'état d'usine ? Chaque paramètre et chaque macro reprend sa valeur d'usine.",
+    "McAskZF_Remettre la configuration de cette carte à l'état d'usine ? Chaque paramètre et chaque macro reprend sa "
+    "valeur d'usine.",
     "McGetTipF_Charger à partir de VornLog : lire la configuration de la carte dans le PC (carte → PC)",
     "McDownTipF_Envoyer à VornLog : écrire la configuration du PC dans la carte (PC → carte)",
     "McLoadNoneF_Aucune ligne de configuration dans %s, rien n'a été chargé",
@@ -285,7 +288,8 @@ const char* const kEntries[] = {
     "MphdiscF_Déconnexion",
     "MerOpF_Erreur ouverture",
     "MerNoOpF_Erreur le port n'est pas ouvert",
-    "MerPermF_Pas le droit d'ouvrir %s: ajouter l'utilisateur au groupe %s (sudo usermod -aG %s USER) et se reconnecter",
+    "MerPermF_Pas le droit d'ouvrir %s: ajouter l'utilisateur au groupe %s (sudo usermod -aG %s USER) et se "
+    "reconnecter",
     "MerWriteF_Erreur écriture",
     "MwrittenF_écrit",
     "MerrCrcF_Erreur CRC",
@@ -379,7 +383,8 @@ const char* const kEntries[] = {
     "MinpNoOptionF_aucune option de câblage correspondante",
     "MinpUnchangedF_Appliquer : %s est inchangé ; rien n'a été envoyé",
     "MfileReplaceF_%s existe déjà. Le remplacer ?",
-    "MMunreadF_Cette valeur ne peut pas être affichée dans le formulaire ; elle reste telle quelle (modifiez-la dans l'onglet Configuration)",
+    "MMunreadF_Cette valeur ne peut pas être affichée dans le formulaire ; elle reste telle quelle (modifiez-la dans "
+    "l'onglet Configuration)",
     "MMtoolongF_%s non envoyé : la commande a %d caractères, place pour %d",
     "MMbadfieldF_%s non envoyé : le champ \"%s\" ne contient aucune valeur de sa liste",
     "MftPassF_Test de fabrication PASS : %s",
@@ -412,7 +417,8 @@ const char* const kEntries[] = {
     "McDownCancelD_Senden zu VornLog abgebrochen, nichts gesendet",
     "McZCancelD_Zurücksetzen auf Werkseinstellung abgebrochen, nichts gesendet",
     "McAskBoardD_Karte: %s",
-    "McAskNoBoardD_Die Karte hat seit dem Öffnen des Ports keine Identitätszeile gesendet (Laden von VornLog liest sie).",
+    "McAskNoBoardD_Die Karte hat seit dem Öffnen des Ports keine Identitätszeile gesendet (Laden von VornLog liest "
+    "sie).",
     "McAskFileD_Konfiguration aus der Datei %s geladen (erstellt für %s)",
     "McAskFileNoBoardD_Konfiguration aus der Datei %s geladen, die keine Karte nennt",
     "McAskListingD_Konfiguration von der Karte %s gelesen",
@@ -422,7 +428,8 @@ const char* const kEntries[] = {
     "McAskNoListD_Von dieser Karte wurde noch keine Liste gelesen: alle %d Parameter werden geschrieben.",
     "McAskDownD_Die Konfiguration zur Karte senden?",
     "McAskAgainD_Nicht mehr fragen, bis VornTerm geschlossen wird",
-    "McAskZD_Die Konfiguration dieser Karte auf Werkseinstellung zurücksetzen? Jeder Parameter und jedes Makro erhält seinen Werkswert.",
+    "McAskZD_Die Konfiguration dieser Karte auf Werkseinstellung zurücksetzen? Jeder Parameter und jedes Makro erhält "
+    "seinen Werkswert.",
     "McGetTipD_Laden von VornLog: die Konfiguration der Karte in den PC lesen (Karte → PC)",
     "McDownTipD_Zu VornLog senden: die Konfiguration des PCs in die Karte schreiben (PC → Karte)",
     "McLoadNoneD_Keine Konfigurationszeile in %s, nichts geladen",
@@ -471,7 +478,8 @@ const char* const kEntries[] = {
     "MphdiscD_Trennen",
     "MerOpD_Fehler beim Öffnen",
     "MerNoOpD_Fehler Port ist nicht offen",
-    "MerPermD_Keine Berechtigung, %s zu öffnen: den Benutzer in die Gruppe %s aufnehmen (sudo usermod -aG %s USER) und neu anmelden",
+    "MerPermD_Keine Berechtigung, %s zu öffnen: den Benutzer in die Gruppe %s aufnehmen (sudo usermod -aG %s USER) und "
+    "neu anmelden",
     "MerWriteD_Fehler beim Schreiben",
     "MwrittenD_geschrieben",
     "MerrCrcD_Fehler CRC",
@@ -575,9 +583,12 @@ const char* const kEntries[] = {
     "MupBadNameF_Erreur : nom de fichier %s refusé : pas un simple nom de fichier",
     "MupBadNameD_Fehler: Dateiname %s abgelehnt: kein einfacher Dateiname",
     // Texts of the Tools menu's file download and of the build tab; all three languages together.
-    "MfdBadNameE_Error: card file name refused (1 to 64 characters; no ';', '/', '\\', '..', control characters, leading '+' or '!'):",
-    "MfdBadNameF_Erreur : nom du fichier carte refusé (1 à 64 caractères ; ni ';', '/', '\\', '..', caractères de contrôle, ni '+' ou '!' en tête) :",
-    "MfdBadNameD_Fehler: Name der Kartendatei abgelehnt (1 bis 64 Zeichen; kein ';', '/', '\\', '..', keine Steuerzeichen, kein '+' oder '!' am Anfang):",
+    "MfdBadNameE_Error: card file name refused (1 to 64 characters; no ';', '/', '\\', '..', control characters, "
+    "leading '+' or '!'):",
+    "MfdBadNameF_Erreur : nom du fichier carte refusé (1 à 64 caractères ; ni ';', '/', '\\', '..', caractères de "
+    "contrôle, ni '+' ou '!' en tête) :",
+    "MfdBadNameD_Fehler: Name der Kartendatei abgelehnt (1 bis 64 Zeichen; kein ';', '/', '\\', '..', keine "
+    "Steuerzeichen, kein '+' oder '!' am Anfang):",
     "MfdRetriesE_Download: %d retries",
     "MfdRetriesF_Chargement : %d répétitions",
     "MfdRetriesD_Download: %d Wiederholungen",
@@ -611,9 +622,15 @@ const char* const kEntries[] = {
     "MCtimeE_%.1f s",
     "MCtimeF_%.1f s",
     "MCtimeD_%.1f s",
-    "MCnoticeE_\r\nUse this tab to compile your own firmware.\r\nProgramming your own firmware is only necessary,\r\nwhen the supplied firmware can not be configured for your special application.\r\nDo not use this option, if you have none or little experience in C programming.",
-    "MCnoticeF_\r\nCet onglet sert à compiler votre propre firmware.\r\nProgrammer votre propre firmware n'est nécessaire\r\nque si le firmware fourni ne peut pas être configuré pour votre application.\r\nN'utilisez pas cette option si vous avez peu ou pas d'expérience en programmation C.",
-    "MCnoticeD_\r\nIn diesem Register kompilieren Sie Ihre eigene Firmware.\r\nEigene Firmware ist nur nötig,\r\nwenn die mitgelieferte Firmware nicht für Ihre Anwendung konfiguriert werden kann.\r\nVerwenden Sie diese Option nicht, wenn Sie wenig oder keine Erfahrung in C-Programmierung haben.",
+    "MCnoticeE_\r\nUse this tab to compile your own firmware.\r\nProgramming your own firmware is only "
+    "necessary,\r\nwhen the supplied firmware can not be configured for your special application.\r\nDo not use this "
+    "option, if you have none or little experience in C programming.",
+    "MCnoticeF_\r\nCet onglet sert à compiler votre propre firmware.\r\nProgrammer votre propre firmware n'est "
+    "nécessaire\r\nque si le firmware fourni ne peut pas être configuré pour votre application.\r\nN'utilisez pas "
+    "cette option si vous avez peu ou pas d'expérience en programmation C.",
+    "MCnoticeD_\r\nIn diesem Register kompilieren Sie Ihre eigene Firmware.\r\nEigene Firmware ist nur nötig,\r\nwenn "
+    "die mitgelieferte Firmware nicht für Ihre Anwendung konfiguriert werden kann.\r\nVerwenden Sie diese Option "
+    "nicht, wenn Sie wenig oder keine Erfahrung in C-Programmierung haben.",
     "MCrecoverBusyE_Error: \"recover\" waits until the transfer has ended",
     "MCrecoverBusyF_Erreur : \"recover\" attend la fin du transfert",
     "MCrecoverBusyD_Fehler: \"recover\" wartet auf das Ende der Übertragung",
@@ -686,7 +703,8 @@ const char* const kEntries[] = {
     "MinpNoOptionD_keine passende Beschaltungsoption",
     "MinpUnchangedD_Übernehmen: %s ist unverändert; nichts wurde gesendet",
     "MfileReplaceD_%s existiert bereits. Ersetzen?",
-    "MMunreadD_Dieser Wert kann im Formular nicht angezeigt werden; er bleibt unverändert (im Konfigurations-Tab bearbeiten)",
+    "MMunreadD_Dieser Wert kann im Formular nicht angezeigt werden; er bleibt unverändert (im Konfigurations-Tab "
+    "bearbeiten)",
     "MMtoolongD_%s nicht gesendet: der Befehl hat %d Zeichen, Platz für %d",
     "MMbadfieldD_%s nicht gesendet: das Feld \"%s\" enthält keinen Wert seiner Liste",
     "MftPassD_Fabriktest PASS: %s",
@@ -774,7 +792,7 @@ std::vector<std::string_view> catalogueKeys() {
     for (const char* const* entry = kEntries + 2; **entry != '\0'; ++entry) {
         const std::string_view e(*entry);
         const std::size_t sep = e.find('_');
-        if (sep == std::string_view::npos || sep < 2) continue;   // the separators
+        if (sep == std::string_view::npos || sep < 2) continue;  // the separators
         const std::string_view key = e.substr(0, sep - 1);
         if (seen.insert(key).second) keys.push_back(key);
     }

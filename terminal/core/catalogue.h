@@ -13,7 +13,7 @@
 #include <vector>
 
 struct Catalogue {
-    char language = 'e';                // 'e', 'f' or 'd'; any other letter reads as English
+    char language = 'e';  // 'e', 'f' or 'd'; any other letter reads as English
     std::string productName = "VornLog";
 };
 

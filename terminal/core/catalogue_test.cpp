@@ -15,12 +15,16 @@ TEST(Catalogue, EveryKeyHasThreeLanguages) {
     const auto keys = catalogueKeys();
     EXPECT_EQ(keys.size(), 224u);
     for (auto key : keys)
-        for (char lang : {'e', 'f', 'd'})
-            EXPECT_TRUE(msgLookup(key, lang).has_value()) << key << " " << lang;
+        for (char lang : {'e', 'f', 'd'}) EXPECT_TRUE(msgLookup(key, lang).has_value()) << key << " " << lang;
 }
 
 TEST(Catalogue, TextsByLanguageAndProduct) {
-    struct Case { char lang; const char* product; const char* key; const char* expected; };
+    struct Case {
+        char lang;
+        const char* product;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
         {'e', "VornLog", "McGet", "Load from board"},
         {'f', "VornLog", "McGet", "Charger à partir de VornLog"},
@@ -28,14 +32,14 @@ TEST(Catalogue, TextsByLanguageAndProduct) {
         {'d', "Divozev", "McDown", "Zu Divozev senden"},
         {'d', "VornLog", "Mlanguage", "Programm neu starten für die Deutsche Version"},
         {'f', "VornLog", "Mlanguage", "Redemarrer le programme pour la version Française"},
-        {'x', "VornLog", "MerNoOp", "Error Port is not open"},          // unknown letter reads English
-        {'F', "VornLog", "MerOp", "Erreur ouverture"},                   // letter case does not matter
-        {'e', "Divozev", "MhpdfE", "Divozev E: DivozevEF.pdf"},          // both occurrences
-        {'e', "VornLog", "Mdownload", "Download Firmware"},              // not MdownloadF
+        {'x', "VornLog", "MerNoOp", "Error Port is not open"},   // unknown letter reads English
+        {'F', "VornLog", "MerOp", "Erreur ouverture"},           // letter case does not matter
+        {'e', "Divozev", "MhpdfE", "Divozev E: DivozevEF.pdf"},  // both occurrences
+        {'e', "VornLog", "Mdownload", "Download Firmware"},      // not MdownloadF
         {'e', "VornLog", "MdownloadF", "Download File to memory card"},
         {'e', "VornLog", "NoSuchKey", "???"},
         {'f', "Divozev", "", "???"},
-        {'e', "VornLog", "TKtxt5", ""},                                  // empty text is a text
+        {'e', "VornLog", "TKtxt5", ""},  // empty text is a text
         {'e', "VornLog", "MerSform", "Need Phonenumber= ip address port, like \"192.168.0.1 1470\""},
     };
     for (const auto& c : cases)

@@ -19,8 +19,8 @@ std::string dateText(const LocalTime& t) {
     static constexpr char kMonths[] = "JanFebMarAprMaiJunJulAugSepOctNovDec";
     const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2d%.3s%.2d %.2d:%.2d:%.2d", t.day, kMonths + 3 * m,
-                  t.year % 100 + 2000, t.hour, t.minute, t.second);
+    std::snprintf(buffer, sizeof buffer, "%.2d%.3s%.2d %.2d:%.2d:%.2d", t.day, kMonths + 3 * m, t.year % 100 + 2000,
+                  t.hour, t.minute, t.second);
     return buffer;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 struct LocalTime {
-    int year = 2000;    // four digits
-    int month = 1;      // 1..12
+    int year = 2000;  // four digits
+    int month = 1;    // 1..12
     int day = 1;
     int hour = 0;
     int minute = 0;

@@ -118,9 +118,10 @@ struct TermFeatureHost {
 // Adds a tick step; the list stays sorted by stage, then order, then registration.
 inline void addTickStep(TermFeatureHost& host, TickStage stage, int order, std::function<bool()> run) {
     TickStep step{stage, order, std::move(run)};
-    auto after = std::upper_bound(host.tickSteps.begin(), host.tickSteps.end(), step, [](const TickStep& a, const TickStep& b) {
-        return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
-    });
+    auto after =
+        std::upper_bound(host.tickSteps.begin(), host.tickSteps.end(), step, [](const TickStep& a, const TickStep& b) {
+            return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
+        });
     host.tickSteps.insert(after, std::move(step));
 }
 

@@ -16,29 +16,27 @@ namespace {
 using Messages = std::vector<std::string>;
 
 struct LinkToSimulator : ::testing::Test {
-    void SetUp() override
-    {
-        if (!SimChild::available())
-            GTEST_SKIP() << "vornsim is not built";
+    void SetUp() override {
+        if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
         link.baudText = "115200";
-        rx.subscribeLines(700, [this](const std::string& l) {
-            std::lock_guard<std::mutex> lock(linesMutex);
-            lines.push_back(l);
-        }, LineDelivery::NotDuringFileUpload);
+        rx.subscribeLines(
+            700,
+            [this](const std::string& l) {
+                std::lock_guard<std::mutex> lock(linesMutex);
+                lines.push_back(l);
+            },
+            LineDelivery::NotDuringFileUpload);
     }
     void TearDown() override { receiverStop(rx); }
 
     // Start vornsim with args, open its device and start the receive thread.
-    void connect(std::vector<std::string> args)
-    {
+    void connect(std::vector<std::string> args) {
         ASSERT_TRUE(sim.start(args)) << SimChild::programPath();
-        if (link.comText.empty())
-            link.comText = sim.device();
+        if (link.comText.empty()) link.comText = sim.device();
         ASSERT_EQ(portOpen(link, false), 1);
         receiverStart(rx);
     }
-    Messages received()
-    {
+    Messages received() {
         std::lock_guard<std::mutex> lock(linesMutex);
         return lines;
     }
@@ -52,8 +50,7 @@ struct LinkToSimulator : ::testing::Test {
     Messages lines;
 };
 
-TEST_F(LinkToSimulator, OpenPrintsTheSettingsAndTheBoardAnswers)
-{
+TEST_F(LinkToSimulator, OpenPrintsTheSettingsAndTheBoardAnswers) {
     connect({"--model", "S"});
     EXPECT_EQ(out.messages(), Messages{"open " + sim.device() + ":115200,n,8,1"});
     SerialLineState s = readLineState(link.port->fd());
@@ -65,8 +62,7 @@ TEST_F(LinkToSimulator, OpenPrintsTheSettingsAndTheBoardAnswers)
 
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=1"), 1);
     sendCommand(rx, "conf");
-    for (int i = 0; i < 100 && received().size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && received().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_GE(received().size(), 2u);
     EXPECT_EQ(received().front(), "Ok");
     EXPECT_EQ(received()[1], "VornLog S v1404");
@@ -75,9 +71,12 @@ TEST_F(LinkToSimulator, OpenPrintsTheSettingsAndTheBoardAnswers)
     EXPECT_EQ(readLineState(link.port->fd()).baud, 28800);
 }
 
-TEST_F(LinkToSimulator, FaultyRepliesFail)
-{
-    struct Case { std::vector<std::string> args; int result; std::string message; };
+TEST_F(LinkToSimulator, FaultyRepliesFail) {
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        std::string message;
+    };
     const Case cases[] = {
         {{"--split"}, 1, ""},
         {{"--reply", "Ok "}, 0, "expected: Ok got: Ok "},
@@ -94,31 +93,27 @@ TEST_F(LinkToSimulator, FaultyRepliesFail)
         out.clear();
         EXPECT_EQ(sendLineAwaitOk(rx, "bd=9600"), c.result);
         Messages expected{"bd=9600"};
-        if (!c.message.empty())
-            expected.push_back(c.message);
+        if (!c.message.empty()) expected.push_back(c.message);
         EXPECT_EQ(out.messages(), expected);
     }
 }
 
-TEST_F(LinkToSimulator, FiveHundredLinesAllAnswered)
-{
+TEST_F(LinkToSimulator, FiveHundredLinesAllAnswered) {
     connect({});
     rx.quiet = true;
     int passed = 0;
-    for (int i = 0; i < 500; ++i)
-        passed += sendLineAwaitOk(rx, "a" + std::to_string(i % 8) + "=" + std::to_string(i));
+    for (int i = 0; i < 500; ++i) passed += sendLineAwaitOk(rx, "a" + std::to_string(i % 8) + "=" + std::to_string(i));
     EXPECT_EQ(passed, 500);
 }
 
-TEST_F(LinkToSimulator, WatchdogSeesTheDeviceVanishAndReopensItWhenBack)
-{
+TEST_F(LinkToSimulator, WatchdogSeesTheDeviceVanishAndReopensItWhenBack) {
     auto name = std::filesystem::temp_directory_path() / ("vorn_sim_" + std::to_string(::getpid()));
     link.comText = name.string();
     connect({"--link", name.string()});
     out.clear();
 
     auto tickUntil = [&](auto done) {
-        for (int i = 0; i < 100 && !done(); ++i) {   // the main window's 100 ms tick
+        for (int i = 0; i < 100 && !done(); ++i) {  // the main window's 100 ms tick
             portWatchdog(link);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -126,8 +121,7 @@ TEST_F(LinkToSimulator, WatchdogSeesTheDeviceVanishAndReopensItWhenBack)
     };
     sim.signal(SIGUSR1);
     ASSERT_TRUE(tickUntil([&] { return !linkIsOpen(link); }));
-    for (int i = 0; i < 5; ++i)
-        portWatchdog(link);
+    for (int i = 0; i < 5; ++i) portWatchdog(link);
     Messages gone = out.messages();
     ASSERT_EQ(gone.size(), 2u);
     EXPECT_EQ(gone[0].rfind("COM error ", 0), 0u) << gone[0];
@@ -144,8 +138,7 @@ TEST_F(LinkToSimulator, WatchdogSeesTheDeviceVanishAndReopensItWhenBack)
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=2"), 1);
 }
 
-TEST_F(LinkToSimulator, WatchdogReopensAtTheRateThePortRanAtAndIgnoresTheBoxesMeanwhile)
-{
+TEST_F(LinkToSimulator, WatchdogReopensAtTheRateThePortRanAtAndIgnoresTheBoxesMeanwhile) {
     auto name = std::filesystem::temp_directory_path() / ("vorn_sim_rate_" + std::to_string(::getpid()));
     link.comText = name.string();
     connect({"--link", name.string()});
@@ -160,7 +153,7 @@ TEST_F(LinkToSimulator, WatchdogReopensAtTheRateThePortRanAtAndIgnoresTheBoxesMe
     };
     sim.signal(SIGUSR1);
     ASSERT_TRUE(tickUntil([&] { return !linkIsOpen(link); }));
-    link.comText = "/dev/vorn-no-such-port";   // the port box edited while the port is gone
+    link.comText = "/dev/vorn-no-such-port";  // the port box edited while the port is gone
     out.clear();
     sim.signal(SIGUSR2);
     ASSERT_TRUE(tickUntil([&] { return linkIsOpen(link); }));

@@ -17,8 +17,7 @@ namespace {
 using Messages = std::vector<std::string>;
 
 struct LinkOnPty : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         pty = PtyPair::open();
         ASSERT_TRUE(pty);
         link.comText = pty->slavePath();
@@ -34,8 +33,7 @@ struct LinkOnPty : ::testing::Test {
     std::vector<bool> openChanges;
 };
 
-TEST_F(LinkOnPty, OpenPrintsTheSettingsAndAppliesEightNoneOneWithInputXonXoff)
-{
+TEST_F(LinkOnPty, OpenPrintsTheSettingsAndAppliesEightNoneOneWithInputXonXoff) {
     ASSERT_EQ(portOpen(link, false), 1);
     EXPECT_EQ(out.messages(), Messages{"open " + settings(115200)});
     EXPECT_TRUE(linkIsOpen(link));
@@ -59,10 +57,13 @@ TEST_F(LinkOnPty, OpenPrintsTheSettingsAndAppliesEightNoneOneWithInputXonXoff)
     EXPECT_EQ(portReadByte(link, 0), -2);
 }
 
-TEST_F(LinkOnPty, OpenFailuresNameTheSettingsAndLeaveThePortClosed)
-{
-    struct Case { std::string device; std::string baud; std::string expected; };
-    auto holder = SerialPort::open(pty->slavePath(), nullptr);   // another program holds it
+TEST_F(LinkOnPty, OpenFailuresNameTheSettingsAndLeaveThePortClosed) {
+    struct Case {
+        std::string device;
+        std::string baud;
+        std::string expected;
+    };
+    auto holder = SerialPort::open(pty->slavePath(), nullptr);  // another program holds it
     ASSERT_TRUE(holder);
     const Case cases[] = {
         {"/nonexistent/ttyUSB7", "9600", "/nonexistent/ttyUSB7:9600,n,8,1"},
@@ -86,19 +87,29 @@ TEST_F(LinkOnPty, OpenFailuresNameTheSettingsAndLeaveThePortClosed)
     EXPECT_TRUE(out.messages().empty());
 }
 
-TEST(PortPermissionHint, NamesTheGroupOnlyWhenThePortMayNotBeOpened)
-{
-    struct Case { char language; int error; std::string group; std::string expected; };
+TEST(PortPermissionHint, NamesTheGroupOnlyWhenThePortMayNotBeOpened) {
+    struct Case {
+        char language;
+        int error;
+        std::string group;
+        std::string expected;
+    };
     const Case cases[] = {
         {'e', EACCES, "dialout",
-         "No permission to open /dev/ttyUSB0: add the user to the group dialout (sudo usermod -aG dialout USER) and log in again"},
+         "No permission to open /dev/ttyUSB0: add the user to the group dialout (sudo usermod -aG dialout USER) and "
+         "log in again"},
         {'e', EPERM, "uucp",
-         "No permission to open /dev/ttyUSB0: add the user to the group uucp (sudo usermod -aG uucp USER) and log in again"},
-        {'e', EACCES, "", "No permission to open /dev/ttyUSB0: add the user to the group dialout (sudo usermod -aG dialout USER) and log in again"},
+         "No permission to open /dev/ttyUSB0: add the user to the group uucp (sudo usermod -aG uucp USER) and log in "
+         "again"},
+        {'e', EACCES, "",
+         "No permission to open /dev/ttyUSB0: add the user to the group dialout (sudo usermod -aG dialout USER) and "
+         "log in again"},
         {'f', EACCES, "dialout",
-         "Pas le droit d'ouvrir /dev/ttyUSB0: ajouter l'utilisateur au groupe dialout (sudo usermod -aG dialout USER) et se reconnecter"},
+         "Pas le droit d'ouvrir /dev/ttyUSB0: ajouter l'utilisateur au groupe dialout (sudo usermod -aG dialout USER) "
+         "et se reconnecter"},
         {'d', EACCES, "dialout",
-         "Keine Berechtigung, /dev/ttyUSB0 zu öffnen: den Benutzer in die Gruppe dialout aufnehmen (sudo usermod -aG dialout USER) und neu anmelden"},
+         "Keine Berechtigung, /dev/ttyUSB0 zu öffnen: den Benutzer in die Gruppe dialout aufnehmen (sudo usermod -aG "
+         "dialout USER) und neu anmelden"},
         {'e', ENOENT, "dialout", ""},
         {'e', EBUSY, "dialout", ""},
         {'e', 0, "dialout", ""},
@@ -106,17 +117,18 @@ TEST(PortPermissionHint, NamesTheGroupOnlyWhenThePortMayNotBeOpened)
     for (const Case& c : cases) {
         Catalogue texts;
         texts.language = c.language;
-        EXPECT_EQ(portPermissionHint(texts, "/dev/ttyUSB0", c.error, c.group), c.expected) << c.language << " " << c.error;
+        EXPECT_EQ(portPermissionHint(texts, "/dev/ttyUSB0", c.error, c.group), c.expected)
+            << c.language << " " << c.error;
     }
     // A device name is shown as it is, never read as a format.
     Catalogue texts;
-    EXPECT_EQ(portPermissionHint(texts, "/dev/%s%n", EACCES, "dialout").rfind("No permission to open /dev/%s%n: ", 0), 0u);
+    EXPECT_EQ(portPermissionHint(texts, "/dev/%s%n", EACCES, "dialout").rfind("No permission to open /dev/%s%n: ", 0),
+              0u);
 }
 
 // A port node the user may not open (mode 000): the message names the group owning the node. Run
 // as root, the attempt is made by a child that gives up root first (root may open any node).
-TEST_F(LinkOnPty, APortWithoutPermissionNamesTheGroupOwningTheNode)
-{
+TEST_F(LinkOnPty, APortWithoutPermissionNamesTheGroupOwningTheNode) {
     const std::string path = pty->slavePath();
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -134,8 +146,7 @@ TEST_F(LinkOnPty, APortWithoutPermissionNamesTheGroupOwningTheNode)
         for (const std::string& m : out.messages()) text += m + "\n";
         return text;
     });
-    if (!report)
-        GTEST_SKIP() << "this root cannot become another user; the hint's text is tested alone above";
+    if (!report) GTEST_SKIP() << "this root cannot become another user; the hint's text is tested alone above";
     Messages messages;
     for (std::size_t at = 0, end; (end = report->find('\n', at)) != std::string::npos; at = end + 1)
         messages.push_back(report->substr(at, end - at));
@@ -147,14 +158,13 @@ TEST_F(LinkOnPty, APortWithoutPermissionNamesTheGroupOwningTheNode)
                                       " (sudo usermod -aG " + group + " USER) and log in again"}));
 }
 
-TEST_F(LinkOnPty, SetBaudChangesTheRateWithoutFlowControlAndReturnsThePrevious)
-{
-    EXPECT_EQ(portSetBaud(link, 9600, false), -1);   // closed
+TEST_F(LinkOnPty, SetBaudChangesTheRateWithoutFlowControlAndReturnsThePrevious) {
+    EXPECT_EQ(portSetBaud(link, 9600, false), -1);  // closed
     ASSERT_EQ(portOpen(link, false), 1);
     std::vector<int> told;
     link.onBaudChanged = [&](int b) { told.push_back(b); };
     out.clear();
-    EXPECT_EQ(portSetBaud(link, 115200, true), 115200);   // unchanged: nothing happens
+    EXPECT_EQ(portSetBaud(link, 115200, true), 115200);  // unchanged: nothing happens
     EXPECT_TRUE(out.messages().empty());
     for (int baud : {14400, 28800, 300, 57600}) {
         SCOPED_TRACE(baud);
@@ -167,11 +177,10 @@ TEST_F(LinkOnPty, SetBaudChangesTheRateWithoutFlowControlAndReturnsThePrevious)
     }
     EXPECT_EQ(told, (std::vector<int>{14400, 28800, 300, 57600}));
     EXPECT_EQ(portSetBaud(link, 9600, false), 57600);
-    EXPECT_EQ(out.messages().back(), "open " + settings(57600));   // not verbose: no new line
+    EXPECT_EQ(out.messages().back(), "open " + settings(57600));  // not verbose: no new line
 }
 
-TEST_F(LinkOnPty, FailedBaudChangeNamesTheRateAskedForAndClosesThePort)
-{
+TEST_F(LinkOnPty, FailedBaudChangeNamesTheRateAskedForAndClosesThePort) {
     ASSERT_EQ(portOpen(link, false), 1);
     out.clear();
     EXPECT_EQ(portSetBaud(link, 0, true), -1);
@@ -179,16 +188,14 @@ TEST_F(LinkOnPty, FailedBaudChangeNamesTheRateAskedForAndClosesThePort)
     EXPECT_FALSE(linkIsOpen(link));
 }
 
-TEST_F(LinkOnPty, WriteWithNothingOpenReportsAndReturnsZero)
-{
+TEST_F(LinkOnPty, WriteWithNothingOpenReportsAndReturnsZero) {
     EXPECT_EQ(linkWriteText(link, "conf\n"), 0);
     EXPECT_EQ(linkPutChar(link, 'x'), 0);
     EXPECT_EQ(out.messages(), (Messages{"Error Port is not open", "Error Port is not open"}));
     EXPECT_EQ(linkReadByte(link, 0), -1);
 }
 
-TEST_F(LinkOnPty, TextsAreLoggedCountedWritesAreNotAndBytesPassUnchanged)
-{
+TEST_F(LinkOnPty, TextsAreLoggedCountedWritesAreNotAndBytesPassUnchanged) {
     ASSERT_EQ(portOpen(link, false), 1);
     EXPECT_EQ(linkWriteText(link, "conf\n"), 1);
     const char raw[] = {':', 0, 0x12, '\r'};
@@ -204,8 +211,7 @@ TEST_F(LinkOnPty, TextsAreLoggedCountedWritesAreNotAndBytesPassUnchanged)
     EXPECT_EQ(linkReadByte(link, 2000), 255);
 }
 
-TEST_F(LinkOnPty, APushedBackByteComesFirstEvenAZero)
-{
+TEST_F(LinkOnPty, APushedBackByteComesFirstEvenAZero) {
     ASSERT_EQ(portOpen(link, false), 1);
     ASSERT_EQ(pty->write("A"), 1);
     for (int pushed : {0, 0x3a, 255}) {
@@ -218,8 +224,7 @@ TEST_F(LinkOnPty, APushedBackByteComesFirstEvenAZero)
     EXPECT_EQ(portReadByte(link, 0), -1);
 }
 
-TEST_F(LinkOnPty, OpeningTcpIpAsksForAConnection)
-{
+TEST_F(LinkOnPty, OpeningTcpIpAsksForAConnection) {
     int asked = 0;
     link.comText = "tcp/ip";
     link.requestConnect = [&] { ++asked; };
@@ -230,8 +235,7 @@ TEST_F(LinkOnPty, OpeningTcpIpAsksForAConnection)
 
 // The watchdog, on a device reached through a fixed name (a symbolic link) that vanishes.
 struct Watchdog : LinkOnPty {
-    void SetUp() override
-    {
+    void SetUp() override {
         LinkOnPty::SetUp();
         name = std::filesystem::temp_directory_path() / ("vorn_wd_" + std::to_string(::getpid()));
         std::filesystem::remove(name);
@@ -244,16 +248,13 @@ struct Watchdog : LinkOnPty {
     std::filesystem::path name;
 };
 
-TEST_F(Watchdog, HangUpIsReportedOnceAndTheDeviceReopensWhenBack)
-{
-    for (int i = 0; i < 3; ++i)
-        portWatchdog(link);
+TEST_F(Watchdog, HangUpIsReportedOnceAndTheDeviceReopensWhenBack) {
+    for (int i = 0; i < 3; ++i) portWatchdog(link);
     EXPECT_TRUE(out.messages().empty());
 
     pty->closeMaster();
     std::filesystem::remove(name);
-    for (int i = 0; i < 5; ++i)
-        portWatchdog(link);
+    for (int i = 0; i < 5; ++i) portWatchdog(link);
     EXPECT_EQ(out.messages(), (Messages{"COM error 5 Input/output error", "close com"}));
     EXPECT_TRUE(link.lost);
     EXPECT_FALSE(linkIsOpen(link));
@@ -264,22 +265,20 @@ TEST_F(Watchdog, HangUpIsReportedOnceAndTheDeviceReopensWhenBack)
     portWatchdog(link);
     EXPECT_TRUE(linkIsOpen(link));
     EXPECT_FALSE(link.lost);
-    EXPECT_EQ(out.messages(), (Messages{"COM error 5 Input/output error", "close com",
-                                        "open " + name.string() + ":115200,n,8,1"}));
+    EXPECT_EQ(out.messages(),
+              (Messages{"COM error 5 Input/output error", "close com", "open " + name.string() + ":115200,n,8,1"}));
     EXPECT_EQ(linkWriteText(link, "x\n"), 1);
     EXPECT_EQ(back->readUntil("\n", 2000), "x\n");
 }
 
-TEST_F(Watchdog, AVanishedNodeIsReportedWithTheSystemText)
-{
+TEST_F(Watchdog, AVanishedNodeIsReportedWithTheSystemText) {
     std::filesystem::remove(name);
     portWatchdog(link);
     portWatchdog(link);
     EXPECT_EQ(out.messages(), (Messages{"COM error 2 No such file or directory", "close com"}));
 }
 
-TEST(PortList, EndsWithTcpIpAndListsTheChosenDeviceWhenItExists)
-{
+TEST(PortList, EndsWithTcpIpAndListsTheChosenDeviceWhenItExists) {
     auto pty = PtyPair::open();
     ASSERT_TRUE(pty);
     PortList list = portListFill(pty->slavePath());

@@ -72,13 +72,12 @@ QLineEdit* statusEdit(QWidget* parent, int id, Qt::Alignment align) {
 }
 
 // Commands the window runs itself (others belong to the features).
-const int kOwnActions[] = {cmd::kVerbose,   cmd::kTerminalMode,    cmd::kModemMode,      cmd::kTestPattern,
-                           cmd::kLogNone,   cmd::kLogOn,           cmd::kLogDated,       cmd::kLogErase,
-                           cmd::kStop,      cmd::kLanguageEnglish, cmd::kLanguageFrench, cmd::kLanguageGerman,
-                           cmd::kWebSite,   cmd::kStopwatch,       cmd::kPortBox,        cmd::kBaudBox,
-                           cmd::kOpenPort,  cmd::kClear,           cmd::kLfOnEnter,      cmd::kCounters,
-                           cmd::kTypedChar, cmd::kLayout,          cmd::kManualEF,       cmd::kManualEF2,
-                           cmd::kManualS};
+const int kOwnActions[] = {
+    cmd::kVerbose,        cmd::kTerminalMode,   cmd::kModemMode, cmd::kTestPattern, cmd::kLogNone,
+    cmd::kLogOn,          cmd::kLogDated,       cmd::kLogErase,  cmd::kStop,        cmd::kLanguageEnglish,
+    cmd::kLanguageFrench, cmd::kLanguageGerman, cmd::kWebSite,   cmd::kStopwatch,   cmd::kPortBox,
+    cmd::kBaudBox,        cmd::kOpenPort,       cmd::kClear,     cmd::kLfOnEnter,   cmd::kCounters,
+    cmd::kTypedChar,      cmd::kLayout,         cmd::kManualEF,  cmd::kManualEF2,   cmd::kManualS};
 
 }  // namespace
 
@@ -88,7 +87,8 @@ MainWindow::MainWindow(TermProgram& app) : app_(app) {
     x0_ = armMode_ ? 10 : 98;
     ownActions_.insert(std::begin(kOwnActions), std::end(kOwnActions));
     if (debug_) ownActions_.insert(cmd::kTestPattern);
-    else ownActions_.erase(cmd::kTestPattern);
+    else
+        ownActions_.erase(cmd::kTestPattern);
 
     setObjectName(QStringLiteral("vornterm"));
     QFont variable(QString::fromStdString(settingGet(app_.settings, "fontvar", "tahoma")));
@@ -131,7 +131,12 @@ MainWindow::MainWindow(TermProgram& app) : app_(app) {
     QPointer<MainWindow> self = this;
     app_.link.onBaudChanged = [self](int baud) {
         if (MainWindow* w = self.data())
-            QMetaObject::invokeMethod(w, [self, baud] { if (self) self->showBaud(baud); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                w,
+                [self, baud] {
+                    if (self) self->showBaud(baud);
+                },
+                Qt::QueuedConnection);
     };
 }
 
@@ -146,9 +151,7 @@ void MainWindow::showBaud(int baud) {
     baudBox_->setEditText(rate);
 }
 
-QString MainWindow::text(const char* key) const {
-    return QString::fromStdString(msgText(app_.texts, key));
-}
+QString MainWindow::text(const char* key) const { return QString::fromStdString(msgText(app_.texts, key)); }
 
 ToolbarButton* MainWindow::addImageButton(int id, int x, int image, const QString& tooltip) {
     auto* b = new ToolbarButton(id, image, tooltip, central_);
@@ -201,7 +204,7 @@ void MainWindow::buildPortControls() {
         if (!app_.link.comText.empty()) portBox->setEditText(QString::fromLatin1(app_.link.comText.c_str()));
     }
     connect(portBox, &QComboBox::currentTextChanged, this, [this, portBox](const QString& text) {
-        portBox->setToolTip(text);   // device paths are longer than the box
+        portBox->setToolTip(text);  // device paths are longer than the box
         command(cmd::kPortBox);
     });
     portBox_ = portBox;
@@ -218,11 +221,11 @@ void MainWindow::buildPortControls() {
     baudBox_->setObjectName(QStringLiteral("id%1").arg(cmd::kBaudBox));
     baudBox_->setEditable(true);
     baudBox_->setGeometry(x0 + 111, 4, 70, 21);
-    for (const char* b : {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600",
-                          "115200"})
+    for (const char* b :
+         {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600", "115200"})
         baudBox_->addItem(QString::fromLatin1(b));
     baudBox_->setEditText(QString::number(app_.link.currentBaud.load()));
-    baudBox_->setInsertPolicy(QComboBox::NoInsert);   // a typed rate is used, not added to the list
+    baudBox_->setInsertPolicy(QComboBox::NoInsert);  // a typed rate is used, not added to the list
     connect(baudBox_, &QComboBox::activated, this, [this] { command(cmd::kBaudBox); });
     connect(baudBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] { command(cmd::kBaudBox); });
     controls_[cmd::kBaudBox] = baudBox_;
@@ -238,7 +241,11 @@ void MainWindow::buildPortControls() {
 
 void MainWindow::buildToolbar() {
     // The layout's buttons and fields from left to right, the port controls in their place.
-    struct Item { int x; const ToolbarButtonLayout* button; const ToolbarFieldLayout* field; };
+    struct Item {
+        int x;
+        const ToolbarButtonLayout* button;
+        const ToolbarFieldLayout* field;
+    };
     std::vector<Item> items;
     for (const auto& b : app_.layout.buttons) items.push_back({b.x, &b, nullptr});
     for (const auto& f : app_.layout.fields) items.push_back({f.x, nullptr, &f});
@@ -299,13 +306,16 @@ void MainWindow::buildTabs() {
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
 
-    struct Tab { int page; std::string title; };
+    struct Tab {
+        int page;
+        std::string title;
+    };
     std::vector<Tab> tabs;
     for (const TabLayout& t : app_.layout.tabs) {
         tabs.push_back({t.page, t.title});
         if (t.fullWidth) fullWidthPages_.insert(t.page);
     }
-    for (const auto& [page, title] : app_.host.pageTitles)   // pages the host adds after the layout's
+    for (const auto& [page, title] : app_.host.pageTitles)  // pages the host adds after the layout's
         if (std::none_of(tabs.begin(), tabs.end(), [page = page](const Tab& t) { return t.page == page; }))
             tabs.push_back({page, msgLookup(title, app_.texts.language) ? msgText(app_.texts, title.c_str()) : title});
     for (const Tab& t : tabs) {
@@ -314,7 +324,7 @@ void MainWindow::buildTabs() {
         if (t.page == 0) continue;
         auto builder = app_.host.pages.find(t.page);
         if (builder == app_.host.pages.end() || !builder->second) {
-            tabBar_->setTabEnabled(index, false);   // its area is not part of this build
+            tabBar_->setTabEnabled(index, false);  // its area is not part of this build
             continue;
         }
         QWidget* page = builder->second(tabArea_);
@@ -332,7 +342,9 @@ void MainWindow::buildTabs() {
     fixed.setFixedPitch(true);
     fixed.setPixelSize(std::max(6, settingInt(settingGet(app_.settings, "fontfixsize", "12"))));
     termWidget_->setFont(fixed);
-    termWidget_->onTypedChar = [this](unsigned char c) { command(cmd::kTypedChar, std::string(1, static_cast<char>(c))); };
+    termWidget_->onTypedChar = [this](unsigned char c) {
+        command(cmd::kTypedChar, std::string(1, static_cast<char>(c)));
+    };
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         // The page that is left keeps its edits; the new one is refreshed and laid out.
@@ -368,7 +380,7 @@ void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     for (const MenuLayout& m : app_.layout.menus) {
         const QString title = QString::fromStdString(m.title);
-        if (m.id) {   // a command of its own on the menu bar
+        if (m.id) {  // a command of its own on the menu bar
             QAction* a = bar->addAction(title);
             a->setObjectName(QStringLiteral("id%1").arg(m.id));
             const int id = m.id;
@@ -423,7 +435,7 @@ void MainWindow::refreshEnabled() {
     for (auto& [id, a] : actions_)
         if (!alwaysDisabled_.count(id)) a->setEnabled(hasAction(id));
     for (auto& [id, w] : controls_) {
-        if (id >= cmd::kStatusField && id <= cmd::kClockField) continue;   // fields are read-only, always shown
+        if (id >= cmd::kStatusField && id <= cmd::kClockField) continue;  // fields are read-only, always shown
         if (id == cmd::kPortName) continue;
         w->setEnabled(hasAction(id));
     }
@@ -478,7 +490,7 @@ void MainWindow::openPortAtStartup() {
         startupOpen_->setInterval(100);
         connect(startupOpen_, &QTimer::timeout, this, [this] { startupOpenStep(); });
     }
-    startupOpenStep();   // at once; the timer runs only while the port is not free yet
+    startupOpenStep();  // at once; the timer runs only while the port is not free yet
 }
 
 void MainWindow::startupOpenStep() {
@@ -486,13 +498,13 @@ void MainWindow::startupOpenStep() {
     // board re-creating its device): it is tried quietly for two seconds, then opened as the Open
     // button does, so that the start-up prints one open line, or reports the failure once.
     constexpr int kQuietAttempts = 20;
-    if (linkIsOpen(app_.link)) {   // opened meanwhile
+    if (linkIsOpen(app_.link)) {  // opened meanwhile
         startupOpen_->stop();
         return;
     }
     ++startupAttempts_;
-    const bool quiet = startupAttempts_ < kQuietAttempts && settingInt(app_.link.baudText) > 0 &&
-                       app_.link.comText != "tcp/ip";
+    const bool quiet =
+        startupAttempts_ < kQuietAttempts && settingInt(app_.link.baudText) > 0 && app_.link.comText != "tcp/ip";
     if (portOpen(app_.link, quiet) == 1 || !quiet) {
         startupOpen_->stop();
         refreshPortControls();
@@ -532,7 +544,7 @@ void MainWindow::showLanguageNotice(char language) {
     box.setObjectName(QStringLiteral("languageNotice"));
     box.button(QMessageBox::Ok)->setText(QString::fromStdString(msgText(next, "Tok")));
     box.button(QMessageBox::Cancel)->setText(QString::fromStdString(msgText(next, "Tcancel")));
-    box.exec();   // the choice is not used: the language applies at the next start
+    box.exec();  // the choice is not used: the language applies at the next start
 }
 
 void MainWindow::typedChar(unsigned char c) {
@@ -556,8 +568,9 @@ void MainWindow::command(int id, const std::string& payload) {
         auto it = app_.host.commands.find(id);
         if (it != app_.host.commands.end() && it->second) it->second(payload);
     };
-    if (listFields_.count(id)) {   // a toolbar field's text changed
-        if (app_.fieldEdited) app_.fieldEdited(id, qobject_cast<QComboBox*>(controls_[id])->currentText().left(100).toStdString());
+    if (listFields_.count(id)) {  // a toolbar field's text changed
+        if (app_.fieldEdited)
+            app_.fieldEdited(id, qobject_cast<QComboBox*>(controls_[id])->currentText().left(100).toStdString());
         runFeature();
         return;
     }
@@ -629,7 +642,7 @@ void MainWindow::command(int id, const std::string& payload) {
         return;
     case cmd::kClear:
         app_.view.termClear();
-        runFeature();   // a page may clear its own output too
+        runFeature();  // a page may clear its own output too
         return;
     case cmd::kLfOnEnter:
         app_.host.lfOnEnter = !app_.host.lfOnEnter;
@@ -669,9 +682,10 @@ void MainWindow::hookFieldServices() {
             box->clear();
             for (const auto& e : entries) box->addItem(QString::fromLatin1(e.c_str()));
             if (selected >= 0) box->setCurrentIndex(selected);
-            else box->setEditText(typed);
+            else
+                box->setEditText(typed);
         }
-        command(id);   // the field's setting follows the selection
+        command(id);  // the field's setting follows the selection
     };
     app_.host.setCheckState = [this](int id, int state) {
         auto it = controls_.find(id);
@@ -686,7 +700,8 @@ void MainWindow::selectMainTab(int page) {
     for (int i = 0; i < tabBar_->count(); ++i) {
         if (tabBar_->tabData(i).toInt() != page || !tabBar_->isTabEnabled(i)) continue;
         if (tabBar_->currentIndex() == i) layoutWindow();
-        else tabBar_->setCurrentIndex(i);   // commits, refreshes and lays out (currentChanged)
+        else
+            tabBar_->setCurrentIndex(i);  // commits, refreshes and lays out (currentChanged)
         return;
     }
 }
@@ -741,7 +756,8 @@ void MainWindow::layoutWindow() {
         auto it = controls_.find(place.id);
         if (it == controls_.end()) continue;
         if (place.width > 0) it->second->setGeometry(place.x, H - place.fromBottom, place.width, place.height);
-        else it->second->move(place.x, H - place.fromBottom);
+        else
+            it->second->move(place.x, H - place.fromBottom);
     }
     tabArea_->setGeometry(0, 29, W, std::max(0, H - 47));
 
@@ -757,7 +773,8 @@ void MainWindow::layoutWindow() {
     for (auto& [p, w] : pages_) {
         const bool shown = p == page;
         if (fullWidthPages_.count(p)) w->setGeometry(0, 25, W2, std::max(0, y - 40));
-        else w->setGeometry(10, 30, std::max(0, W2 - 20), std::max(0, y - 40));
+        else
+            w->setGeometry(10, 30, std::max(0, W2 - 20), std::max(0, y - 40));
         w->setVisible(shown);
     }
     app_.view.termFlush();
@@ -790,6 +807,6 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     timer_->stop();
     portClose(app_.link);
-    netClose(app_.link);   // also cancels a connect in progress
+    netClose(app_.link);  // also cancels a connect in progress
     event->accept();
 }

@@ -42,7 +42,7 @@ public:
     void setStatusText(const std::string& text);
     // Gives the feature host the toolbar fields' services (TermFeatureHost::fieldText ...).
     void hookFieldServices();
-    void setProgressText(const std::string& text);   // field 772
+    void setProgressText(const std::string& text);  // field 772
     void layoutWindow();
     void tick();
     // Show main tab `page` (0 terminal, 1 configuration, ...) as a click on its tab would.
@@ -83,7 +83,7 @@ private:
     void openManual(const char* fileName);
     void showLanguageNotice(char language);
     void readPortBox();
-    void showBaud(int baud);   // the baud box shows this rate (no notification)
+    void showBaud(int baud);  // the baud box shows this rate (no notification)
     void startupOpenStep();
     QAction* addEntry(QMenu* menu, int id, const QString& text, bool checkable = false);
     ToolbarButton* addImageButton(int id, int x, int image, const QString& tooltip);
@@ -98,29 +98,29 @@ private:
     int shownPage_ = 0;
     Stopwatch stopwatch_;
     std::map<int, QAction*> actions_;
-    std::map<int, QWidget*> controls_;   // toolbar and status line controls by id
-    std::map<int, QWidget*> pages_;      // main tab page index -> page widget
+    std::map<int, QWidget*> controls_;  // toolbar and status line controls by id
+    std::map<int, QWidget*> pages_;     // main tab page index -> page widget
     std::set<int> ownActions_;
-    std::set<int> alwaysDisabled_;       // menu entries shown greyed (version lines)
-    std::set<int> listFields_;           // toolbar fields with a list, by id
-    std::set<int> fullWidthPages_;       // main tab pages that span the tab area
+    std::set<int> alwaysDisabled_;  // menu entries shown greyed (version lines)
+    std::set<int> listFields_;      // toolbar fields with a list, by id
+    std::set<int> fullWidthPages_;  // main tab pages that span the tab area
 
     QWidget* central_ = nullptr;
-    QWidget* tabArea_ = nullptr;         // the main tab control (811)
+    QWidget* tabArea_ = nullptr;  // the main tab control (811)
     QTabBar* tabBar_ = nullptr;
     QFrame* pane_ = nullptr;
     TermViewWidget* termWidget_ = nullptr;
-    QComboBox* portBox_ = nullptr;       // 800
-    QLineEdit* portName_ = nullptr;      // 900
-    QComboBox* baudBox_ = nullptr;       // 801
-    QCheckBox* openButton_ = nullptr;    // 803
-    QLineEdit* statusField_ = nullptr;   // 770
-    QLineEdit* targetField_ = nullptr;   // 771
-    QLineEdit* progressField_ = nullptr; // 772
-    QLineEdit* clockField_ = nullptr;    // 773
-    QPushButton* stopwatchButton_ = nullptr;   // 774
+    QComboBox* portBox_ = nullptr;            // 800
+    QLineEdit* portName_ = nullptr;           // 900
+    QComboBox* baudBox_ = nullptr;            // 801
+    QCheckBox* openButton_ = nullptr;         // 803
+    QLineEdit* statusField_ = nullptr;        // 770
+    QLineEdit* targetField_ = nullptr;        // 771
+    QLineEdit* progressField_ = nullptr;      // 772
+    QLineEdit* clockField_ = nullptr;         // 773
+    QPushButton* stopwatchButton_ = nullptr;  // 774
     QTimer* timer_ = nullptr;
-    QTimer* startupOpen_ = nullptr;      // retries of the start-up open
+    QTimer* startupOpen_ = nullptr;  // retries of the start-up open
     int startupAttempts_ = 0;
     ValuePopup* popup_ = nullptr;
     int x0_ = 98;

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(MenuMnemonics, EachTitleTakesItsFirstFreeLetter)
-{
+TEST(MenuMnemonics, EachTitleTakesItsFirstFreeLetter) {
     struct Case {
         std::vector<std::string> titles;
         std::vector<std::string> marked;
@@ -16,12 +15,11 @@ TEST(MenuMnemonics, EachTitleTakesItsFirstFreeLetter)
          {"&Configuration", "C&ommunication", "&Tools", "C&lear", "&Stop", "&Help"}},
         {{"Konfiguration", "Kommunikation", "Werkzeuge", "Löschen", "Stop", "Hilfe"},
          {"&Konfiguration", "K&ommunikation", "&Werkzeuge", "&Löschen", "&Stop", "&Hilfe"}},
-        {{"Ab", "ab", "ba"}, {"&Ab", "a&b", "ba"}},                  // no free letter left
-        {{"R&D", "D"}, {"&R&&D", "&D"}},                             // '&' of the text shows as written
-        {{"Élan", "1x"}, {"\xC3\x89&lan", "1&x"}},                   // only A-Z are keys
+        {{"Ab", "ab", "ba"}, {"&Ab", "a&b", "ba"}},  // no free letter left
+        {{"R&D", "D"}, {"&R&&D", "&D"}},             // '&' of the text shows as written
+        {{"Élan", "1x"}, {"\xC3\x89&lan", "1&x"}},   // only A-Z are keys
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(menuTitlesWithMnemonics(c.titles), c.marked) << c.titles.front();
+    for (const Case& c : cases) EXPECT_EQ(menuTitlesWithMnemonics(c.titles), c.marked) << c.titles.front();
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 namespace {
 
 // "ttyUSB10" sorts after "ttyUSB9".
-bool naturalLess(const std::string& a, const std::string& b)
-{
+bool naturalLess(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s) {
         std::size_t i = s.find_last_not_of("0123456789");
         std::size_t stem = i == std::string::npos ? 0 : i + 1;
@@ -22,8 +21,7 @@ bool naturalLess(const std::string& a, const std::string& b)
 }
 
 // A ttyS device that the driver registered without hardware behind it has uart type 0.
-bool ttySHasHardware(const std::string& name)
-{
+bool ttySHasHardware(const std::string& name) {
     std::ifstream type("/sys/class/tty/" + name + "/type");
     int t = 0;
     return type && (type >> t) && t != 0;
@@ -31,8 +29,7 @@ bool ttySHasHardware(const std::string& name)
 
 }  // namespace
 
-PortList portListFill(const std::string& comText)
-{
+PortList portListFill(const std::string& comText) {
     PortList list;
     std::vector<std::string> found;
     std::error_code ec;
@@ -40,12 +37,10 @@ PortList portListFill(const std::string& comText)
         std::string name = entry.path().filename().string();
         bool usb = name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
         bool builtin = name.rfind("ttyS", 0) == 0 && name.size() > 4 && ttySHasHardware(name);
-        if (usb || builtin)
-            found.push_back(name);
+        if (usb || builtin) found.push_back(name);
     }
     std::sort(found.begin(), found.end(), naturalLess);
-    for (const auto& name : found)
-        list.names.push_back("/dev/" + name);
+    for (const auto& name : found) list.names.push_back("/dev/" + name);
     struct stat st {};
     if (!comText.empty() && comText != "tcp/ip" && ::stat(comText.c_str(), &st) == 0 &&
         std::find(list.names.begin(), list.names.end(), comText) == list.names.end())

@@ -6,8 +6,7 @@
 
 #include "platform/serial_port.h"
 
-void portWatchdog(Link& link)
-{
+void portWatchdog(Link& link) {
     std::shared_ptr<SerialPort> port;
     {
         std::lock_guard<std::recursive_mutex> lock(link.mutex);
@@ -16,18 +15,15 @@ void portWatchdog(Link& link)
     if (port) {
         link.lost = false;
         int err = port->probe();
-        if (err == 0)
-            return;
+        if (err == 0) return;
         char buf[512];
         std::string reason = strerror_r(err, buf, sizeof buf);
-        if (reason.size() > 500)
-            reason.resize(500);
+        if (reason.size() > 500) reason.resize(500);
         termMessagef(*link.out, "COM error %d %s", err, reason.c_str());
         port.reset();
         link.lost = true;
         portClose(link);
         return;
     }
-    if (link.lost)
-        portOpen(link, true);   // clears the lost flag once it opens
+    if (link.lost) portOpen(link, true);  // clears the lost flag once it opens
 }

@@ -14,7 +14,7 @@ struct ProductIdentity {
     std::string settingsFileName = "VornTerm.ini";
     std::string logFileName = "VornTerm.log";
     std::string dataFileName = "vornlog.adc";
-    std::string modelStrings[3];            // "<product> E v1404", "... F ...", "... S ..."
+    std::string modelStrings[3];  // "<product> E v1404", "... F ...", "... S ..."
 
     bool isDefaultProduct() const { return productName == "VornLog"; }
 };

@@ -5,17 +5,23 @@
 namespace {
 
 TEST(ProductIdentity, FromExecutableName) {
-    struct Case { const char* commandLine; const char* product; const char* ini; const char* log;
-                  const char* viewer; const char* data; };
+    struct Case {
+        const char* commandLine;
+        const char* product;
+        const char* ini;
+        const char* log;
+        const char* viewer;
+        const char* data;
+    };
     const Case cases[] = {
         {"/opt/vorn/VornTerm", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},
         {"./vornterm", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},
         {"C:\\Programs\\VornTerm.exe", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},
         {"/usr/bin/Divozev", "Divozev", "Divozev.ini", "Divozev.log", "DivozevData", "divozev.adc"},
         {"C:\\x\\Divozev.exe", "Divozev", "Divozev.ini", "Divozev.log", "DivozevData", "divozev.adc"},
-        {"/bin/Ab", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},            // 2 characters
-        {"/bin/Abc", "Abc", "Abc.ini", "Abc.log", "AbcData", "abc.adc"},                                // 3 characters
-        {"/bin/Abcdefghijklmnopqrs", "Abcdefghijklmnopqrs", "Abcdefghijklmnopqrs.ini",                // 19 characters
+        {"/bin/Ab", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},  // 2 characters
+        {"/bin/Abc", "Abc", "Abc.ini", "Abc.log", "AbcData", "abc.adc"},                    // 3 characters
+        {"/bin/Abcdefghijklmnopqrs", "Abcdefghijklmnopqrs", "Abcdefghijklmnopqrs.ini",      // 19 characters
          "Abcdefghijklmnopqrs.log", "AbcdefghijklmnopqrsData", "abcdefghijklmnopqrs.adc"},
         {"/bin/Abcdefghijklmnopqrst", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},  // 20
         {"/bin/VORNtest", "VornLog", "VornTerm.ini", "VornTerm.log", "VornData", "vornlog.adc"},

@@ -53,29 +53,29 @@ struct Receiver {
     Link* const link;
     TermOutput* const out;
     const Catalogue* const texts;
-    std::function<void()> afterBurst;      // run after a burst in which afterBurstPending was set
+    std::function<void()> afterBurst;  // run after a burst in which afterBurstPending was set
 
     std::atomic<bool> receiveEnable{true};
     std::atomic<bool> pausedAck{false};
-    std::atomic<bool> quiet{false};        // no echo, sendLineAwaitOk prints nothing
-    std::atomic<bool> capturing{false};    // received bytes go into a file: no echo, see LineDelivery
-    std::atomic<char> extraLineEnd{0};     // when not 0: this character also ends a terminal line
+    std::atomic<bool> quiet{false};      // no echo, sendLineAwaitOk prints nothing
+    std::atomic<bool> capturing{false};  // received bytes go into a file: no echo, see LineDelivery
+    std::atomic<char> extraLineEnd{0};   // when not 0: this character also ends a terminal line
     std::atomic<bool> afterBurstPending{false};
     // Set by the network link to connect on this thread (the GUI never blocks in a connect).
     std::atomic<bool> connectRequest{false};
     std::function<void()> netConnect;
 
     // --- internal ---
-    std::string line;                      // the line being received (at most kLineMax)
+    std::string line;  // the line being received (at most kLineMax)
     std::mutex replyMutex;
     std::condition_variable replyCv;
-    std::uint64_t completedLines = 0;      // guarded by replyMutex
-    std::string lastLine;                  // copy of the last completed line, guarded by replyMutex
+    std::uint64_t completedLines = 0;  // guarded by replyMutex
+    std::string lastLine;              // copy of the last completed line, guarded by replyMutex
     std::deque<std::pair<std::uint64_t, std::string>> recentLines;  // numbered copies, guarded by replyMutex
-    bool echoed = false;                   // the current burst echoed something (receive thread)
-    std::mutex readGate;                   // held around each byte the thread reads; pause takes it
+    bool echoed = false;  // the current burst echoed something (receive thread)
+    std::mutex readGate;  // held around each byte the thread reads; pause takes it
     std::mutex pauseMutex;
-    std::condition_variable pauseCv;       // paused acknowledgement and resume
+    std::condition_variable pauseCv;  // paused acknowledgement and resume
     std::atomic<bool> running{false};
     std::atomic<bool> stopRequested{false};
     std::thread thread;
@@ -91,7 +91,7 @@ struct Receiver {
 };
 
 void receiverStart(Receiver& rx);
-void receiverStop(Receiver& rx);          // asks the thread to end and joins it
+void receiverStop(Receiver& rx);  // asks the thread to end and joins it
 
 // Feed received bytes as the thread does (tests and the thread itself use it).
 void receiverHandleByte(Receiver& rx, unsigned char c);

@@ -20,9 +20,9 @@ public:
     void closeLogUntilChosen() override;
 
     std::vector<std::string> messages() const;
-    std::string echoed() const;                 // every character put, as received
-    std::vector<std::string> log() const;       // each logWrite as marker followed by text
-    int count(std::string_view prefix) const;   // messages starting with prefix
+    std::string echoed() const;                // every character put, as received
+    std::vector<std::string> log() const;      // each logWrite as marker followed by text
+    int count(std::string_view prefix) const;  // messages starting with prefix
     bool linkOpen() const;
     int flushes() const;
     void clear();

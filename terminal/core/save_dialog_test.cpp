@@ -23,13 +23,18 @@ TEST(SaveDialog, AsksBeforeReplacingTheFileThatWouldBeWritten) {
     std::ofstream(dir / "site.txt") << "kept";
     const Catalogue texts;
 
-    struct Case { const char* typed; bool yes; const char* written; bool asked; };
+    struct Case {
+        const char* typed;
+        bool yes;
+        const char* written;
+        bool asked;
+    };
     const Case cases[] = {
-        {"site", false, "", true},                 // ".txt" is added: site.txt exists, the answer is no
+        {"site", false, "", true},  // ".txt" is added: site.txt exists, the answer is no
         {"site", true, "site.txt", true},
         {"site.txt", false, "", true},
-        {"other", false, "other.txt", false},      // a new file: no question
-        {"", true, "", false},                     // cancelled
+        {"other", false, "other.txt", false},  // a new file: no question
+        {"", true, "", false},                 // cancelled
     };
     for (const Case& c : cases) {
         QString proposed, question;

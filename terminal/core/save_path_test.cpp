@@ -27,10 +27,13 @@ TEST(SavePath, FreeNameSkipsTakenNames) {
 }
 
 TEST(SavePath, ExtensionAndFolder) {
-    struct Case { const char* path; const char* written; };
+    struct Case {
+        const char* path;
+        const char* written;
+    };
     const Case cases[] = {
-        {"/d/sites", "/d/sites.txt"}, {"/d/site.txt", "/d/site.txt"}, {"/d/site.cfg", "/d/site.cfg"},
-        {"/d.x/site", "/d.x/site.txt"},   // a dot in the folder is no extension
+        {"/d/sites", "/d/sites.txt"},     {"/d/site.txt", "/d/site.txt"},
+        {"/d/site.cfg", "/d/site.cfg"},   {"/d.x/site", "/d.x/site.txt"},  // a dot in the folder is no extension
         {"/d/.hidden", "/d/.hidden.txt"}, {"name", "name.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(withDefaultExtension(c.path, ".txt"), c.written) << c.path;

@@ -11,13 +11,13 @@
 namespace {
 
 const std::pair<const char*, const char*> kTable[] = {
-    {"language", "e"},     {"fontvar", "tahoma"},   {"fontvarsize", "11"}, {"fontfix", "courier new"},
-    {"fontfixsize", "12"}, {"target", ""},          {"COM", ""},           {"Baud", ""},
-    {"Upload115200", "1"}, {"phone", ""},           {"WindowHeight", ""},  {"WindowWidth", ""},
-    {"CompileDir", ""},    {"CompileCmd", ""},      {"CompileBin", ""},    {"CompileEnv1", ""},
-    {"CompileEnv2", ""},   {"CompileEnv3", ""},     {"CompileEnv4", ""},   {"CompileEnv5", ""},
-    {"CompileEnv6", ""},   {"CompileEnv7", ""},     {"CompileEnv8", ""},   {"CompileEnv9", ""},
-    {"log", ""},           {"debug", ""},           {"armcdt", ""},
+    {"language", "e"},     {"fontvar", "tahoma"}, {"fontvarsize", "11"}, {"fontfix", "courier new"},
+    {"fontfixsize", "12"}, {"target", ""},        {"COM", ""},           {"Baud", ""},
+    {"Upload115200", "1"}, {"phone", ""},         {"WindowHeight", ""},  {"WindowWidth", ""},
+    {"CompileDir", ""},    {"CompileCmd", ""},    {"CompileBin", ""},    {"CompileEnv1", ""},
+    {"CompileEnv2", ""},   {"CompileEnv3", ""},   {"CompileEnv4", ""},   {"CompileEnv5", ""},
+    {"CompileEnv6", ""},   {"CompileEnv7", ""},   {"CompileEnv8", ""},   {"CompileEnv9", ""},
+    {"log", ""},           {"debug", ""},         {"armcdt", ""},
 };
 
 SettingEntry* find(Settings& settings, std::string_view key) {
@@ -84,8 +84,8 @@ int settingsSave(const Settings& settings, std::ostream& err) {
         if (e.value != e.defaultValue) text += e.key + '=' + std::string(cutAtLineEnd(e.value)) + '\n';
     const AtomicWriteResult r = writeFileAtomically(settings.path, text);
     if (!r.ok) {
-        err << (r.createFailed ? "cannot write settings " : "cannot replace settings ") << settings.path
-            << ": " << std::strerror(r.error) << "\n";
+        err << (r.createFailed ? "cannot write settings " : "cannot replace settings ") << settings.path << ": "
+            << std::strerror(r.error) << "\n";
         return 0;
     }
     return 1;

@@ -23,8 +23,8 @@ struct SettingEntry {
 
 struct Settings {
     static constexpr std::size_t kValueMax = 499;
-    std::vector<SettingEntry> entries;   // table order
-    std::string path;                    // the settings file
+    std::vector<SettingEntry> entries;  // table order
+    std::string path;                   // the settings file
 };
 
 // A table with every key at its default; path is the file that load and save use.
@@ -42,7 +42,7 @@ int settingsLoad(Settings& settings);
 // temporary file beside the target renamed into place. A failure is reported on err; returns 1/0.
 int settingsSave(const Settings& settings, std::ostream& err);
 
-bool debugFlag(const Settings& settings);       // `debug` non-empty and not "0"
+bool debugFlag(const Settings& settings);   // `debug` non-empty and not "0"
 bool armcdtMode(const Settings& settings);  // `armcdt` non-empty and not "0"
 
 // The values the program keeps outside the table while it runs. Upload115200 is not among them:

@@ -35,14 +35,14 @@ TEST_F(SettingsFile, LoadTakesKnownKeysOnly) {
     Settings s = settingsMake(path);
     ASSERT_EQ(settingsLoad(s), 1);
     const SettingsCopies c = settingsTakeCopies(s);
-    EXPECT_EQ(c.language, 'f');                       // only the first letter counts
+    EXPECT_EQ(c.language, 'f');  // only the first letter counts
     EXPECT_EQ(c.comText, "/dev/pts/7");
-    EXPECT_EQ(c.baudText, "");                        // "baud" is another key
-    EXPECT_EQ(c.phoneText, "1 2=3");                  // split at the first '='
+    EXPECT_EQ(c.baudText, "");        // "baud" is another key
+    EXPECT_EQ(c.phoneText, "1 2=3");  // split at the first '='
     EXPECT_EQ(settingGet(s, "baud", "none"), "none");
     EXPECT_EQ(settingGet(s, "fontfix"), "courier new");
     ASSERT_EQ(settingsSave(s, std::cerr), 1);
-    EXPECT_EQ(read(), "language=french\nCOM=/dev/pts/7\nphone=1 2=3\n");   // unknown keys are gone
+    EXPECT_EQ(read(), "language=french\nCOM=/dev/pts/7\nphone=1 2=3\n");  // unknown keys are gone
 }
 
 TEST_F(SettingsFile, AllDefaultsSaveAnEmptyFile) {
@@ -104,7 +104,12 @@ TEST(Settings, FlagsWindowSizeAndBaud) {
         settingSet(s, "debug", value);
         EXPECT_EQ(debugFlag(s), on) << value;
     }
-    struct Size { const char* w; const char* h; int ew; int eh; };
+    struct Size {
+        const char* w;
+        const char* h;
+        int ew;
+        int eh;
+    };
     for (const Size& c : {Size{"150", "", 700, 675}, Size{"2500", "2001", 700, 675}, Size{"700", "200", 700, 200},
                           Size{"2000", "abc", 2000, 675}, Size{"  800", "199", 800, 675}}) {
         settingSet(s, "WindowWidth", c.w);

@@ -6,10 +6,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-std::string SimChild::programPath()
-{
-    if (const char* env = std::getenv("VORNSIM"); env && *env)
-        return env;
+std::string SimChild::programPath() {
+    if (const char* env = std::getenv("VORNSIM"); env && *env) return env;
     if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build)
         return std::string(build) + "/boardsim/vornsim";
     // Without the variables: the build folder is one of the folders above this program.
@@ -17,27 +15,20 @@ std::string SimChild::programPath()
     auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     for (; !ec && !dir.empty(); dir = dir.parent_path()) {
         auto candidate = dir / "boardsim" / "vornsim";
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        if (dir == dir.root_path())
-            break;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (dir == dir.root_path()) break;
     }
     return "./boardsim/vornsim";
 }
 
-bool SimChild::available()
-{
-    return ::access(programPath().c_str(), X_OK) == 0;
-}
+bool SimChild::available() { return ::access(programPath().c_str(), X_OK) == 0; }
 
-bool SimChild::offers(const std::string& option)
-{
+bool SimChild::offers(const std::string& option) {
     ChildProcess::Options options;
     options.argv = {programPath(), "--help"};
     options.mergeStderr = true;
     auto child = ChildProcess::start(options, nullptr);
-    if (!child)
-        return false;
+    if (!child) return false;
     std::string help;
     while (child->readStdout(help, 5000) > 0) {
     }
@@ -45,44 +36,32 @@ bool SimChild::offers(const std::string& option)
     return help.find(option) != std::string::npos;
 }
 
-bool SimChild::start(const std::vector<std::string>& args, int timeoutMs)
-{
+bool SimChild::start(const std::vector<std::string>& args, int timeoutMs) {
     ChildProcess::Options options;
     options.argv.push_back(programPath());
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     options.argv.push_back("--die-with-parent");
     int err = 0;
     child_ = ChildProcess::start(options, &err);
-    if (!child_)
-        return false;
+    if (!child_) return false;
     return child_->readLine(device_, timeoutMs) && !device_.empty();
 }
 
-SimChild::~SimChild()
-{
-    stop();
-}
+SimChild::~SimChild() { stop(); }
 
-std::string SimChild::readLine(int timeoutMs)
-{
+std::string SimChild::readLine(int timeoutMs) {
     std::string line;
-    if (!child_ || !child_->readLine(line, timeoutMs))
-        return {};
+    if (!child_ || !child_->readLine(line, timeoutMs)) return {};
     return line;
 }
 
-void SimChild::signal(int sig)
-{
-    if (child_)
-        child_->kill(sig);
+void SimChild::signal(int sig) {
+    if (child_) child_->kill(sig);
 }
 
-void SimChild::stop()
-{
-    if (!child_)
-        return;
+void SimChild::stop() {
+    if (!child_) return;
     child_->kill(SIGTERM);
-    if (!child_->wait(5000))
-        child_->kill(SIGKILL);
+    if (!child_->wait(5000)) child_->kill(SIGKILL);
     child_.reset();
 }

@@ -96,7 +96,7 @@ void TermLog::write(char marker, std::string_view text) {
         std::fputc(marker, file_);
         lastMarker_ = marker;
     }
-    if (text.empty()) return;   // an empty view may hold no pointer at all
+    if (text.empty()) return;  // an empty view may hold no pointer at all
     std::fwrite(text.data(), 1, text.size(), file_);
     lineEnded_ = text.back() == '\n';
 }

@@ -51,7 +51,7 @@ private:
     std::function<LocalTime()> clock_;
     std::FILE* file_ = nullptr;
     int mode_ = 0;
-    char lastMarker_ = '\0';     // matches no direction: the first text gets its marker
+    char lastMarker_ = '\0';  // matches no direction: the first text gets its marker
     bool lineEnded_ = true;
     bool crSeen_ = false;
 };

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(TermOutput, FormatsLongTextsAndCutsMessagesTo199)
-{
+TEST(TermOutput, FormatsLongTextsAndCutsMessagesTo199) {
     std::string long600(600, 'x');
     EXPECT_EQ(strFormat("%s|%d", long600.c_str(), 42), long600 + "|42");
     RecordingOutput out;
@@ -17,12 +16,10 @@ TEST(TermOutput, FormatsLongTextsAndCutsMessagesTo199)
     EXPECT_EQ(out.messages()[1], "100%d %s");
 }
 
-TEST(TermOutput, StdoutFoldsLineEndsAndStartsMessagesOnANewLine)
-{
+TEST(TermOutput, StdoutFoldsLineEndsAndStartsMessagesOnANewLine) {
     StdoutTermOutput out;
     ::testing::internal::CaptureStdout();
-    for (char c : std::string("a\r\nb\rc\nd"))
-        out.termPutChar(c);
+    for (char c : std::string("a\r\nb\rc\nd")) out.termPutChar(c);
     out.termMessage("close com");
     out.termMessage(std::string(300, 'y'));
     out.termFlush();

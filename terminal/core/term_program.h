@@ -24,7 +24,7 @@
 struct TermProgram {
     ProductIdentity product;
     Settings settings;
-    SettingsCopies copies;      // the settings the program changes while it runs
+    SettingsCopies copies;  // the settings the program changes while it runs
     Catalogue texts;
     TermView view;
     // The link, the receive thread and the transfer thread; the port comes from the settings.

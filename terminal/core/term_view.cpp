@@ -12,7 +12,7 @@ void TermView::termPutChar(char ch) {
     {
         std::unique_lock lock(mutex_, std::try_to_lock);
         if (!lock.owns_lock()) {
-            ++counters_[1];   // another thread is filling or moving the buffer: wait for it
+            ++counters_[1];  // another thread is filling or moving the buffer: wait for it
             lock.lock();
         }
         putLocked(static_cast<unsigned char>(ch));

@@ -39,9 +39,9 @@ public:
     void termEraseLast();
 
     struct Snapshot {
-        std::string text;             // the view's whole text (CR LF line ends)
-        std::uint64_t generation = 0; // changes whenever text was removed (trim, clear, erase)
-        std::uint64_t appended = 0;   // characters appended since the view began
+        std::string text;              // the view's whole text (CR LF line ends)
+        std::uint64_t generation = 0;  // changes whenever text was removed (trim, clear, erase)
+        std::uint64_t appended = 0;    // characters appended since the view began
     };
     Snapshot snapshot() const;
     std::string text() const;

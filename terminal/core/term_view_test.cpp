@@ -35,8 +35,9 @@ TEST(TermView, MessageStartsOnItsOwnLineAndIsCut) {
 TEST(TermView, MessagesInUtf8ShowAsLatin1) {
     TermView view;
     view.termMessage("Fehler beim Öffnen");
-    view.termMessage("got: \xe9t\xe9");      // board bytes stay as they are
-    EXPECT_EQ(view.text(), "\r\nFehler beim \xd6" "ffnen\r\ngot: \xe9t\xe9\r\n");
+    view.termMessage("got: \xe9t\xe9");  // board bytes stay as they are
+    EXPECT_EQ(view.text(), "\r\nFehler beim \xd6"
+                           "ffnen\r\ngot: \xe9t\xe9\r\n");
 }
 
 TEST(TermView, TrimsOldestHalfPastLimit) {
@@ -45,7 +46,7 @@ TEST(TermView, TrimsOldestHalfPastLimit) {
     first[7499] = 'A';
     first[7500] = 'B';
     put(view, first);
-    EXPECT_EQ(view.text().size(), 15000u);   // trimmed only at the next flush
+    EXPECT_EQ(view.text().size(), 15000u);  // trimmed only at the next flush
     const auto before = view.snapshot().generation;
     put(view, "tail");
     const auto snap = view.snapshot();
@@ -96,17 +97,16 @@ TEST_F(TermLogFile, ModeTwoStampsEveryLineAndMarksDirectionChanges) {
     ASSERT_EQ(view.log().setMode(2), 1);
     for (char c : std::string_view("conf")) view.logWrite('>', std::string(1, c));
     view.logWrite('>', "\r");
-    view.logWrite('>', "\n");            // folded into the CR's line end
+    view.logWrite('>', "\n");  // folded into the CR's line end
     view.logWrite('<', "VornLog S v1404\n");
     view.logWrite('<', "rn=7\n");
     view.termMessage("close com");
     view.logWrite('>', "z;conf\n");
-    EXPECT_EQ(read(),
-              "09Mai2014 21:54:30 >conf\n"
-              "09Mai2014 21:54:30 <VornLog S v1404\n"
-              "09Mai2014 21:54:30 rn=7\n"
-              "09Mai2014 21:54:30  close com\n"
-              "09Mai2014 21:54:30 >z;conf\n");
+    EXPECT_EQ(read(), "09Mai2014 21:54:30 >conf\n"
+                      "09Mai2014 21:54:30 <VornLog S v1404\n"
+                      "09Mai2014 21:54:30 rn=7\n"
+                      "09Mai2014 21:54:30  close com\n"
+                      "09Mai2014 21:54:30 >z;conf\n");
 }
 
 TEST_F(TermLogFile, ModeOneHasNoStampAndModeZeroNothing) {
@@ -125,10 +125,10 @@ TEST_F(TermLogFile, PortCloseStopsLogUntilReopenedOrChosen) {
     view.closeLogUntilChosen();
     view.logWrite('<', "while closed\n");
     EXPECT_EQ(view.log().mode(), 1);
-    view.setLinkOpen(true);               // the port opened again: logging resumes
+    view.setLinkOpen(true);  // the port opened again: logging resumes
     view.logWrite('<', "after\n");
     EXPECT_EQ(read(), "<before\nafter\n");
-    ASSERT_EQ(view.log().erase(), 1);     // erase gives a fresh empty file in mode 1
+    ASSERT_EQ(view.log().erase(), 1);  // erase gives a fresh empty file in mode 1
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(read(), "");
 }

@@ -11,7 +11,7 @@ namespace {
 
 QString shownText(std::string_view bytes) {
     QString s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    s.remove(QLatin1Char('\r'));   // the view's line ends are CR LF; the widget wants LF
+    s.remove(QLatin1Char('\r'));  // the view's line ends are CR LF; the widget wants LF
     return s;
 }
 
@@ -29,7 +29,8 @@ TermViewWidget::TermViewWidget(TermView& view, QWidget* parent) : QPlainTextEdit
 
 void TermViewWidget::requestUpdate() {
     if (updatePending_.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] { updateFromView(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { updateFromView(); }, Qt::QueuedConnection);
 }
 
 void TermViewWidget::updateFromView() {
@@ -48,7 +49,7 @@ void TermViewWidget::updateFromView() {
     }
     shownGeneration_ = snap.generation;
     shownAppended_ = snap.appended;
-    bar->setValue(bar->maximum());   // the newest text in view
+    bar->setValue(bar->maximum());  // the newest text in view
 }
 
 void TermViewWidget::setWritableLook(bool writable) {
@@ -72,7 +73,7 @@ unsigned char terminalCharCode(const QKeyEvent& e) {
     const QString text = e.text();
     if (text.size() == 1) {
         const char16_t u = text.at(0).unicode();
-        if (u >= 1 && u < 256 && u != 127) return static_cast<unsigned char>(u);   // Ctrl+[ gives 27
+        if (u >= 1 && u < 256 && u != 127) return static_cast<unsigned char>(u);  // Ctrl+[ gives 27
     }
     return 0;
 }
@@ -112,8 +113,8 @@ void TermViewWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        event->accept();   // Shift+Tab: nothing, and the focus stays
+        event->accept();  // Shift+Tab: nothing, and the focus stays
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);   // navigation keys
+    QPlainTextEdit::keyPressEvent(event);  // navigation keys
 }

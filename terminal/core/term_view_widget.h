@@ -27,7 +27,7 @@ public:
     void setWritableLook(bool writable);
 
 protected:
-    bool event(QEvent* event) override;   // Tab stays in the view; typed keys beat shortcuts
+    bool event(QEvent* event) override;  // Tab stays in the view; typed keys beat shortcuts
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -8,7 +8,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
     if (n == 0 || i + n > text.size()) return 0;
-    if (n == 2 && c < 0xC2) return 0;   // overlong
+    if (n == 2 && c < 0xC2) return 0;  // overlong
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
     return n;
@@ -20,7 +20,7 @@ std::string latin1FromUtf8(std::string_view text) {
     bool multibyte = false;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = sequenceLength(text, i);
-        if (n == 0) return std::string(text);   // not UTF-8: board bytes stay as they are
+        if (n == 0) return std::string(text);  // not UTF-8: board bytes stay as they are
         multibyte |= n > 1;
         i += n;
     }

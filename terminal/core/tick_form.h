@@ -28,7 +28,7 @@
 #include <string>
 
 struct TickFormField {
-    std::string filled;   // what the field was filled with (or last committed)
+    std::string filled;  // what the field was filled with (or last committed)
     bool wasFilled = false;
 
     void fill(std::string text);

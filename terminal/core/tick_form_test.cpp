@@ -33,7 +33,7 @@ TEST_F(FormFixture, ShowingAndTickingNeverWrites) {
 
 TEST_F(FormFixture, StaleUntouchedBoxKeepsTheBoardsNewValue) {
     fillPage();
-    table = "115200";   // the board sent a new value after the fill
+    table = "115200";  // the board sent a new value after the fill
     EXPECT_FALSE(tick());
     EXPECT_EQ(table, "115200");
 }
@@ -43,7 +43,7 @@ TEST_F(FormFixture, AnEditIsWrittenOnceAndAgainAfterTheNextEdit) {
     box = "19200";
     EXPECT_TRUE(tick());
     EXPECT_FALSE(tick());
-    box = "";   // a cleared box is an edit too
+    box = "";  // a cleared box is an edit too
     EXPECT_TRUE(tick());
     EXPECT_EQ(writes, (std::vector<std::string>{"19200", ""}));
     EXPECT_EQ(table, "");
@@ -60,14 +60,14 @@ TEST_F(FormFixture, RefillForgetsAnUncommittedEdit) {
     fillPage();
     box = "300";
     table = "4800";
-    fillPage();   // the page was refilled from the table before the tick
+    fillPage();  // the page was refilled from the table before the tick
     EXPECT_FALSE(tick());
     EXPECT_EQ(table, "4800");
 }
 
 TEST_F(FormFixture, FieldsNeverFilledOrForgottenAreNotWritten) {
     box = "1200";
-    EXPECT_FALSE(tick());   // never filled
+    EXPECT_FALSE(tick());  // never filled
     EXPECT_EQ(form.filledText(801), nullptr);
     fillPage();
     ASSERT_NE(form.filledText(801), nullptr);

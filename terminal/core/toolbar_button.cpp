@@ -10,7 +10,8 @@ void drawToolbarButton(QPainter& p, const QImage& strip, int image, bool pressed
     auto line = [&](const QColor& c, int x1, int y1, int x2, int y2) {
         p.setPen(c);
         if (x1 == x2) p.drawLine(x1, y1, x2, y2 - 1);
-        else p.drawLine(x1, y1, x2 - 1, y2);
+        else
+            p.drawLine(x1, y1, x2 - 1, y2);
     };
     int offset = 1;
     if (!pressed) {
@@ -29,7 +30,7 @@ void drawToolbarButton(QPainter& p, const QImage& strip, int image, bool pressed
         line(Qt::black, 0, 0, 0, 21);
         offset = 2;
     }
-    if (strip.isNull()) return;   // no strip: a blank button
+    if (strip.isNull()) return;  // no strip: a blank button
     QImage picture = strip.copy(18 * image, 0, 18, 18);
     if (!enabled) {
         picture = picture.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB888);

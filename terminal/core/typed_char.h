@@ -8,10 +8,10 @@
 #include <string_view>
 
 struct TypedCharEffects {
-    std::string send;           // written to the link as text (logged); empty: nothing
-    std::string echo;           // put into the view character by character
-    bool showCtrlZ = false;     // put 26 into the view (shown as ^Z) and flush
-    bool eraseLast = false;     // Backspace echo: remove the last shown character
+    std::string send;        // written to the link as text (logged); empty: nothing
+    std::string echo;        // put into the view character by character
+    bool showCtrlZ = false;  // put 26 into the view (shown as ^Z) and flush
+    bool eraseLast = false;  // Backspace echo: remove the last shown character
 };
 
 TypedCharEffects typedCharEffects(unsigned char c, bool lfOnEnter, bool modemMode, bool linkOpen,

@@ -11,14 +11,14 @@
 
 struct UserQuestion {
     std::string title;
-    std::string text;            // lines separated by '\n'
-    std::string dontAskAgain;    // text of a "don't ask again" check box; empty: no check box
-    bool warning = false;        // something is wrong (another board model): a warning, not a query
+    std::string text;          // lines separated by '\n'
+    std::string dontAskAgain;  // text of a "don't ask again" check box; empty: no check box
+    bool warning = false;      // something is wrong (another board model): a warning, not a query
 };
 
 struct UserAnswer {
     bool yes = false;
-    bool dontAskAgain = false;   // the check box was ticked (only when it was offered)
+    bool dontAskAgain = false;  // the check box was ticked (only when it was offered)
 };
 
 using AskUser = std::function<UserAnswer(const UserQuestion&)>;

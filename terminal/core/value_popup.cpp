@@ -52,16 +52,20 @@ void ValuePopup::place(QPoint at, int delayMs) {
     at_ = at;
     delay_ = delayMs;
     if (delay_ <= 0 && at_.x() >= 0) showValue();
-    else hide();
+    else
+        hide();
 }
 
 void ValuePopup::refresh(int channel) {
     refreshChannel_ = channel;
     if (refreshPending_.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] {
-        refreshPending_ = false;
-        if (isVisible() && refreshChannel_.load() == channel_) showValue();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshPending_ = false;
+            if (isVisible() && refreshChannel_.load() == channel_) showValue();
+        },
+        Qt::QueuedConnection);
 }
 
 QString ValuePopup::shownText() const {

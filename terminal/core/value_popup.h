@@ -19,7 +19,7 @@ public:
 
     explicit ValuePopup(QWidget* mainWindow);
 
-    bool registerWindow(QWidget* window, int channel);   // false when the table is full
+    bool registerWindow(QWidget* window, int channel);  // false when the table is full
     void unregisterWindow(QWidget* window);
     // The value shown for the hovered window, its channel and the x inside it.
     std::function<double(QWidget* window, int channel, int x)> valueAt;

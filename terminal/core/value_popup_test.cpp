@@ -10,7 +10,6 @@
 
 namespace {
 
-
 TEST(ValuePopup, ShowsAfterRestOverRegisteredWindowOnly) {
     guiTestApp();
     QWidget main;
@@ -25,11 +24,11 @@ TEST(ValuePopup, ShowsAfterRestOverRegisteredWindowOnly) {
     ASSERT_TRUE(popup.registerWindow(&graph, 3));
 
     popup.hover(&graph, graph.mapToGlobal(QPoint(20, 40)), QPoint(20, 40));
-    EXPECT_FALSE(popup.isVisible());                 // not before the mouse rested
+    EXPECT_FALSE(popup.isVisible());  // not before the mouse rested
     QTest::qWait(550);
     EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(popup.shownText(), QStringLiteral("5.5"));   // 3 + 20/8 = 5.500000
-    EXPECT_LE(popup.geometry().bottom(), 100 + 40);  // above the cursor
+    EXPECT_EQ(popup.shownText(), QStringLiteral("5.5"));  // 3 + 20/8 = 5.500000
+    EXPECT_LE(popup.geometry().bottom(), 100 + 40);       // above the cursor
 
     popup.hover(&other, other.mapToGlobal(QPoint(5, 5)), QPoint(5, 5));
     EXPECT_FALSE(popup.isVisible());

@@ -30,7 +30,7 @@ std::vector<std::string> listFields(std::string_view text) {
 }
 
 std::string popupValueText(double value) {
-    if (!std::isfinite(value)) return {};   // a gap in a history: nothing to show
+    if (!std::isfinite(value)) return {};  // a gap in a history: nothing to show
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", value);
     std::string s = buffer;
@@ -42,8 +42,8 @@ std::string popupValueText(double value) {
     return s;
 }
 
-std::string controlFailureLine(int id, std::string_view kind, std::string_view text, unsigned long style, int x,
-                               int y, int width, int height) {
+std::string controlFailureLine(int id, std::string_view kind, std::string_view text, unsigned long style, int x, int y,
+                               int width, int height) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "control id=%d <%.*s> <%.*s> %lx, xy=%d/%d %d/%d", id,
                   static_cast<int>(std::min<std::size_t>(kind.size(), 100)), kind.data(),
@@ -71,7 +71,8 @@ std::string Stopwatch::text(std::int64_t now) const {
     const std::int64_t v = value(now);
     char buffer[48];
     if (v < 10000)
-        std::snprintf(buffer, sizeof buffer, "%lld.%lld", static_cast<long long>(v / 10), static_cast<long long>(v % 10));
+        std::snprintf(buffer, sizeof buffer, "%lld.%lld", static_cast<long long>(v / 10),
+                      static_cast<long long>(v % 10));
     else
         std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v / 10));
     return buffer;

@@ -20,8 +20,8 @@ std::vector<std::string> listFields(std::string_view text);
 std::string popupValueText(double value);
 
 // "control id=%d <%s> <%s> %lx, xy=%d/%d %d/%d".
-std::string controlFailureLine(int id, std::string_view kind, std::string_view text, unsigned long style, int x,
-                               int y, int width, int height);
+std::string controlFailureLine(int id, std::string_view kind, std::string_view text, unsigned long style, int x, int y,
+                               int width, int height);
 
 // The pixel height of the printer font: fontvarsize scaled by the printer's pixels per inch / 100.
 int printerFontPixelHeight(int fontSize, int printerDpi);
@@ -30,12 +30,12 @@ int printerFontPixelHeight(int fontSize, int printerDpi);
 struct Stopwatch {
     enum State { Stopped = 0, Running = 1, StartRequested = 2, StopRequested = 3 };
     State state = Stopped;
-    std::int64_t start = 0;   // tenths
-    std::int64_t shown = 0;   // tenths
+    std::int64_t start = 0;  // tenths
+    std::int64_t shown = 0;  // tenths
 
-    void click();                        // stopped -> start requested, otherwise -> stop requested
-    void tick(std::int64_t nowTenths);   // applies a request
+    void click();                       // stopped -> start requested, otherwise -> stop requested
+    void tick(std::int64_t nowTenths);  // applies a request
     std::int64_t value(std::int64_t nowTenths) const;
-    std::string text(std::int64_t nowTenths) const;   // "%d.%d" below 1000 s, else "%d"
+    std::string text(std::int64_t nowTenths) const;  // "%d.%d" below 1000 s, else "%d"
 };
 std::int64_t monotonicTenths();

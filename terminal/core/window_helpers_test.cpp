@@ -32,8 +32,8 @@ TEST(WindowHelpers, StopwatchNeverNegative) {
     Stopwatch sw;
     EXPECT_EQ(sw.text(0), "0.0");
     sw.click();
-    sw.tick(863990);          // started shortly before midnight (time of day in tenths)
-    EXPECT_EQ(sw.text(864015), "2.5");   // a monotonic clock keeps counting across midnight
+    sw.tick(863990);                    // started shortly before midnight (time of day in tenths)
+    EXPECT_EQ(sw.text(864015), "2.5");  // a monotonic clock keeps counting across midnight
     sw.click();
     sw.tick(864100);
     EXPECT_EQ(sw.state, Stopwatch::Stopped);

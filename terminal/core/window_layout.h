@@ -12,8 +12,8 @@
 
 struct ToolbarButtonLayout {
     int id = 0;
-    int x = 0;                  // left edge in the client area
-    int image = 0;              // index in the toolbar strip (resources/toolbar_strip.h)
+    int x = 0;      // left edge in the client area
+    int image = 0;  // index in the toolbar strip (resources/toolbar_strip.h)
     std::string tooltip;
 };
 
@@ -24,15 +24,15 @@ struct ToolbarFieldLayout {
     int id = 0;
     int x = 0;
     int width = 0;
-    std::string text;           // List: the field's first text; Check: the button's label
+    std::string text;  // List: the field's first text; Check: the button's label
 };
 
 struct MenuEntryLayout {
-    int id = 0;                 // 0: a separator
+    int id = 0;  // 0: a separator
     std::string text;
     bool checkable = false;
     bool checked = false;
-    bool alwaysDisabled = false;   // shown greyed whatever the actions (version lines)
+    bool alwaysDisabled = false;  // shown greyed whatever the actions (version lines)
 };
 
 struct MenuLayout {
@@ -43,9 +43,9 @@ struct MenuLayout {
 };
 
 struct TabLayout {
-    int page = 0;               // 0: the terminal; others are TermFeatureHost::pages indices
+    int page = 0;  // 0: the terminal; others are TermFeatureHost::pages indices
     std::string title;
-    bool fullWidth = false;     // the page spans the whole tab area (pages with inner tabs)
+    bool fullWidth = false;  // the page spans the whole tab area (pages with inner tabs)
 };
 
 // Where a status-line control sits: x from the left, y from the bottom of the client area;
@@ -61,7 +61,7 @@ struct StatusPlaceLayout {
 struct WindowLayout {
     std::vector<ToolbarButtonLayout> buttons;
     std::vector<ToolbarFieldLayout> fields;
-    std::vector<MenuLayout> menus;   // before the window's own log, help and debug entries
+    std::vector<MenuLayout> menus;  // before the window's own log, help and debug entries
     std::vector<TabLayout> tabs;
     std::vector<StatusPlaceLayout> statusPlaces;
     // Where the terminal view starts under main tab `page` in a tab area of clientHeight pixels

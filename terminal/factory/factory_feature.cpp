@@ -35,13 +35,19 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
     f->guard = std::make_unique<QObject>();
     QObject* guard = f->guard.get();
     test.sound = [f, guard](FactorySound sound) {
-        QMetaObject::invokeMethod(guard, [f, sound] { playFactorySound(f->player, sound); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guard, [f, sound] { playFactorySound(f->player, sound); }, Qt::QueuedConnection);
     };
     // The lamp repaints on the GUI thread whenever a state changed.
     test.repaint = [f] {
         QPointer<FactoryLamp> lamp = f->lamp;
         if (!lamp) return;
-        QMetaObject::invokeMethod(lamp.data(), [lamp] { if (lamp) lamp->update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            lamp.data(),
+            [lamp] {
+                if (lamp) lamp->update();
+            },
+            Qt::QueuedConnection);
     };
 
     host.commands[kCmdFactoryTest] = [f](const std::string&) { factoryStart(f->test); };
@@ -62,8 +68,9 @@ void registerOn(TermFeatureHost& host, FactoryFeature* f) {
     });
     host.firmwareDownloadEnded.push_back([f] { factoryReset(f->test); });
     if (host.ctx->rx)
-        host.ctx->rx->subscribeLines(line_order::kFactoryTest, [f](const std::string& line) { factoryLine(f->test, line); },
-                                     LineDelivery::Always);
+        host.ctx->rx->subscribeLines(
+            line_order::kFactoryTest, [f](const std::string& line) { factoryLine(f->test, line); },
+            LineDelivery::Always);
 }
 
 }  // namespace

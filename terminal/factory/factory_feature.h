@@ -31,7 +31,7 @@ struct FactoryFeature : TermFeature {
     FactoryTest test;
     FactorySoundPlayer player;
     QPointer<FactoryLamp> lamp;
-    std::unique_ptr<QObject> guard;   // queued sounds die with the feature
+    std::unique_ptr<QObject> guard;  // queued sounds die with the feature
 };
 
 // Builds and installs one (tests); null when the debug setting is off (nothing is installed then).

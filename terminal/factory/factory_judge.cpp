@@ -71,21 +71,23 @@ struct Judging {
     }
     void fail(int index, const std::string& value) {
         int& state = checks.state[static_cast<std::size_t>(index)];
-        if (state == kCheckFailed) return;   // the first failure is the one reported
+        if (state == kCheckFailed) return;  // the first failure is the one reported
         checks.value[static_cast<std::size_t>(index)] = value;
         state = kCheckFailed;
         verdict.changed = true;
     }
     void judge(int index, bool passed, const std::string& value) {
         if (passed) pass(index, value);
-        else fail(index, value);
+        else
+            fail(index, value);
     }
     // lower <= value <= upper; otherwise the error line (within the window) and the check fails.
     bool range(int index, const std::string& label, long value, long lower, long upper) {
         if (lower <= value && value <= upper) return true;
         if (errorWindowOpen) {
             char line[240];
-            std::snprintf(line, sizeof line, "Error %d: %s %ld<= %ld <= %ld", index, label.c_str(), lower, value, upper);
+            std::snprintf(line, sizeof line, "Error %d: %s %ld<= %ld <= %ld", index, label.c_str(), lower, value,
+                          upper);
             verdict.messages.emplace_back(line);
         }
         fail(index, label + "=" + std::to_string(value));
@@ -95,7 +97,8 @@ struct Judging {
         if (lower <= value && value <= upper) return true;
         if (errorWindowOpen) {
             char line[240];
-            std::snprintf(line, sizeof line, "Error %d: %s %.3f<= %.3f <= %.3f", index, label.c_str(), lower, value, upper);
+            std::snprintf(line, sizeof line, "Error %d: %s %.3f<= %.3f <= %.3f", index, label.c_str(), lower, value,
+                          upper);
             verdict.messages.emplace_back(line);
         }
         char text[64];
@@ -107,8 +110,8 @@ struct Judging {
 
 // --- the tables --------------------------------------------------------------------------------
 
-const char* const kCheckNames[kCheckCount] = {"file data", "disk dr=0", "vornrs232.txt 0/1000", "res a12",
-                                              "ad=0",      "rtc",       "t="};
+const char* const kCheckNames[kCheckCount] = {"file data", "disk dr=0", "vornrs232.txt 0/1000", "res a12", "ad=0",
+                                              "rtc",       "t="};
 
 // Which checks the lamp shows, per model (E, F, S).
 const char* const kShownModels[kCheckCount] = {"EFS", "EFS", "", "FS", "EFS", "EFS", "FS"};
@@ -122,12 +125,9 @@ struct RecordRange {
     long upper;
 };
 const RecordRange kRecordRanges[] = {
-    {'E', "a2 1240 mV", 3, 476, 528},
-    {'F', "a0 200 mV", 1, 5000, 5400},
-    {'F', "a1 2200 mV", 2, 55000, 59000},
-    {'F', "a12 1240 mV", 3, 1233, 1248},
-    {'S', "a0 970<1000<1030 mV", 1, 970, 1030},
-    {'S', "a1 226<238<250 mV", 2, 226, 250},
+    {'E', "a2 1240 mV", 3, 476, 528},           {'F', "a0 200 mV", 1, 5000, 5400},
+    {'F', "a1 2200 mV", 2, 55000, 59000},       {'F', "a12 1240 mV", 3, 1233, 1248},
+    {'S', "a0 970<1000<1030 mV", 1, 970, 1030}, {'S', "a1 226<238<250 mV", 2, 226, 250},
 };
 
 // The value a channel reads in the fixture, and its range.
@@ -159,8 +159,8 @@ void dataRecord(Judging& j, std::string_view line, char model) {
         ++pos;
         if (!readInt(line, pos, values[k])) values[k] = 0;
     }
-    j.pass(kCheckFileData, std::to_string(values[1]) + " " + std::to_string(values[2]) + " " +
-                               std::to_string(values[3]));
+    j.pass(kCheckFileData,
+           std::to_string(values[1]) + " " + std::to_string(values[2]) + " " + std::to_string(values[3]));
     for (const RecordRange& r : kRecordRanges)
         if (r.model == model) j.range(kCheckFileData, r.label, values[r.valueIndex], r.lower, r.upper);
 }
@@ -175,7 +175,7 @@ void diskCheck(Judging& j, std::string_view line) {
 void listing(Judging& j, std::string_view line) {
     if (line.rfind("VORNRS2 TXT", 0) != 0) return;
     long size = 0;
-    if (!readInt(line, 12, size)) return;   // the size from the 13th character on
+    if (!readInt(line, 12, size)) return;  // the size from the 13th character on
     j.judge(kCheckListing, size == 0 || size == 1000, std::to_string(size));
 }
 
@@ -223,8 +223,7 @@ void interval(Judging& j, std::string_view line) {
 std::string clockText(std::time_t when) {
     const LocalTime t = localTimeOf(when);
     char text[48];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(text, sizeof text, "%d:%02d:%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return text;
 }
 
@@ -275,9 +274,7 @@ void endMarker(Judging& j, std::string_view line) {
 
 }  // namespace
 
-const char* factoryCheckName(int index) {
-    return index >= 0 && index < kCheckCount ? kCheckNames[index] : "";
-}
+const char* factoryCheckName(int index) { return index >= 0 && index < kCheckCount ? kCheckNames[index] : ""; }
 
 bool factoryCheckShown(int index, char model) {
     if (index < 0 || index >= kCheckCount || model == 0) return false;

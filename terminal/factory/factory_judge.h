@@ -37,21 +37,21 @@ inline constexpr const char* kFactoryEndMarker = "endTstS";
 
 struct FactoryChecks {
     std::array<int, kCheckCount> state{};
-    std::array<std::string, kCheckCount> value{};   // what decided each check (for the report)
-    std::uint16_t channelMask = 0;                  // channels whose resolution passed
-    int retryCount = 0;                             // resolution retries at the end marker (0 or 1)
-    std::array<bool, kCheckCount> noAnswer{};       // failed because the run ended without its answer
+    std::array<std::string, kCheckCount> value{};  // what decided each check (for the report)
+    std::uint16_t channelMask = 0;                 // channels whose resolution passed
+    int retryCount = 0;                            // resolution retries at the end marker (0 or 1)
+    std::array<bool, kCheckCount> noAnswer{};      // failed because the run ended without its answer
 };
 
 enum class FactorySound { None, Beep, Error };
 
 // What one line did.
 struct FactoryVerdict {
-    bool changed = false;                 // a state changed: repaint the lamp
-    std::vector<std::string> messages;    // error lines to print
-    std::vector<std::string> commands;    // lines to send to the board
+    bool changed = false;               // a state changed: repaint the lamp
+    std::vector<std::string> messages;  // error lines to print
+    std::vector<std::string> commands;  // lines to send to the board
     FactorySound sound = FactorySound::None;
-    bool endMarker = false;               // the line was the end marker "endTstS"
+    bool endMarker = false;  // the line was the end marker "endTstS"
 };
 
 // The name of a check in the status dump ("file data", "disk dr=0", ...).

@@ -14,7 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::time_t kNow = 1'797'000'000;   // an injected PC clock
+constexpr std::time_t kNow = 1'797'000'000;  // an injected PC clock
 
 struct Judged {
     FactoryChecks checks;
@@ -24,8 +24,7 @@ struct Judged {
     int changes = 0;
 };
 
-Judged judgeAll(const Lines& lines, char model, bool window = true, std::time_t now = kNow,
-                FactoryChecks start = {}) {
+Judged judgeAll(const Lines& lines, char model, bool window = true, std::time_t now = kNow, FactoryChecks start = {}) {
     Judged j;
     j.checks = start;
     for (const std::string& line : lines) {
@@ -46,7 +45,8 @@ std::string record(long v1, long v2, long v3) {
 std::string clockLine(std::time_t now, int offset) {
     const LocalTime t = localTimeOf(now + offset);
     char line[40];
-    std::snprintf(line, sizeof line, "%04d:%02d:%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    std::snprintf(line, sizeof line, "%04d:%02d:%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     return line;
 }
 
@@ -59,7 +59,8 @@ std::string resolutionLine(int channel, double mv, double bits) {
 // The sixteen good resolution lines of the fixture.
 Lines goodResolution() {
     Lines lines;
-    for (int c = 0; c < 16; ++c) lines.push_back(resolutionLine(c, c == 0 ? 1000.4 : c == 1 ? 238.4 : c % 2 ? 25.4 : 63.4, 18.5));
+    for (int c = 0; c < 16; ++c)
+        lines.push_back(resolutionLine(c, c == 0 ? 1000.4 : c == 1 ? 238.4 : c % 2 ? 25.4 : 63.4, 18.5));
     return lines;
 }
 
@@ -74,18 +75,45 @@ TEST(FactoryJudge, DataRecordsByModel) {
     };
     const Case cases[] = {
         {"E value 3 = 500 passes", 'E', {record(205, 2250, 500)}, true, kCheckPassed, {}},
-        {"E value 3 = 530 fails in the window", 'E', {record(205, 2250, 530)}, true, kCheckFailed,
+        {"E value 3 = 530 fails in the window",
+         'E',
+         {record(205, 2250, 530)},
+         true,
+         kCheckFailed,
          {"Error 0: a2 1240 mV 476<= 530 <= 528"}},
-        {"E value 3 = 530 after the window: no line, still red", 'E', {record(205, 2250, 530)}, false, kCheckFailed, {}},
+        {"E value 3 = 530 after the window: no line, still red",
+         'E',
+         {record(205, 2250, 530)},
+         false,
+         kCheckFailed,
+         {}},
         {"E bounds are inclusive", 'E', {record(0, 0, 476), record(0, 0, 528)}, true, kCheckPassed, {}},
         {"F three ranges", 'F', {record(5200, 57000, 1240)}, true, kCheckPassed, {}},
-        {"F a1 low", 'F', {record(5200, 54999, 1240)}, true, kCheckFailed, {"Error 0: a1 2200 mV 55000<= 54999 <= 59000"}},
-        {"F a12 high and a0 low", 'F', {record(4999, 57000, 1249)}, true, kCheckFailed,
+        {"F a1 low",
+         'F',
+         {record(5200, 54999, 1240)},
+         true,
+         kCheckFailed,
+         {"Error 0: a1 2200 mV 55000<= 54999 <= 59000"}},
+        {"F a12 high and a0 low",
+         'F',
+         {record(4999, 57000, 1249)},
+         true,
+         kCheckFailed,
          {"Error 0: a0 200 mV 5000<= 4999 <= 5400", "Error 0: a12 1240 mV 1233<= 1249 <= 1248"}},
         {"S two ranges", 'S', {record(1000, 238, 25)}, true, kCheckPassed, {}},
-        {"S a0 high", 'S', {record(1031, 238, 25)}, true, kCheckFailed, {"Error 0: a0 970<1000<1030 mV 970<= 1031 <= 1030"}},
+        {"S a0 high",
+         'S',
+         {record(1031, 238, 25)},
+         true,
+         kCheckFailed,
+         {"Error 0: a0 970<1000<1030 mV 970<= 1031 <= 1030"}},
         {"S a1 low", 'S', {record(1000, 225, 25)}, true, kCheckFailed, {"Error 0: a1 226<238<250 mV 226<= 225 <= 250"}},
-        {"a missing value reads 0", 'E', {">2026:12:16 09:00:00\t205\t2250"}, true, kCheckFailed,
+        {"a missing value reads 0",
+         'E',
+         {">2026:12:16 09:00:00\t205\t2250"},
+         true,
+         kCheckFailed,
          {"Error 0: a2 1240 mV 476<= 0 <= 528"}},
         {"no tab: no record", 'E', {">2026:12:16 09:00:00 205 2250 530"}, true, kCheckUnjudged, {}},
         {"no '>': no record", 'E', {"2026:12:16\t205\t2250\t530"}, true, kCheckUnjudged, {}},
@@ -116,7 +144,9 @@ TEST(FactoryJudge, AFailedCheckStaysRedUntilTheReset) {
     const Case cases[] = {
         {"dr=3 then dr=0", 'E', {"dr=3 de=0 ad=0 dg=0", "dr=0 de=0 ad=0 dg=0"}, kCheckDisk},
         {"listing 999 then 1000", 'S', {"VORNRS2 TXT 999", "VORNRS2 TXT 1000"}, kCheckListing},
-        {"delta 13 then 16", 'F', {"res a12 min=1 max=2 delta=7 13 bits", "res a12 min=1 max=2 delta=7 16 bits"},
+        {"delta 13 then 16",
+         'F',
+         {"res a12 min=1 max=2 delta=7 13 bits", "res a12 min=1 max=2 delta=7 16 bits"},
          kCheckResolution},
         {"ad=5 then ad=0", 'E', {"dr=0 de=0 ad=5 dg=0", "dr=0 de=0 ad=0 dg=0"}, kCheckInterval},
         {"clock 3 s off then right", 'E', {clockLine(kNow, -3), clockLine(kNow, 0)}, kCheckClock},
@@ -147,7 +177,7 @@ TEST(FactoryJudge, CardListingIntervalAndSummary) {
         {"dr=0 de=0 ad=0 dg=0", 'E', kCheckInterval, kCheckPassed},
         {"dr=3 de=0 ad=0 dg=0", 'E', kCheckDisk, kCheckFailed},
         {"dr=0 de=0 ad=12 dg=0", 'E', kCheckInterval, kCheckFailed},
-        {"dr=0 de=0 ad=0", 'E', kCheckInterval, kCheckPassed},   // at the line's end
+        {"dr=0 de=0 ad=0", 'E', kCheckInterval, kCheckPassed},  // at the line's end
         {"dr=0 de=0 ad=0x", 'E', kCheckInterval, kCheckFailed},
         {"VORNRS2 TXT 1000", 'S', kCheckListing, kCheckPassed},
         {"VORNRS2 TXT 0", 'S', kCheckListing, kCheckPassed},
@@ -160,7 +190,7 @@ TEST(FactoryJudge, CardListingIntervalAndSummary) {
         {"t=15", 'F', kCheckTemperature, kCheckPassed},
         {"t=14", 'F', kCheckTemperature, kCheckFailed},
         {"t=35", 'F', kCheckTemperature, kCheckFailed},
-        {"t=24", 'S', kCheckTemperature, kCheckFailed},   // model S needs the supply too
+        {"t=24", 'S', kCheckTemperature, kCheckFailed},  // model S needs the supply too
     };
     for (const Case& c : cases) {
         const Judged j = judgeAll({c.line}, c.model);
@@ -196,8 +226,8 @@ TEST(FactoryJudge, ClockWithinTwoSeconds) {
         int offset;
         int state;
     };
-    const Case cases[] = {{0, kCheckPassed},  {-1, kCheckPassed}, {-2, kCheckPassed}, {-3, kCheckFailed},
-                          {2, kCheckPassed},  {3, kCheckFailed},  {3600, kCheckFailed}};
+    const Case cases[] = {{0, kCheckPassed}, {-1, kCheckPassed}, {-2, kCheckPassed},  {-3, kCheckFailed},
+                          {2, kCheckPassed}, {3, kCheckFailed},  {3600, kCheckFailed}};
     for (const Case& c : cases) {
         const Judged j = judgeAll({clockLine(kNow, c.offset)}, 'E', true, kNow);
         EXPECT_EQ(j.checks.state[kCheckClock], c.state) << c.offset;
@@ -214,20 +244,21 @@ TEST(FactoryJudge, ResolutionPerChannel) {
         long upper;
         long expected;
     };
-    const Row rows[] = {{0, 1000.4, 970, 1030, 1000}, {1, 238.4, 226, 250, 238}, {7, 25.4, 22, 28, 25},
-                        {8, 63.4, 60, 66, 63}};
+    const Row rows[] = {
+        {0, 1000.4, 970, 1030, 1000}, {1, 238.4, 226, 250, 238}, {7, 25.4, 22, 28, 25}, {8, 63.4, 60, 66, 63}};
     for (const Row& r : rows) {
         char label[64];
         std::snprintf(label, sizeof label, "Error 3: a%d ~ %ld mV", r.channel, r.expected);
         for (long value : {r.lower - 1, r.lower, r.upper, r.upper + 1}) {
             const Judged j = judgeAll({resolutionLine(r.channel, static_cast<double>(value), 18.5)}, 'S');
             const bool inside = value >= r.lower && value <= r.upper;
-            EXPECT_EQ(j.checks.state[kCheckResolution], inside ? kCheckUnjudged : kCheckFailed) << r.channel << " " << value;
+            EXPECT_EQ(j.checks.state[kCheckResolution], inside ? kCheckUnjudged : kCheckFailed)
+                << r.channel << " " << value;
             EXPECT_EQ(j.checks.channelMask, inside ? 1u << r.channel : 0u) << r.channel << " " << value;
             if (!inside) {
                 ASSERT_EQ(j.messages.size(), 1u);
-                EXPECT_EQ(j.messages[0], std::string(label) + " " + std::to_string(r.lower) + "<= " +
-                                             std::to_string(value) + " <= " + std::to_string(r.upper));
+                EXPECT_EQ(j.messages[0], std::string(label) + " " + std::to_string(r.lower) +
+                                             "<= " + std::to_string(value) + " <= " + std::to_string(r.upper));
             }
         }
     }
@@ -258,14 +289,14 @@ TEST(FactoryJudge, ResolutionPerChannel) {
 TEST(FactoryJudge, ShortAndMalformedLinesChangeNothing) {
     const Lines lines = {
         ": pivot=",
-        "7: pivot=0 25.4mV 18.5bits",           // one character before the marker
-        "ab: pivot=0     25.4mV  18.5bits",     // no channel number
-        "a16: pivot=0     25.4mV  18.5bits",    // no such channel
-        "a07: pivot=0",                         // neither mV nor bits
-        "a07: pivot=0 25mV 18.5bits",           // no number in the 8 characters before mV
-        "a07: pivot=0     25.4mV",              // no bits
-        "a07: pivot=0     25.4mV 18bits",       // bits too close
-        "a07: pivot=0 xxxxxxxxmV  18.5bits",    // no number before mV
+        "7: pivot=0 25.4mV 18.5bits",         // one character before the marker
+        "ab: pivot=0     25.4mV  18.5bits",   // no channel number
+        "a16: pivot=0     25.4mV  18.5bits",  // no such channel
+        "a07: pivot=0",                       // neither mV nor bits
+        "a07: pivot=0 25mV 18.5bits",         // no number in the 8 characters before mV
+        "a07: pivot=0     25.4mV",            // no bits
+        "a07: pivot=0     25.4mV 18bits",     // bits too close
+        "a07: pivot=0 xxxxxxxxmV  18.5bits",  // no number before mV
         "mV a07: pivot=0 bits",
         "VORNRS2 TXT",
         "VORNRS2 TXT ",
@@ -289,7 +320,8 @@ TEST(FactoryJudge, ShortAndMalformedLinesChangeNothing) {
         for (const std::string& line : lines) {
             const Judged j = judgeAll({line}, model);
             for (int i = 0; i < kCheckCount; ++i)
-                EXPECT_EQ(j.checks.state[static_cast<std::size_t>(i)], kCheckUnjudged) << "'" << line << "' check " << i;
+                EXPECT_EQ(j.checks.state[static_cast<std::size_t>(i)], kCheckUnjudged)
+                    << "'" << line << "' check " << i;
             EXPECT_EQ(j.checks.channelMask, 0u) << line;
             EXPECT_TRUE(j.messages.empty()) << line;
             EXPECT_EQ(j.changes, 0) << line;
@@ -354,13 +386,13 @@ TEST(FactoryJudge, ShownChecksAndStatusDump) {
                 << i << model;
     FactoryChecks c;
     c.state = {2, 1, 0, 2, 2, 1, 0};
-    EXPECT_EQ(factoryStatusDump(c), (Lines{"2 file data", "1 disk dr=0", "0 vornrs232.txt 0/1000", "2 res a12", "2 ad=0",
-                                           "1 rtc", "0 t="}));
+    EXPECT_EQ(factoryStatusDump(c),
+              (Lines{"2 file data", "1 disk dr=0", "0 vornrs232.txt 0/1000", "2 res a12", "2 ad=0", "1 rtc", "0 t="}));
     EXPECT_FALSE(factoryAllShownPassed(c, 'E'));
     c.state = {2, 2, 0, 0, 2, 2, 0};
     EXPECT_TRUE(factoryAllShownPassed(c, 'E'));
     EXPECT_FALSE(factoryAllShownPassed(c, 'F'));
-    EXPECT_FALSE(factoryAllShownPassed(c, '2'));   // no checks: never a pass
+    EXPECT_FALSE(factoryAllShownPassed(c, '2'));  // no checks: never a pass
 }
 
 // The end of a run: a shown check still unjudged fails as "no answer"; a verdict already given and a

@@ -38,8 +38,7 @@ TEST(FactoryLamp, DotsByStateAndModel) {
     };
     for (const Case& c : cases) {
         const QImage image = paint(checks, c.model);
-        for (int i = 0; i < kCheckCount; ++i)
-            EXPECT_EQ(dot(image, i), c.expected[i]) << c.model << " dot " << i;
+        for (int i = 0; i < kCheckCount; ++i) EXPECT_EQ(dot(image, i), c.expected[i]) << c.model << " dot " << i;
         // Outlined in black: the dot's left edge.
         if (c.model != '2') {
             EXPECT_LT(image.pixelColor(2, 7).lightness(), 128) << c.model;

@@ -30,9 +30,12 @@ std::string field(const std::string& text) {
 
 std::string factoryCheckVerdict(const FactoryChecks& checks, int index, char model) {
     switch (checks.state[static_cast<std::size_t>(index)]) {
-    case kCheckPassed: return "pass";
-    case kCheckFailed: return checks.noAnswer[static_cast<std::size_t>(index)] ? "no answer" : "fail";
-    default: return factoryCheckShown(index, model) ? "none" : "n/a";
+    case kCheckPassed:
+        return "pass";
+    case kCheckFailed:
+        return checks.noAnswer[static_cast<std::size_t>(index)] ? "no answer" : "fail";
+    default:
+        return factoryCheckShown(index, model) ? "none" : "n/a";
     }
 }
 
@@ -86,7 +89,8 @@ ReportWrite factoryReportAppend(const std::string& path, const FactoryReport& re
         return result;
     }
     if (contents.empty()) contents = factoryReportHeader() + "\n";
-    else if (contents.back() != '\n') contents += '\n';
+    else if (contents.back() != '\n')
+        contents += '\n';
     contents += factoryReportLine(report) + "\n";
     const AtomicWriteResult written = writeFileAtomically(path, contents);
     result.ok = written.ok;

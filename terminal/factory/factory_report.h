@@ -16,8 +16,8 @@
 inline constexpr const char* kFactoryReportFile = "factory-test.csv";
 
 struct FactoryReport {
-    std::time_t when = 0;        // the start of the run
-    std::string board;           // the board's identity line
+    std::time_t when = 0;  // the start of the run
+    std::string board;     // the board's identity line
     char model = 0;
     FactoryChecks checks;
     bool passed = false;
@@ -33,7 +33,7 @@ std::string factoryCheckVerdict(const FactoryChecks& checks, int index, char mod
 
 struct ReportWrite {
     bool ok = false;
-    int error = 0;   // errno of the step that failed
+    int error = 0;  // errno of the step that failed
 };
 // Appends the report's line to the file at path.
 ReportWrite factoryReportAppend(const std::string& path, const FactoryReport& report);

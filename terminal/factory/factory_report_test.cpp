@@ -69,7 +69,8 @@ TEST(FactoryReport, AppendsKeepingEarlierRuns) {
     second.passed = false;
     ASSERT_TRUE(factoryReportAppend(file.string(), second).ok);
     std::string text = readAll(file);
-    EXPECT_EQ(text, factoryReportHeader() + "\n" + factoryReportLine(goodS()) + "\n" + factoryReportLine(second) + "\n");
+    EXPECT_EQ(text,
+              factoryReportHeader() + "\n" + factoryReportLine(goodS()) + "\n" + factoryReportLine(second) + "\n");
 
     // A file whose last line has no line end keeps it whole.
     std::ofstream(file, std::ios::binary) << "earlier";

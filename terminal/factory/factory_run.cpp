@@ -75,24 +75,31 @@ void finishRun(FactoryTest& test) {
 
 std::string factoryStartCommands(char model, std::time_t now) {
     switch (model) {
-    case 'E': return ";st;z;a4=a;ad=100ms;fo=1;go";
-    case 'F': return ";st;z;rx=1;a12=a*3.814685+0,2;ad=100ms;fo=1;go";
+    case 'E':
+        return ";st;z;a4=a;ad=100ms;fo=1;go";
+    case 'F':
+        return ";st;z;rx=1;a12=a*3.814685+0,2;ad=100ms;fo=1;go";
     case 'S': {
         const LocalTime t = localTimeOf(now);
         char serial[32];
         std::snprintf(serial, sizeof serial, ";sn=p77=%02d%02d", t.year % 100, t.month);
         return std::string(";st;z;ad=100ms;go;wt 500;rm -f vornlog.adc") + serial;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 std::vector<std::string> factoryStepCommands(char model) {
     switch (model) {
-    case 'E': return {"st;up vornlog.adc;ls;z;rx=1;d"};
-    case 'F': return {"st;up vornlog.adc;ls;ar12;t;z;rx=1;d"};
-    case 'S': return {"st;up vornlog.adc;ls;ar;t;z;d;ec endTstS", "ar;ec endTstS"};
-    default: return {};
+    case 'E':
+        return {"st;up vornlog.adc;ls;z;rx=1;d"};
+    case 'F':
+        return {"st;up vornlog.adc;ls;ar12;t;z;rx=1;d"};
+    case 'S':
+        return {"st;up vornlog.adc;ls;ar;t;z;d;ec endTstS", "ar;ec endTstS"};
+    default:
+        return {};
     }
 }
 
@@ -170,7 +177,7 @@ void factoryLine(FactoryTest& test, const std::string& line) {
             for (const std::string& command : verdict.commands) test.markersOwed += markersIn(command);
             if (verdict.endMarker && test.markersOwed > 0) --test.markersOwed;
             ended = test.endsOnMarkers ? verdict.endMarker && test.markersOwed == 0
-                                : factoryAllShownJudged(test.checks, test.runModel);
+                                       : factoryAllShownJudged(test.checks, test.runModel);
         }
     }
     for (const std::string& message : verdict.messages) print(test, message);

@@ -36,17 +36,17 @@ struct FactoryTiming {
 };
 
 struct FactoryTest {
-    TermContext* ctx = nullptr;   // out, texts, link, rx
-    ClockSetting clock;           // sends the date and time that start the test
+    TermContext* ctx = nullptr;  // out, texts, link, rx
+    ClockSetting clock;          // sends the date and time that start the test
     FactoryTiming timing;
 
     // --- hooks (any may be empty) ---
-    std::function<std::time_t()> now;                // the PC's clock; empty: std::time
-    std::function<char()> modelLetter;               // the board's model letter
-    std::function<std::string()> boardText;          // the board's identity line (report)
-    std::function<void()> repaint;                   // the states changed (any thread)
-    std::function<void(FactorySound)> sound;         // beep or error sound (any thread)
-    std::string reportPath;                          // factory-test.csv; empty: no report
+    std::function<std::time_t()> now;         // the PC's clock; empty: std::time
+    std::function<char()> modelLetter;        // the board's model letter
+    std::function<std::string()> boardText;   // the board's identity line (report)
+    std::function<void()> repaint;            // the states changed (any thread)
+    std::function<void(FactorySound)> sound;  // beep or error sound (any thread)
+    std::string reportPath;                   // factory-test.csv; empty: no report
 
     // The consumer judges only while the lamp exists (the debug setting is on).
     std::atomic<bool> lampShown{false};
@@ -56,14 +56,14 @@ struct FactoryTest {
     FactoryChecks checks;
     int errorWindow = 0;
     int stepCountdown = 0;
-    char runModel = 0;            // the model the running test was started for; 0: none runs
+    char runModel = 0;  // the model the running test was started for; 0: none runs
     bool stepTwoSent = false;
-    int quietTicks = 0;           // ticks since the last line, once the second step is sent
-    int markersOwed = 0;          // end markers asked for and not yet received
-    bool endsOnMarkers = false;   // the second step asked for end markers (model S)
+    int quietTicks = 0;          // ticks since the last line, once the second step is sent
+    int markersOwed = 0;         // end markers asked for and not yet received
+    bool endsOnMarkers = false;  // the second step asked for end markers (model S)
     bool reported = false;
     std::time_t startedAt = 0;
-    char lastModel = 0;           // the model letter last seen (reset when it changes)
+    char lastModel = 0;  // the model letter last seen (reset when it changes)
 
     FactoryTest() = default;
     FactoryTest(const FactoryTest&) = delete;

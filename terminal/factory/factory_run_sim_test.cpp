@@ -57,7 +57,7 @@ protected:
         board = std::make_unique<SimulatedBoard>(out, texts, args);
         ASSERT_TRUE(board->started());
         ctx = board->session.context();
-        ctx.transfer = nullptr;   // no transfer thread here
+        ctx.transfer = nullptr;  // no transfer thread here
         test.ctx = &ctx;
         test.clock.ctx = &ctx;
         test.modelLetter = [model] { return model; };
@@ -81,8 +81,7 @@ protected:
         while (!factoryTick(test)) ASSERT_LT(++ticks, 1000);
     }
 
-    template <class Condition>
-    bool waitFor(Condition condition, int timeoutMs = 20000) {
+    template <class Condition> bool waitFor(Condition condition, int timeoutMs = 20000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (condition()) return true;
@@ -102,7 +101,9 @@ protected:
         return static_cast<int>(std::count(m.begin(), m.end(), text));
     }
     // Model E and F have no end marker: their run ends once every check shown has its verdict.
-    void endWindow() { ASSERT_TRUE(waitFor([&] { return reported(); })); }
+    void endWindow() {
+        ASSERT_TRUE(waitFor([&] { return reported(); }));
+    }
 
     fs::path dir;
     RecordingOutput out;
@@ -176,9 +177,9 @@ TEST_F(FactoryRunSim, GoodModelSBoardBeepsAndPasses) {
     startBoard('S', {});
     runToSecondStep();
     ASSERT_TRUE(waitFor([&] { return reported() && soundsNow().size() >= 2; }));
-    EXPECT_EQ(soundsNow(), (Lines{"beep", "beep"}));   // one per end marker
+    EXPECT_EQ(soundsNow(), (Lines{"beep", "beep"}));  // one per end marker
     EXPECT_EQ(factoryChecks(test).state, (std::array<int, kCheckCount>{2, 2, 2, 2, 2, 2, 2}));
-    EXPECT_EQ(countMessages("ar;ec endTstS"), 1);       // the second step's own, no retry
+    EXPECT_EQ(countMessages("ar;ec endTstS"), 1);  // the second step's own, no retry
     const Lines report = reportLines();
     ASSERT_EQ(report.size(), 2u);
     EXPECT_NE(report[1].find(",VornLog S v1404,S,PASS,pass,"), std::string::npos) << report[1];
@@ -191,8 +192,8 @@ TEST_F(FactoryRunSim, ChannelSevenMisreadOnceIsRetriedOnce) {
     runToSecondStep();
     ASSERT_TRUE(waitFor([&] { return reported() && soundsNow().size() >= 2; }));
     ASSERT_TRUE(waitFor([&] { return countMessages("ar;ec endTstS") >= 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // nothing more may come
-    EXPECT_EQ(countMessages("ar;ec endTstS"), 2);   // the second step's and one retry
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing more may come
+    EXPECT_EQ(countMessages("ar;ec endTstS"), 2);                 // the second step's and one retry
     EXPECT_EQ(countMessages("Error 3: a7 ~ 25 mV 22<= 37 <= 28"), 1);
     const Lines s = soundsNow();
     EXPECT_FALSE(s.empty());
@@ -208,9 +209,9 @@ TEST_F(FactoryRunSim, ModelSFaultsFail) {
     struct Case {
         Lines faults;
         int check;
-        const char* failed;       // the summary's list
-        const char* errorLine;    // printed inside the error window
-        int resolutionRuns;       // "ar;ec endTstS" sent
+        const char* failed;     // the summary's list
+        const char* errorLine;  // printed inside the error window
+        int resolutionRuns;     // "ar;ec endTstS" sent
     };
     const Case cases[] = {
         {{"--res-misread-always", "7"}, kCheckResolution, "res a12", "Error 3: a7 ~ 25 mV 22<= 37 <= 28", 2},
@@ -218,7 +219,11 @@ TEST_F(FactoryRunSim, ModelSFaultsFail) {
         {{"--clock-skew", "-3"}, kCheckClock, "rtc", nullptr, 1},
         {{"--temperature", "40"}, kCheckTemperature, "t=", nullptr, 1},
         {{"--supply", "12.6"}, kCheckTemperature, "t=", "Error 6: v= 11.000<= 12.600 <= 12.500", 1},
-        {{"--record-value", "1=1100"}, kCheckFileData, "file data", "Error 0: a0 970<1000<1030 mV 970<= 1100 <= 1030", 1},
+        {{"--record-value", "1=1100"},
+         kCheckFileData,
+         "file data",
+         "Error 0: a0 970<1000<1030 mV 970<= 1100 <= 1030",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults[0]);
@@ -242,8 +247,8 @@ TEST_F(FactoryRunSim, ModelSFaultsFail) {
             EXPECT_GE(countMessages(c.errorLine), 1);
         }
         ASSERT_TRUE(waitFor([&] { return countMessages("ar;ec endTstS") >= c.resolutionRuns; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // nothing more may come
-        EXPECT_EQ(countMessages("ar;ec endTstS"), c.resolutionRuns);   // at most one retry
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // nothing more may come
+        EXPECT_EQ(countMessages("ar;ec endTstS"), c.resolutionRuns);  // at most one retry
         const Lines s = soundsNow();
         EXPECT_EQ(std::count(s.begin(), s.end(), "beep"), 0);
     }
@@ -253,7 +258,7 @@ TEST_F(FactoryRunSim, WithoutTheLampNothingIsJudged) {
     startBoard('S', {}, false);
     runToSecondStep();
     ASSERT_TRUE(out.waitForMessage("ar;ec endTstS", 10000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));   // the board's answers have come
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the board's answers have come
     int ticks = 0;
     while (!factoryTick(test)) ASSERT_LT(++ticks, 1000);
     EXPECT_EQ(factoryChecks(test).state, (std::array<int, kCheckCount>{}));

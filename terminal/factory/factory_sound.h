@@ -12,9 +12,9 @@
 #include "platform/child_process.h"
 
 struct FactorySoundPlayer {
-    std::string programFolder;   // where error.wav is looked for first
-    std::string startFolder;     // then here
-    std::unique_ptr<ChildProcess> playing;   // the last sound started (a new one replaces it)
+    std::string programFolder;              // where error.wav is looked for first
+    std::string startFolder;                // then here
+    std::unique_ptr<ChildProcess> playing;  // the last sound started (a new one replaces it)
     ~FactorySoundPlayer();
 };
 

@@ -27,8 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs = 20000) {
+template <class Condition> bool waitFor(Condition condition, int timeoutMs = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         QApplication::processEvents();
@@ -106,7 +105,8 @@ TEST_F(FactoryWindow, LampOnTheStatusLinePrintsTheDump) {
     receiverOfferLine(app->rx, line_order::kFactoryTest, "dr=3 de=0 ad=0 dg=0");
     QTest::mouseClick(lamp, Qt::LeftButton);
     const std::string text = app->view.text();
-    for (const char* line : {"0 file data\r\n1 disk dr=0\r\n0 vornrs232.txt 0/1000\r\n0 res a12\r\n2 ad=0\r\n0 rtc\r\n0 t="})
+    for (const char* line :
+         {"0 file data\r\n1 disk dr=0\r\n0 vornrs232.txt 0/1000\r\n0 res a12\r\n2 ad=0\r\n0 rtc\r\n0 t="})
         EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(lamp->grab().toImage().pixelColor(2 + 10 + 5, 7), QColor(255, 0, 0));
 
@@ -143,7 +143,7 @@ TEST_F(FactoryWindow, GoodModelSBoardThroughTheWindow) {
         std::lock_guard lock(soundMutex);
         sounds.push_back(s);
     };
-    f->test.timing.countdownS = 1000000;   // the window's timer must not reach it: ticks are counted here
+    f->test.timing.countdownS = 1000000;  // the window's timer must not reach it: ticks are counted here
 
     QTest::mouseClick(qobject_cast<QAbstractButton*>(control(891)), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return app->view.text().find(";st;z;ad=100ms;go;wt 500") != std::string::npos; }));
@@ -151,7 +151,7 @@ TEST_F(FactoryWindow, GoodModelSBoardThroughTheWindow) {
         std::lock_guard lock(f->test.mutex);
         f->test.stepCountdown = 1;
     }
-    app->window().tick();   // the countdown runs out: the second step
+    app->window().tick();  // the countdown runs out: the second step
     ASSERT_TRUE(waitFor([&] { return app->view.text().find("Factory test PASS: ") != std::string::npos; }));
     {
         std::lock_guard lock(soundMutex);
@@ -178,11 +178,12 @@ protected:
         f = app->feature<FactoryFeature>();
         ASSERT_NE(f, nullptr);
         f->test.sound = [](FactorySound) {};
-        f->test.timing.countdownEF = 1000000;    // the window's timer must not reach them: ticks are
-        f->test.timing.answerWindow = 1000000;   // counted here
+        f->test.timing.countdownEF = 1000000;   // the window's timer must not reach them: ticks are
+        f->test.timing.answerWindow = 1000000;  // counted here
         QTest::mouseClick(qobject_cast<QAbstractButton*>(control(891)), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return app->view.text().find(";st;z;rx=1;a12=a*3.814685+0,2;ad=100ms;fo=1;go") !=
-                                         std::string::npos; }));
+        ASSERT_TRUE(waitFor([&] {
+            return app->view.text().find(";st;z;rx=1;a12=a*3.814685+0,2;ad=100ms;fo=1;go") != std::string::npos;
+        }));
         {
             std::lock_guard lock(f->test.mutex);
             f->test.stepCountdown = 1;
@@ -231,10 +232,10 @@ TEST_F(FactoryWindowModelF, GoodBoardReportsPassOnceEveryAnswerIsIn) {
 
 TEST_F(FactoryWindowModelF, CheckNeverAnsweredFailsAsNoAnswerEverywhere) {
     if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
-    run({"--model", "F"});   // no card: no data file comes, the other checks are answered
+    run({"--model", "F"});  // no card: no data file comes, the other checks are answered
     ASSERT_TRUE(waitFor([&] { return factoryChecks(f->test).state[kCheckInterval] != kCheckUnjudged; }));
-    EXPECT_FALSE(summaryShown());   // the run waits for the last answer
-    f->test.timing.answerWindow = 2;   // then the board stays silent
+    EXPECT_FALSE(summaryShown());     // the run waits for the last answer
+    f->test.timing.answerWindow = 2;  // then the board stays silent
     for (int i = 0; i < 3; ++i) app->window().tick();
     ASSERT_TRUE(waitFor([&] { return summaryShown(); }));
     EXPECT_NE(app->view.text().find("Factory test FAIL: VornLog F v1404 (file data: no answer)"), std::string::npos)

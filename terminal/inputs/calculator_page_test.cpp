@@ -27,8 +27,9 @@ int textRoom(QLineEdit* e) {
     option.initFrom(e);
     option.rect = e->contentsRect();
     option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
-    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e).marginsRemoved(e->textMargins());
-    return r.width() - 2 * 2;   // QLineEdit keeps two pixels on either side
+    const QRect r =
+        e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e).marginsRemoved(e->textMargins());
+    return r.width() - 2 * 2;  // QLineEdit keeps two pixels on either side
 }
 
 void expectWholeNumbers(InputsPageFixture& f) {
@@ -41,7 +42,7 @@ void expectWholeNumbers(InputsPageFixture& f) {
     EXPECT_LT(f.page->control(750)->geometry().right(), f.page->control(762)->x());
     EXPECT_LT(f.page->control(751)->geometry().right(), f.page->control(752)->x());
     EXPECT_LT(f.page->control(752)->geometry().right(), f.page->control(753)->x());
-    EXPECT_LT(f.page->control(833)->geometry().right(), 420);   // the Diff and Lcd column
+    EXPECT_LT(f.page->control(833)->geometry().right(), 420);  // the Diff and Lcd column
 }
 
 TEST(CalculatorPage, CalculateKeepsShownValuesAndShowsWholeNumbers) {
@@ -50,11 +51,11 @@ TEST(CalculatorPage, CalculateKeepsShownValuesAndShowsWholeNumbers) {
         const char* definition;
         const char* raw2;
         const char* real2;
-        const char* multiplier;   // box 750 after Calculate
-        const char* pattern;      // box 752
-        const char* low;          // alarm real values after Calculate (833, 843)
+        const char* multiplier;  // box 750 after Calculate
+        const char* pattern;     // box 752
+        const char* low;         // alarm real values after Calculate (833, 843)
         const char* high;
-        const char* point2;       // point 2's calculated value (823)
+        const char* point2;  // point 2's calculated value (823)
     };
     const Case cases[] = {
         // The same scale typed without decimals: the three decimals stay, the alarms read as before.
@@ -157,7 +158,7 @@ TEST(CalculatorPage, TableProposesItsOwnNameAndReplacesOnlyAfterYes) {
     ASSERT_TRUE(f.waitFor([&] { return opened.size() == 3; }, 10000));
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(readFile(config).rfind("Raw\tmV\tValue\n\n", 0), 0u);
-    EXPECT_EQ(f.config->lastFilePath, config);   // the table does not become the configuration's file
+    EXPECT_EQ(f.config->lastFilePath, config);  // the table does not become the configuration's file
     fs::remove_all(dir);
 }
 

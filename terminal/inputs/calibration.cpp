@@ -16,45 +16,40 @@ namespace {
 
 // Type K like thermocouple, raw from -36864 in steps of 4096.
 constexpr float kThermoA[95] = {
-    -199.999f, -166.331f, -139.031f, -111.730f, -89.761f, -71.809f, -53.857f, -35.904f,
-    -17.952f, 0.000f, 15.577f, 31.153f, 46.730f, 62.307f, 77.883f, 93.460f,
-    109.157f, 124.942f, 140.727f, 156.512f, 172.297f, 188.081f, 203.839f, 219.511f,
-    235.183f, 250.856f, 266.528f, 282.200f, 297.873f, 313.167f, 328.401f, 343.636f,
-    358.870f, 374.105f, 389.339f, 404.510f, 419.533f, 434.556f, 449.579f, 464.601f,
-    479.624f, 494.647f, 509.638f, 524.612f, 539.585f, 554.559f, 569.532f, 584.506f,
-    599.479f, 614.579f, 629.684f, 644.789f, 659.893f, 674.998f, 690.103f, 705.305f,
-    720.694f, 736.083f, 751.472f, 766.861f, 782.249f, 797.638f, 813.333f, 829.082f,
-    844.832f, 860.582f, 876.331f, 892.081f, 908.031f, 924.184f, 940.336f, 956.488f,
-    972.641f, 988.793f, 1005.083f, 1021.686f, 1038.288f, 1054.890f, 1071.492f, 1088.094f,
-    1104.853f, 1122.009f, 1139.164f, 1156.320f, 1173.476f, 1190.631f, 1208.108f, 1225.969f,
-    1243.831f, 1261.693f, 1279.555f, 1297.416f, 1315.869f, 1334.422f, 1352.744f,
+    -199.999f, -166.331f, -139.031f, -111.730f, -89.761f,  -71.809f,  -53.857f,  -35.904f,  -17.952f,  0.000f,
+    15.577f,   31.153f,   46.730f,   62.307f,   77.883f,   93.460f,   109.157f,  124.942f,  140.727f,  156.512f,
+    172.297f,  188.081f,  203.839f,  219.511f,  235.183f,  250.856f,  266.528f,  282.200f,  297.873f,  313.167f,
+    328.401f,  343.636f,  358.870f,  374.105f,  389.339f,  404.510f,  419.533f,  434.556f,  449.579f,  464.601f,
+    479.624f,  494.647f,  509.638f,  524.612f,  539.585f,  554.559f,  569.532f,  584.506f,  599.479f,  614.579f,
+    629.684f,  644.789f,  659.893f,  674.998f,  690.103f,  705.305f,  720.694f,  736.083f,  751.472f,  766.861f,
+    782.249f,  797.638f,  813.333f,  829.082f,  844.832f,  860.582f,  876.331f,  892.081f,  908.031f,  924.184f,
+    940.336f,  956.488f,  972.641f,  988.793f,  1005.083f, 1021.686f, 1038.288f, 1054.890f, 1071.492f, 1088.094f,
+    1104.853f, 1122.009f, 1139.164f, 1156.320f, 1173.476f, 1190.631f, 1208.108f, 1225.969f, 1243.831f, 1261.693f,
+    1279.555f, 1297.416f, 1315.869f, 1334.422f, 1352.744f,
 };
 
 // Type J like thermocouple, raw from -49152 in steps of 4096.
 constexpr float kThermoB[119] = {
-    -199.999f, -173.234f, -153.645f, -134.055f, -114.466f, -96.399f, -82.627f, -68.856f,
-    -55.085f, -41.314f, -27.542f, -13.771f, 0.000f, 12.109f, 24.218f, 36.327f,
-    48.436f, 60.545f, 72.654f, 84.763f, 96.872f, 108.588f, 120.167f, 131.746f,
-    143.326f, 154.905f, 166.484f, 178.064f, 189.643f, 201.214f, 212.714f, 224.214f,
-    235.714f, 247.214f, 258.714f, 270.214f, 281.714f, 293.214f, 304.737f, 316.293f,
-    327.850f, 339.406f, 350.962f, 362.518f, 374.075f, 385.631f, 397.187f, 408.706f,
-    420.212f, 431.718f, 443.224f, 454.731f, 466.237f, 477.743f, 489.249f, 500.734f,
-    511.910f, 523.085f, 534.261f, 545.437f, 556.612f, 567.788f, 578.964f, 590.139f,
-    601.245f, 611.826f, 622.407f, 632.987f, 643.568f, 654.149f, 664.730f, 675.311f,
-    685.891f, 696.472f, 706.685f, 716.713f, 726.742f, 736.771f, 746.799f, 756.828f,
-    766.857f, 776.885f, 786.914f, 796.942f, 806.948f, 816.944f, 826.939f, 836.935f,
-    846.931f, 856.926f, 866.922f, 876.918f, 886.913f, 896.909f, 907.253f, 917.754f,
-    928.255f, 938.755f, 949.256f, 959.757f, 970.257f, 980.758f, 991.259f, 1001.831f,
-    1012.758f, 1023.684f, 1034.611f, 1045.538f, 1056.465f, 1067.392f, 1078.319f, 1089.246f,
-    1100.175f, 1111.250f, 1122.325f, 1133.400f, 1144.474f, 1155.549f, 1166.536f,
+    -199.999f, -173.234f, -153.645f, -134.055f, -114.466f, -96.399f,  -82.627f,  -68.856f,  -55.085f,  -41.314f,
+    -27.542f,  -13.771f,  0.000f,    12.109f,   24.218f,   36.327f,   48.436f,   60.545f,   72.654f,   84.763f,
+    96.872f,   108.588f,  120.167f,  131.746f,  143.326f,  154.905f,  166.484f,  178.064f,  189.643f,  201.214f,
+    212.714f,  224.214f,  235.714f,  247.214f,  258.714f,  270.214f,  281.714f,  293.214f,  304.737f,  316.293f,
+    327.850f,  339.406f,  350.962f,  362.518f,  374.075f,  385.631f,  397.187f,  408.706f,  420.212f,  431.718f,
+    443.224f,  454.731f,  466.237f,  477.743f,  489.249f,  500.734f,  511.910f,  523.085f,  534.261f,  545.437f,
+    556.612f,  567.788f,  578.964f,  590.139f,  601.245f,  611.826f,  622.407f,  632.987f,  643.568f,  654.149f,
+    664.730f,  675.311f,  685.891f,  696.472f,  706.685f,  716.713f,  726.742f,  736.771f,  746.799f,  756.828f,
+    766.857f,  776.885f,  786.914f,  796.942f,  806.948f,  816.944f,  826.939f,  836.935f,  846.931f,  856.926f,
+    866.922f,  876.918f,  886.913f,  896.909f,  907.253f,  917.754f,  928.255f,  938.755f,  949.256f,  959.757f,
+    970.257f,  980.758f,  991.259f,  1001.831f, 1012.758f, 1023.684f, 1034.611f, 1045.538f, 1056.465f, 1067.392f,
+    1078.319f, 1089.246f, 1100.175f, 1111.250f, 1122.325f, 1133.400f, 1144.474f, 1155.549f, 1166.536f,
 };
 
 // Pt100 like resistance thermometer, tenths of a degree, raw in steps of 122880 from 0.
 constexpr int kResistance[64] = {
     -2442, -2327, -2210, -2092, -1973, -1852, -1731, -1608, -1484, -1359, -1234, -1107, -980, -852, -723, -594,
-    -464, -333, -202, -70, 62, 195, 328, 462, 597, 732, 867, 1003, 1140, 1277, 1415, 1553,
-    1692, 1832, 1972, 2113, 2254, 2396, 2539, 2682, 2826, 2971, 3116, 3262, 3409, 3556, 3705, 3854,
-    4003, 4154, 4305, 4457, 4610, 4763, 4918, 5073, 5229, 5386, 5544, 5702, 5862, 6022, 6184, 6346,
+    -464,  -333,  -202,  -70,   62,    195,   328,   462,   597,   732,   867,   1003,  1140, 1277, 1415, 1553,
+    1692,  1832,  1972,  2113,  2254,  2396,  2539,  2682,  2826,  2971,  3116,  3262,  3409, 3556, 3705, 3854,
+    4003,  4154,  4305,  4457,  4610,  4763,  4918,  5073,  5229,  5386,  5544,  5702,  5862, 6022, 6184, 6346,
 };
 
 constexpr double kTypedMax = 1e12;
@@ -98,7 +93,7 @@ double thermocoupleValue(double raw, int subType) {
     const TemperatureTableInfo info = thermocoupleTableInfo(subType);
     const double position = (raw - info.firstRaw) / 4096.0;
     double value;
-    if (!(position < info.count)) {   // beyond the table (NaN too)
+    if (!(position < info.count)) {  // beyond the table (NaN too)
         value = info.beyond;
     } else {
         const long i = static_cast<long>(position);
@@ -129,7 +124,8 @@ std::string formatCalculated(const CalibrationContext& c, const ChannelOperation
     double x = raw;
     if (isModelS(c.model) && !alarmRow) {
         if (c.mode == 'k') x = thermocoupleValue(x, c.subType);
-        else if (c.mode == 'p') x = resistanceThermometerValue(x);
+        else if (c.mode == 'p')
+            x = resistanceThermometerValue(x);
     }
     if (isModelS(c.model)) {
         x = x * (op.multiplier == 0 ? 1.0 : op.multiplier) + op.offset;
@@ -239,7 +235,7 @@ void solveModelF(const CalibrationPoints& p, double r1, double r2, SolveResult& 
         if (o >= -32768 && o <= 32767) {
             op.multiplier = multiplier;
             op.offsetInt = static_cast<std::int32_t>(o);
-            op.offset = static_cast<float>(o);   // the alarm conversion reads the offset as a number
+            op.offset = static_cast<float>(o);  // the alarm conversion reads the offset as a number
             op.decimals = static_cast<std::uint8_t>(std::min(d, 3));
             result.changed = true;
             return;
@@ -257,13 +253,19 @@ void solveModelE(const CalibrationPoints& p, double r1, double r2, SolveResult& 
     // The integer search works on the real values as typed, so "10.0" and "10" give one operation.
     bool neg = false;
     double dr = r2 - r1, dv = p.v2 - p.v1;
-    if (dr < 0) { dr = -dr; neg = !neg; }
-    if (dv < 0) { dv = -dv; neg = !neg; }
+    if (dr < 0) {
+        dr = -dr;
+        neg = !neg;
+    }
+    if (dv < 0) {
+        dv = -dv;
+        neg = !neg;
+    }
     std::string label = "1.try";
     for (int k = 4; k >= 0; --k) {
         const double scale = pow10(k);
         const double quotient = (scale * dv + 0.5 * dr) / dr;
-        if (!(quotient < 1e12)) {   // far beyond 16 bits: no integer arithmetic on it
+        if (!(quotient < 1e12)) {  // far beyond 16 bits: no integer arithmetic on it
             result.trace.push_back(traceLine("trying *%.0f ,%d why= %s", quotient, k, label.c_str()));
             label = "*x>FFFF";
             continue;
@@ -275,9 +277,12 @@ void solveModelE(const CalibrationPoints& p, double r1, double r2, SolveResult& 
         const long long offset = (o1 + o2) / 2;
         result.trace.push_back(traceLine("trying *%lld +%lld ,%d why= %s", mult, offset, k, label.c_str()));
         if (k > 3) label = "ddn>max";
-        else if (mult % 10 == 0 && offset % 10 == 0 && k != 0) label = "can /10";
-        else if (mult < -32768 || mult > 32767) label = "*x>FFFF";
-        else if (offset < -32768 || offset > 32767) label = "+x>FFFF";
+        else if (mult % 10 == 0 && offset % 10 == 0 && k != 0)
+            label = "can /10";
+        else if (mult < -32768 || mult > 32767)
+            label = "*x>FFFF";
+        else if (offset < -32768 || offset > 32767)
+            label = "+x>FFFF";
         else {
             op.multiplierInt = static_cast<std::int32_t>(mult);
             op.offsetInt = static_cast<std::int32_t>(offset);
@@ -312,8 +317,10 @@ SolveResult solveExpression(const CalibrationContext& c, const CalibrationPoints
         return result;
     }
     if (isModelS(c.model)) solveModelS(p, r1, r2, result, op);
-    else if (isModelF(c.model)) solveModelF(p, r1, r2, result, op);
-    else solveModelE(p, r1, r2, result, op);
+    else if (isModelF(c.model))
+        solveModelF(p, r1, r2, result, op);
+    else
+        solveModelE(p, r1, r2, result, op);
     return result;
 }
 

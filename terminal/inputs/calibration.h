@@ -34,9 +34,9 @@ TemperatureTableInfo thermocoupleTableInfo(int subType);
 
 // What the calculator knows about the channel besides its operation.
 struct CalibrationContext {
-    char model = 'S';      // 'E', 'F', 'S' or '2'
-    char mode = 'a';       // first character of the input type's mode code
-    int subType = 0;       // the number after the mode letter (thermocouple sub-type)
+    char model = 'S';  // 'E', 'F', 'S' or '2'
+    char mode = 'a';   // first character of the input type's mode code
+    int subType = 0;   // the number after the mode letter (thermocouple sub-type)
 };
 
 // The real-value text of a raw value (alarm rows skip the temperature tables).
@@ -50,10 +50,10 @@ std::optional<double> typedNumber(std::string_view text);
 // --- calibration points ---
 
 struct CalibrationPoints {
-    double r1 = 0, r2 = 0;     // raw values
-    double v1 = 0, v2 = 0;     // real values as typed
-    int decimals = 0;          // decimals of the real values, capped to the model's most
-    double v1s = 0, v2s = 0;   // real values times 10^decimals
+    double r1 = 0, r2 = 0;    // raw values
+    double v1 = 0, v2 = 0;    // real values as typed
+    int decimals = 0;         // decimals of the real values, capped to the model's most
+    double v1s = 0, v2s = 0;  // real values times 10^decimals
     // The fewest decimals the found operation may have (models S and F; the page passes the
     // decimals it showed before, so Calculate never rounds a shown value to fewer digits). The
     // integer search of models E and 2 is exact and ignores it.
@@ -62,14 +62,13 @@ struct CalibrationPoints {
 
 // Reads the four boxes; nothing when any of them does not hold a usable number. The decimals are
 // capped to the model's most before the values are scaled, so the operation stays consistent.
-std::optional<CalibrationPoints> readCalibrationPoints(char model, std::string_view raw1,
-                                                       std::string_view real1, std::string_view raw2,
-                                                       std::string_view real2);
+std::optional<CalibrationPoints> readCalibrationPoints(char model, std::string_view raw1, std::string_view real1,
+                                                       std::string_view raw2, std::string_view real2);
 
 struct SolveResult {
-    bool changed = false;          // the operation was replaced (or cleared)
-    std::string failureKey;        // catalogue key of the failure message; empty on success
-    std::vector<std::string> trace;   // verbose lines
+    bool changed = false;            // the operation was replaced (or cleared)
+    std::string failureKey;          // catalogue key of the failure message; empty on success
+    std::vector<std::string> trace;  // verbose lines
 };
 
 // "Calculate": finds the operation through the two points. A failed search names its failure; the
@@ -92,7 +91,7 @@ struct TemperatureProposal {
     double temperatureStep = 0;
     double rawStep = 0;
     int temperatureDecimals = 0;
-    std::string unit;   // at most 9 characters, shown as plain text
+    std::string unit;  // at most 9 characters, shown as plain text
 };
 
 // "first temperature, first raw, temperature step, raw step, unit"; nothing when the text has not
@@ -107,10 +106,9 @@ std::string proposalRawText(const TemperatureProposal& p, int entry);
 // --- table export ---
 
 // The whole raw-to-value table: header, blank line, one line per raw value of the model.
-std::string calibrationTableText(const CalibrationContext& c, const ChannelOperation& op,
-                                 std::string_view header);
+std::string calibrationTableText(const CalibrationContext& c, const ChannelOperation& op, std::string_view header);
 // The path the table is written to: as chosen, with ".txt" added when the file name has no '.'.
 std::string calibrationTablePath(std::string_view chosen);
 // Writes the table through the atomic writer; false when the file could not be written.
-bool exportCalibrationTable(const std::string& path, const CalibrationContext& c,
-                            const ChannelOperation& op, std::string_view header);
+bool exportCalibrationTable(const std::string& path, const CalibrationContext& c, const ChannelOperation& op,
+                            std::string_view header);

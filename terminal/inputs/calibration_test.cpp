@@ -103,12 +103,22 @@ TEST(Calibration, TypedNumbersRefuseNonFiniteAndHuge) {
 }
 
 TEST(Calibration, TemperatureTableBoundaries) {
-    struct Case { double raw; int subType; double expected; };
+    struct Case {
+        double raw;
+        int subType;
+        double expected;
+    };
     const Case cases[] = {
-        {-100000, 0, -19999.9}, {-36864, 0, -19999.9}, {-36864 + 4095, 0, -19999.9},
-        {-36864 + 4096 * 9, 0, 0.0}, {-36864 + 4096 * 93, 0, 133442.2},
-        {-36864 + 4096 * 94, 0, 199999.9}, {1e9, 0, 199999.9},
-        {-49152, 1, -19999.9}, {-49152 + 4096 * 12, 1, 0.0}, {-49152 + 4096 * 118, 1, 119999.9},
+        {-100000, 0, -19999.9},
+        {-36864, 0, -19999.9},
+        {-36864 + 4095, 0, -19999.9},
+        {-36864 + 4096 * 9, 0, 0.0},
+        {-36864 + 4096 * 93, 0, 133442.2},
+        {-36864 + 4096 * 94, 0, 199999.9},
+        {1e9, 0, 199999.9},
+        {-49152, 1, -19999.9},
+        {-49152 + 4096 * 12, 1, 0.0},
+        {-49152 + 4096 * 118, 1, 119999.9},
     };
     for (const Case& c : cases) EXPECT_NEAR(thermocoupleValue(c.raw, c.subType), c.expected, 0.01) << c.raw;
     EXPECT_EQ(thermocoupleTableInfo(0).count, 95);
@@ -119,8 +129,11 @@ TEST(Calibration, TemperatureTableBoundaries) {
     const double mid = thermocoupleValue(-36864 + 4096 * 9 + 2048, 0);
     EXPECT_NEAR(mid, 100 * 15.577 / 2, 0.01);
 
-    struct RCase { double raw; int expected; };
-    const RCase rcases[] = {{-5, -2442}, {0, -2442}, {122880, -2327}, {61440, -2384},
+    struct RCase {
+        double raw;
+        int expected;
+    };
+    const RCase rcases[] = {{-5, -2442},           {0, -2442},  {122880, -2327}, {61440, -2384},
                             {63 * 122880.0, 6346}, {1e12, 6346}};
     for (const RCase& c : rcases) EXPECT_EQ(resistanceThermometerValue(c.raw), c.expected) << c.raw;
 }
@@ -137,7 +150,7 @@ TEST(Calibration, ProposalsNeedPositiveStepAndKeepUnitPlain) {
     EXPECT_EQ(entries[0], " ");
     EXPECT_EQ(entries[1], "-20.0 %s%n degC");
     EXPECT_EQ(entries[2], "-10.0 %s%n degC");
-    EXPECT_EQ(entries.size(), 1u + 79u);   // raw 0 .. 7800000 within 7864320
+    EXPECT_EQ(entries.size(), 1u + 79u);  // raw 0 .. 7800000 within 7864320
     EXPECT_EQ(proposalRawText(*p, 3), "200000");
     EXPECT_EQ(proposalRawText(*p, 0), "");
     const auto tiny = parseTemperatureProposal("0,0,1,0.0001,C");
@@ -162,7 +175,10 @@ TEST(Calibration, TableTextPerModel) {
 }
 
 TEST(Calibration, TablePathKeptAsChosen) {
-    struct Case { const char* chosen; const char* path; };
+    struct Case {
+        const char* chosen;
+        const char* path;
+    };
     const Case cases[] = {
         {"/home/Me/Tables/Oven", "/home/Me/Tables/Oven.txt"},
         {"/home/me/v1.2/oven", "/home/me/v1.2/oven.txt"},
@@ -173,8 +189,8 @@ TEST(Calibration, TablePathKeptAsChosen) {
 }
 
 TEST(Calibration, ExportWritesFileAndReportsFailure) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("vorn_cal_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vorn_cal_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "v1.2");
     const std::string path = calibrationTablePath((dir / "v1.2" / "Table").string());
     ASSERT_TRUE(exportCalibrationTable(path, {'E', 'a', 0}, ChannelOperation{}, "Raw\tmV\tValue"));

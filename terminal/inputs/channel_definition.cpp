@@ -14,9 +14,7 @@ bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0;
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
-bool hasOperationMode(char mode) {
-    return mode == 'a' || mode == 'c' || mode == 'k' || mode == 'p' || mode == 'v';
-}
+bool hasOperationMode(char mode) { return mode == 'a' || mode == 'c' || mode == 'k' || mode == 'p' || mode == 'v'; }
 
 long clampedLong(double v) {
     if (!std::isfinite(v)) return 0;
@@ -101,14 +99,17 @@ ChannelDefinition parseChannelDefinition(std::string_view value) {
             const long v = std::strtol(p, &end, 10);
             p = end;
             if (key == 'd') d.diff = v != 0;
-            else if (key == 'l') d.lcd = static_cast<int>(v);
-            else d.reference = static_cast<int>(v);
+            else if (key == 'l')
+                d.lcd = static_cast<int>(v);
+            else
+                d.reference = static_cast<int>(v);
         } else {
             break;
         }
     }
     if (d.lowAlarm != 0) d.digitalAlarm = DigitalAlarm::WhenZero;
-    else if (d.highAlarm != 0) d.digitalAlarm = DigitalAlarm::WhenOne;
+    else if (d.highAlarm != 0)
+        d.digitalAlarm = DigitalAlarm::WhenOne;
     return d;
 }
 

@@ -16,26 +16,26 @@
 inline constexpr int kStorageAverage = 1;
 inline constexpr int kStorageMinimum = 2;
 inline constexpr int kStorageMaximum = 4;
-inline constexpr std::size_t kDefinitionMax = 99;   // a record value's length
+inline constexpr std::size_t kDefinitionMax = 99;  // a record value's length
 
 enum class DigitalAlarm { None, WhenZero, WhenOne };
 
 struct ChannelDefinition {
-    std::string modeCode;          // as written: a letter, then a letter or digits ("a", "k1", "pt")
-    ChannelOperation op;           // cleared when the value has no '*'
-    int lowAlarm = 0;              // raw limits, 0 = none
+    std::string modeCode;  // as written: a letter, then a letter or digits ("a", "k1", "pt")
+    ChannelOperation op;   // cleared when the value has no '*'
+    int lowAlarm = 0;      // raw limits, 0 = none
     int highAlarm = 0;
-    DigitalAlarm digitalAlarm = DigitalAlarm::None;   // mode d: "<1" / ">1"
-    std::optional<std::string> name;   // model S ",n=": only when the value holds one
+    DigitalAlarm digitalAlarm = DigitalAlarm::None;  // mode d: "<1" / ">1"
+    std::optional<std::string> name;                 // model S ",n=": only when the value holds one
     bool diff = false;
     int reference = 0;
     int lcd = 0;
-    int storage = kStorageAverage;     // bits of kStorage*; 0 reads as average
-    std::string expression;            // mode v ",c="
+    int storage = kStorageAverage;  // bits of kStorage*; 0 reads as average
+    std::string expression;         // mode v ",c="
 };
 
 struct BoardKind {
-    char model = 'S';          // 'E', 'F', 'S' or '2'
+    char model = 'S';  // 'E', 'F', 'S' or '2'
     int firmware = 1404;
 };
 

@@ -23,7 +23,7 @@ TEST(ChannelDefinition, ComposePerModel) {
     f.multiplier = 0.38146973f;
     f.decimals = 1;
     ChannelDefinition eAlarms = withOperation("a", e);
-    eAlarms.lowAlarm = 5;   // model E writes no alarms
+    eAlarms.lowAlarm = 5;  // model E writes no alarms
     eAlarms.highAlarm = 7;
     ChannelDefinition sStore = withOperation("a", {});
     sStore.storage = kStorageMinimum | kStorageMaximum;
@@ -37,7 +37,11 @@ TEST(ChannelDefinition, ComposePerModel) {
     expression.expression = "abc+1";
     ChannelDefinition named = withOperation("a", {});
     named.name = std::string();
-    struct Case { ChannelDefinition d; BoardKind board; const char* expected; };
+    struct Case {
+        ChannelDefinition d;
+        BoardKind board;
+        const char* expected;
+    };
     const Case cases[] = {
         {eAlarms, {'E', 600}, "a*10-115,3"},
         {named, {'S', 1404}, "a,l=0"},
@@ -53,8 +57,7 @@ TEST(ChannelDefinition, ComposePerModel) {
         {withOperation("pt100", {}), {'E', 600}, "pt"},
         {withOperation("k12*3", {}), {'E', 600}, "k12"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(composeChannelDefinition(c.d, c.board), c.expected) << c.expected;
+    for (const Case& c : cases) EXPECT_EQ(composeChannelDefinition(c.d, c.board), c.expected) << c.expected;
 }
 
 TEST(ChannelDefinition, RoundTripsUnchanged) {
@@ -83,7 +86,7 @@ TEST(ChannelDefinition, ParseStopsAtUnknownElement) {
 
     const ChannelDefinition n = parseChannelDefinition("a,n=Oven;conf,l=2");
     EXPECT_EQ(n.name, "Oven");
-    EXPECT_EQ(n.lcd, 0);   // ';' ends the name, and the reading
+    EXPECT_EQ(n.lcd, 0);  // ';' ends the name, and the reading
     const ChannelDefinition m = parseChannelDefinition("k1,m=x,c=a b");
     EXPECT_EQ(m.modeCode, "k1");
     EXPECT_EQ(m.storage, kStorageAverage);
@@ -91,7 +94,11 @@ TEST(ChannelDefinition, ParseStopsAtUnknownElement) {
 }
 
 TEST(ChannelDefinition, ShortNumbers) {
-    struct Case { double x; const char* plain; const char* sign; };
+    struct Case {
+        double x;
+        const char* plain;
+        const char* sign;
+    };
     const Case cases[] = {
         {static_cast<float>(3.814685), "3.8146851", "+3.8146851"},
         {2, "2", "+2"},
@@ -108,7 +115,11 @@ TEST(ChannelDefinition, ShortNumbers) {
 }
 
 TEST(ChannelDefinition, UnsafeCharacters) {
-    struct Case { const char* text; std::optional<char> name; std::optional<char> expression; };
+    struct Case {
+        const char* text;
+        std::optional<char> name;
+        std::optional<char> expression;
+    };
     const Case cases[] = {
         {"Oven", std::nullopt, std::nullopt},
         {"x;z", ';', ';'},

@@ -44,9 +44,9 @@ std::string receivedSince(const std::string& trace, std::size_t from) {
 
 struct ChannelCase {
     int channel;
-    const char* value;   // sent to the board before the listing; empty: the board's own
-    const char* shown;   // the option shown; empty: none (the stored type or the note instead)
-    const char* type;    // the type the grid shows
+    const char* value;  // sent to the board before the listing; empty: the board's own
+    const char* shown;  // the option shown; empty: none (the stored type or the note instead)
+    const char* type;   // the type the grid shows
 };
 
 struct ModelCase {
@@ -58,11 +58,11 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
     if (vornsimPath().empty()) GTEST_SKIP() << "vornsim is not built";
     const ModelCase models[] = {
         {"E",
-         {{0, "", "", "Voltage 0-10 V"},   // the board's own type: no option bears that title
+         {{0, "", "", "Voltage 0-10 V"},  // the board's own type: no option bears that title
           {4, "a*10-115,3", "Voltage 0 to 2.5 V", "Voltage 0 to 2.5 V"},
           {5, "a1*4+0,1", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
           {6, "c*2+0,1", "Current 4 to 20 mA", "Current 4 to 20 mA"},
-          {7, "k*4+0,1", "", ""}}},        // no thermocouple on model E
+          {7, "k*4+0,1", "", ""}}},  // no thermocouple on model E
         {"F",
          {{0, "", "", "Voltage 0-10 V"},
           {4, "a*3.81468500+0,2", "Voltage 0 to 2.5 V", "Voltage 0 to 2.5 V"},
@@ -91,7 +91,8 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
         f.build(&board.session, shippedOptions());
         board.startReceiver();
         for (const ChannelCase& c : m.channels)
-            if (*c.value) ASSERT_EQ(configSendLine(f.config->session, "a" + std::to_string(c.channel) + "=" + c.value), 1);
+            if (*c.value)
+                ASSERT_EQ(configSendLine(f.config->session, "a" + std::to_string(c.channel) + "=" + c.value), 1);
         const auto before = identityGenerationOf(f.table());
         f.host.commands.at(860)("");
         ASSERT_TRUE(waitForListing(f.table(), before));
@@ -110,7 +111,7 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
             f.tick(3);
             const ParameterRecord record = recordOf(tableSnapshot(f.table()), id);
             if (*c.value) EXPECT_EQ(record.value, c.value);
-            EXPECT_EQ(record.type, c.type);   // the grid's type column
+            EXPECT_EQ(record.type, c.type);  // the grid's type column
             if (*c.shown) {
                 EXPECT_EQ(list->currentText().toStdString(), c.shown);
             } else {
@@ -138,8 +139,8 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
         EXPECT_NE(changed, last.value);
         QTest::mouseClick(static_cast<QPushButton*>(f.page->control(720)), Qt::LeftButton);
         const std::string line = id + "=" + changed + "\\n";
-        ASSERT_TRUE(f.waitFor([&] { return receivedSince(readFile(tracePath), traceBefore).find(line) != std::string::npos; },
-                              5000));
+        ASSERT_TRUE(f.waitFor(
+            [&] { return receivedSince(readFile(tracePath), traceBefore).find(line) != std::string::npos; }, 5000));
         QTest::mouseClick(static_cast<QPushButton*>(f.page->control(720)), Qt::LeftButton);
         QTest::qWait(300);
         EXPECT_EQ(receivedSince(readFile(tracePath), traceBefore), line);

@@ -44,7 +44,6 @@ namespace {
 // The "value" label over the calculator's value column (an id no menu entry uses).
 constexpr int kValueLabel = 845;
 
-
 std::uint64_t tableSnapshotGeneration(const ParameterTable& table) {
     std::lock_guard lock(table.mutex);
     return table.identityGeneration;
@@ -284,9 +283,10 @@ void InputsPage::buildEditor() {
         place(proposals, row == 810 ? 880 : 881, 460, y, 120, 18);
         connect(catchButton, &QPushButton::clicked, this, [this, row] { catchValue(row); });
         connect(proposals, qOverload<int>(&QComboBox::activated), this, [this, row](int entry) {
-            const auto proposal = selected_ ? parseTemperatureProposal(
-                                                  feature_.options.options[static_cast<std::size_t>(*selected_)].proposal)
-                                            : std::nullopt;
+            const auto proposal =
+                selected_
+                    ? parseTemperatureProposal(feature_.options.options[static_cast<std::size_t>(*selected_)].proposal)
+                    : std::nullopt;
             if (!proposal || entry < 1) return;
             static_cast<QLineEdit*>(control(row + 1))->setText(qs(proposalRawText(*proposal, entry)));
             readPoints();
@@ -314,7 +314,8 @@ void InputsPage::buildEditor() {
         refreshCalculator(0);
     });
     for (int id : {750, 751})
-        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textEdited, this, [this, id] { operationEdited(id); });
+        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textEdited, this,
+                [this, id] { operationEdited(id); });
     for (int id : {811, 821, 831, 841})
         connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textChanged, this, [this] {
             if (filling_) return;
@@ -341,7 +342,7 @@ void InputsPage::rebuildChannelTabs(bool forced) {
     if (!forced && built_ && id.targetText == seenTarget_) return;
     seenTarget_ = id.targetText;
     const int previous = built_ ? selectedPageId() : -1;
-    commitEdits();   // does nothing when the identity changed
+    commitEdits();  // does nothing when the identity changed
     built_ = false;
     filling_ = true;
     const QString full = QString::number(static_cast<qlonglong>(fullScaleRaw(id.modelLetter)));
@@ -351,7 +352,8 @@ void InputsPage::rebuildChannelTabs(bool forced) {
     static_cast<QLineEdit*>(control(822))->setText(full);
     filling_ = false;
 
-    const ChannelPresence presence = feature_.config ? channelPresence(feature_.config->session.table) : ChannelPresence{};
+    const ChannelPresence presence =
+        feature_.config ? channelPresence(feature_.config->session.table) : ChannelPresence{};
     tabs_->setUpdatesEnabled(false);
     const QSignalBlocker block(tabs_);
     while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
@@ -454,7 +456,9 @@ void InputsPage::loadChannelEditor() {
     static_cast<QCheckBox*>(control(897))->setChecked(d.storage & kStorageMinimum);
     static_cast<QCheckBox*>(control(898))->setChecked(d.storage & kStorageMaximum);
     static_cast<QLineEdit*>(control(786))->setText(qs(d.expression));
-    const int radio = d.digitalAlarm == DigitalAlarm::WhenZero ? 771 : d.digitalAlarm == DigitalAlarm::WhenOne ? 772 : 770;
+    const int radio = d.digitalAlarm == DigitalAlarm::WhenZero  ? 771
+                      : d.digitalAlarm == DigitalAlarm::WhenOne ? 772
+                                                                : 770;
     static_cast<QRadioButton*>(control(radio))->setChecked(true);
 
     listed_ = optionsForChannel(feature_.options, page, snapshot.identity.modelLetter);
@@ -488,7 +492,8 @@ ChannelDefinition InputsPage::editorDefinition() const {
     d.lowAlarm = text(831).toInt();
     d.highAlarm = text(841).toInt();
     if (static_cast<QRadioButton*>(control(771))->isChecked()) d.digitalAlarm = DigitalAlarm::WhenZero;
-    else if (static_cast<QRadioButton*>(control(772))->isChecked()) d.digitalAlarm = DigitalAlarm::WhenOne;
+    else if (static_cast<QRadioButton*>(control(772))->isChecked())
+        d.digitalAlarm = DigitalAlarm::WhenOne;
     d.name = ss(text(701));
     d.diff = static_cast<QCheckBox*>(control(890))->isChecked() && loadedChannel_ % 2 == 0;
     d.reference = text(892).toInt();
@@ -519,16 +524,17 @@ void InputsPage::commitEdits() {
     const std::string composed = composedDefinition();
     const std::string name = ss(text(701));
     const std::string* filled = form_.filledText(kFieldValue);
-    const bool untouched = filled && *filled == composed && form_.filledText(kFieldName) &&
-                           *form_.filledText(kFieldName) == name;
+    const bool untouched =
+        filled && *filled == composed && form_.filledText(kFieldName) && *form_.filledText(kFieldName) == name;
     // The board (or a file) changed the definition of an untouched page: show the new one.
     if (untouched && *current != loadedValue_) {
         loadChannelEditor();
         return;
     }
     const ChannelDefinition d = editorDefinition();
-    const bool safe = !unsafeNameCharacter(name) && (modeCode().substr(0, 1) != "v" || !unsafeExpressionCharacter(d.expression));
-    if (!safe || composed.size() > kDefinitionMax) return;   // Apply says why; nothing unsafe is stored
+    const bool safe =
+        !unsafeNameCharacter(name) && (modeCode().substr(0, 1) != "v" || !unsafeExpressionCharacter(d.expression));
+    if (!safe || composed.size() > kDefinitionMax) return;  // Apply says why; nothing unsafe is stored
     bool changed = false;
     form_.commit(kFieldName, name, [&](const std::string& typed) {
         setParameterDescription(table, id, cutText(typed));
@@ -543,7 +549,7 @@ void InputsPage::commitEdits() {
         }
         loadedValue_ = typed;
         unsent_[loadedChannel_] = typed;
-        if (!selected_) showDescription();   // the definition shown as text follows
+        if (!selected_) showDescription();  // the definition shown as text follows
         changed = true;
     });
     // The data row follows a stored definition (it resets only when the conversion changed).
@@ -589,8 +595,8 @@ void InputsPage::apply() {
         }
     const std::string composed = composedDefinition();
     if (composed.size() > kDefinitionMax) {
-        message(msgFormat(catalogue(), "MinpTooLong", static_cast<int>(composed.size()),
-                          static_cast<int>(kDefinitionMax)));
+        message(
+            msgFormat(catalogue(), "MinpTooLong", static_cast<int>(composed.size()), static_cast<int>(kDefinitionMax)));
     }
 }
 
@@ -643,8 +649,9 @@ void InputsPage::showDescription() {
     QString html;
     for (const DescriptionPart& part : optionDescription(feature_.options.options[static_cast<std::size_t>(*selected_)],
                                                          debug, msg("MinpWarn"), msg("MinpWarn2"))) {
-        const char* color = part.role == DescriptionPart::Hidden ? "#800000"
-                            : part.role == DescriptionPart::Warning ? "#ff0000" : "#000000";
+        const char* color = part.role == DescriptionPart::Hidden    ? "#800000"
+                            : part.role == DescriptionPart::Warning ? "#ff0000"
+                                                                    : "#000000";
         QString t = qs(part.text).toHtmlEscaped();
         t.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
         html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QLatin1String(color), t);
@@ -664,9 +671,12 @@ void InputsPage::refreshVisibility() {
         if (cid < 750 || cid > 899) continue;
         bool shown = false;
         if (cid == 890 || cid == 891) shown = s && on && loadedChannel_ % 2 == 0;
-        else if (cid >= 892 && cid <= 899) shown = s && on;
-        else if (cid >= 770 && cid <= 772) shown = m == 'd' && fs603;
-        else if (cid == 780 || cid == 786) shown = m == 'v';
+        else if (cid >= 892 && cid <= 899)
+            shown = s && on;
+        else if (cid >= 770 && cid <= 772)
+            shown = m == 'd' && fs603;
+        else if (cid == 780 || cid == 786)
+            shown = m == 'v';
         else if (cid >= 830 && cid <= 858) {
             shown = (m == 'a' || m == 'c' || m == 'k' || m == 'p') && fs603;
             if ((m == 'k' || m == 'p') && (cid == 834 || cid == 844 || cid == 850 || cid == kValueLabel)) shown = false;
@@ -686,18 +696,21 @@ void InputsPage::refreshHelp() {
     const char m = mode.empty() ? '-' : mode[0];
     std::string t;
     if (m == 'k') t = msg("TKtxT1") + "\r\n" + msg("TKtxT2") + "\r\n" + msg("TKtxT3");
-    else if (m == 'p') t = msg("TKtxP1") + "\r\n" + msg("TKtxP2") + "\r\n" + msg("TKtxP3");
-    else if (m == 'v') t = msg("TKtxV1") + msg("TKtxt2") + "\r\n" + msg("TKtxt4") + msg("TKtxt5");
-    else t = msg("TKtxt1") + msg("TKtxt2") + "\r\n" + msg("TKtxt4") + msg("TKtxt5");
+    else if (m == 'p')
+        t = msg("TKtxP1") + "\r\n" + msg("TKtxP2") + "\r\n" + msg("TKtxP3");
+    else if (m == 'v')
+        t = msg("TKtxV1") + msg("TKtxt2") + "\r\n" + msg("TKtxt4") + msg("TKtxt5");
+    else
+        t = msg("TKtxt1") + msg("TKtxt2") + "\r\n" + msg("TKtxt4") + msg("TKtxt5");
     QString q = qs(t);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     static_cast<QTextEdit*>(control(800))->setPlainText(q);
 }
 
 void InputsPage::refreshProposals() {
-    const auto proposal = selected_ ? parseTemperatureProposal(
-                                          feature_.options.options[static_cast<std::size_t>(*selected_)].proposal)
-                                    : std::nullopt;
+    const auto proposal =
+        selected_ ? parseTemperatureProposal(feature_.options.options[static_cast<std::size_t>(*selected_)].proposal)
+                  : std::nullopt;
     for (int id : {880, 881}) {
         auto* list = static_cast<QComboBox*>(control(id));
         const QSignalBlocker block(list);
@@ -736,7 +749,8 @@ void InputsPage::refreshCalculator(int source) {
     if (source != 750) setTextIfDifferent(750, multiplier);
     if (source != 751) setTextIfDifferent(751, offset);
     op_.decimals = static_cast<std::uint8_t>(std::min<int>(op_.decimals, mostDecimals(m)));
-    setTextIfDifferent(752, op_.decimals == 0 ? QStringLiteral("#") : QStringLiteral("#.") + QString(op_.decimals, '#'));
+    setTextIfDifferent(752,
+                       op_.decimals == 0 ? QStringLiteral("#") : QStringLiteral("#.") + QString(op_.decimals, '#'));
     const std::string mode = modeCode();
     const CalibrationContext c{m, mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
     for (int row : {810, 820, 830, 840}) {
@@ -796,7 +810,8 @@ void InputsPage::solve() {
         if (raw && static_cast<long long>(*raw) != 0) alarmReal[which] = typedNumber(ss(text(which == 0 ? 833 : 843)));
     }
     const std::string mode = modeCode();
-    const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
+    const CalibrationContext c{model(), mode.empty() ? '-' : mode[0],
+                               mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
     const SolveResult result = solveExpression(c, *points, op_);
     if (result.changed && result.failureKey.empty())
         for (int which : {0, 1})
@@ -826,14 +841,15 @@ void InputsPage::exportTable() {
     // A name of the table's own ("calib_a2.txt", else "calib_a2_2.txt", ...) beside the last
     // configuration file, never that file itself; replacing any file takes a yes.
     ConfigFeature* config = feature_.config;
-    const std::string folder = config && !config->lastFilePath.empty() ? folderOf(config->lastFilePath)
-                                                                        : ss(QDir::currentPath());
+    const std::string folder =
+        config && !config->lastFilePath.empty() ? folderOf(config->lastFilePath) : ss(QDir::currentPath());
     const std::string path = askSavePath(
         saveDialogs, catalogue(),
         {qs(msg("TKtable")), freeFileName(folder, "calib_" + channelId() + ".txt"), QStringLiteral("*.txt"), ".txt"});
     if (path.empty()) return;
     const std::string mode = modeCode();
-    const CalibrationContext c{model(), mode.empty() ? '-' : mode[0], mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
+    const CalibrationContext c{model(), mode.empty() ? '-' : mode[0],
+                               mode.size() > 1 ? std::atoi(mode.c_str() + 1) : 0};
     const ChannelOperation op = op_;
     const std::string header = msg("Mcaline");
     const std::string failure = msg("MerOp") + " " + path;
@@ -841,11 +857,15 @@ void InputsPage::exportTable() {
     // The table is made and written off the GUI thread; the result comes back to it.
     std::thread([self, path, c, op, header, failure] {
         const bool ok = exportCalibrationTable(path, c, op, header);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ok, path, failure] {
-            if (!self) return;
-            if (!ok) self->message(failure);
-            else if (self->openTable) self->openTable(QString::fromStdString(path));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ok, path, failure] {
+                if (!self) return;
+                if (!ok) self->message(failure);
+                else if (self->openTable)
+                    self->openTable(QString::fromStdString(path));
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 
@@ -902,5 +922,5 @@ void InputsPage::catchValue(int point) {
     static_cast<QLineEdit*>(control(p + 4))->setText(qs(texts.millivolts));
     static_cast<QLineEdit*>(control(p + 3))->setText(qs(texts.real));
     filling_ = false;
-    static_cast<QLineEdit*>(control(p + 1))->setText(qs(texts.raw));   // recomputes the row
+    static_cast<QLineEdit*>(control(p + 1))->setText(qs(texts.raw));  // recomputes the row
 }

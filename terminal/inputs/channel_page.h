@@ -84,11 +84,11 @@ private:
 
     BoardIdentity identity() const;
     char model() const;
-    int channel() const;   // channel of the loaded editor, -1 when none
+    int channel() const;  // channel of the loaded editor, -1 when none
     std::string channelId() const;
-    std::string modeCode() const;   // the selected option's mode, else the definition's own
+    std::string modeCode() const;  // the selected option's mode, else the definition's own
     ChannelDefinition editorDefinition() const;
-    bool boxesEdited() const;   // the boxes differ from what was filled or last committed
+    bool boxesEdited() const;  // the boxes differ from what was filled or last committed
 
     void refillOptionList();
     void selectOptionByUser(int listIndex);
@@ -116,19 +116,19 @@ private:
     QWidget* picture_ = nullptr;
     QTimer* pollTimer_ = nullptr;
     std::map<int, QWidget*> controls_;
-    std::map<int, QRect> baseGeometry_;   // the controls' places before any widening
+    std::map<int, QRect> baseGeometry_;  // the controls' places before any widening
 
     std::string seenTarget_;
     bool built_ = false;
     int loadedChannel_ = -1;
-    std::string loadedValue_;     // the record's value when the editor was filled
-    std::string loadedMode_;      // its own mode code
-    std::string loadedType_;      // its stored type (the grid shows it)
-    bool userPicked_ = false;     // the user chose the selected option since the fill
+    std::string loadedValue_;             // the record's value when the editor was filled
+    std::string loadedMode_;              // its own mode code
+    std::string loadedType_;              // its stored type (the grid shows it)
+    bool userPicked_ = false;             // the user chose the selected option since the fill
     std::map<int, std::string> unsent_;   // channel -> definition committed by the page, not yet applied
-    std::uint64_t loadedGeneration_ = 0;   // the table identity the boxes were filled from
-    std::vector<int> listed_;     // option indices of list 710
-    std::optional<int> selected_; // selected option index
+    std::uint64_t loadedGeneration_ = 0;  // the table identity the boxes were filled from
+    std::vector<int> listed_;             // option indices of list 710
+    std::optional<int> selected_;         // selected option index
     ChannelOperation op_;
     TickForm form_;
     bool filling_ = false;

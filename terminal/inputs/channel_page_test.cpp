@@ -41,7 +41,7 @@ TEST(InputsPageOnBoard, ViewingEveryChannelWithoutOptionsChangesNothing) {
     InputsFixture f;
     SimulatedBoard board(f.out, f.texts, {"--model", "S"});
     ASSERT_TRUE(board.started());
-    f.build(&board.session);   // no ainputs.txt: no options at all
+    f.build(&board.session);  // no ainputs.txt: no options at all
     board.startReceiver();
     f.loadFromBoard();
     const auto before = channelValues(f.table());
@@ -98,7 +98,7 @@ TEST(InputsPageOnBoard, UnsafeNameAndOverlongDefinitionAreRefused) {
     f.tick(3);
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_TRUE(f.out.contains("Apply refused: the definition has"));
-    EXPECT_EQ(f.box(701)->text(), longName);   // the edit is kept
+    EXPECT_EQ(f.box(701)->text(), longName);  // the edit is kept
     EXPECT_EQ(channelValues(f.table()), before);
 
     // A safe name goes to the board.
@@ -147,22 +147,20 @@ TEST(InputsPageOnBoard, ListenPollsAndCatchFillsThePoint) {
 TEST(InputsPage, CalculatorFindsModelEOperation) {
     testApplication();
     InputsFixture f;
-    f.build(nullptr,
-            parseWiringOptions("board\tE\ntitle\tVoltage\ninput\t0-7\nmode\ta0\n", 'e'));
+    f.build(nullptr, parseWiringOptions("board\tE\ntitle\tVoltage\ninput\t0-7\nmode\ta0\n", 'e'));
     prepareTable(f.table(), "VornLog E v600");
     setParameterValue(f.table(), "a0", "a*1+0,0");
     f.page->rebuildChannelTabs(true);
     f.page->selectPage(0);
     f.tick();
-    for (auto [id, text] : {std::pair{811, "0"}, {812, "0.0"}, {821, "1023"}, {822, "10.0"}})
-        f.box(id)->setText(text);
+    for (auto [id, text] : {std::pair{811, "0"}, {812, "0.0"}, {821, "1023"}, {822, "10.0"}}) f.box(id)->setText(text);
     QTest::mouseClick(static_cast<QPushButton*>(f.page->control(885)), Qt::LeftButton);
     EXPECT_EQ(f.box(750)->text(), "10");
     EXPECT_EQ(f.box(751)->text(), "-115");
     EXPECT_EQ(f.box(752)->text(), "#.###");
-    EXPECT_FALSE(f.out.contains("trying"));   // trace lines only with the Verbose option
+    EXPECT_FALSE(f.out.contains("trying"));  // trace lines only with the Verbose option
     f.tick();
-    EXPECT_EQ(parameterValue(f.table(), "a0"), "a*10-115,3");   // the definition keeps its own mode code
+    EXPECT_EQ(parameterValue(f.table(), "a0"), "a*10-115,3");  // the definition keeps its own mode code
     EXPECT_EQ(f.box(823)->text(), "10.115");
 
     // A search that fails says so, with the trace under the Verbose option.
@@ -184,11 +182,10 @@ namespace {
 TEST(InputsPage, ParserFillsTypeFromLastMatchingOption) {
     testApplication();
     InputsFixture f;
-    f.build(nullptr,
-            parseWiringOptions("board\tS\ntitle\tFirst\ninput\t0\nmode\tk1\n\n"
-                               "board\tS\ntitle\tSecond\ninput\t1\nmode\tk1*2,1\n\n"
-                               "board\tS\ntitle\tOther\ninput\t0\nmode\tk2\n",
-                               'e'));
+    f.build(nullptr, parseWiringOptions("board\tS\ntitle\tFirst\ninput\t0\nmode\tk1\n\n"
+                                        "board\tS\ntitle\tSecond\ninput\t1\nmode\tk1*2,1\n\n"
+                                        "board\tS\ntitle\tOther\ninput\t0\nmode\tk2\n",
+                                        'e'));
     prepareTable(f.table());
     parseConfigurationLine(f.table(), "a3=k1*1.5+20,1 a4=k3 a5=k2", &f.config->session.hooks);
     const TableSnapshot snapshot = tableSnapshot(f.table());

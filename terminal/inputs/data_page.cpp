@@ -103,7 +103,8 @@ DataPage::DataPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), f
 
     connect(modeBox_, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { setDisplayMode(static_cast<DisplayMode>(i + 1)); });
-    connect(viewBox_, qOverload<int>(&QComboBox::activated), this, [this](int i) { setViewKind(static_cast<ViewKind>(i)); });
+    connect(viewBox_, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { setViewKind(static_cast<ViewKind>(i)); });
 
     pollTimer_ = new QTimer(this);
     connect(pollTimer_, &QTimer::timeout, this, [this] { pollStep(); });
@@ -115,10 +116,11 @@ DataPage::DataPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), f
     if (feature_.host && feature_.host->setValueSource) {
         QPointer<DataPage> self = this;
         feature_.host->setValueSource([self](QWidget* window, int channel, int x) -> double {
-            if (!self || !window || !window->property("dataGraph").toBool()) return std::numeric_limits<double>::quiet_NaN();
+            if (!self || !window || !window->property("dataGraph").toBool())
+                return std::numeric_limits<double>::quiet_NaN();
             const ChannelSamples s = channelCopy(self->values(), channel);
-            const Sample v = historySampleAt(s, self->viewKind() == ViewKind::HistoryMinutes, self->lastIndex(), x,
-                                             window->width());
+            const Sample v =
+                historySampleAt(s, self->viewKind() == ViewKind::HistoryMinutes, self->lastIndex(), x, window->width());
             return v ? static_cast<double>(*v) : std::numeric_limits<double>::quiet_NaN();
         });
     }
@@ -206,7 +208,8 @@ void DataPage::valuesArrived(const std::vector<int>& channels) {
         if (row < 0) continue;
         for (int item : {4, 6, 7})
             if (QWidget* w = control(1000 + 10 * row + item)) w->update();
-        if (auto* box = qobject_cast<QLineEdit*>(control(1000 + 10 * row + 9))) showValue(box, channelCopy(values(), ch).value);
+        if (auto* box = qobject_cast<QLineEdit*>(control(1000 + 10 * row + 9)))
+            showValue(box, channelCopy(values(), ch).value);
     }
 }
 
@@ -223,7 +226,8 @@ void DataPage::definitionChanged(int channel) {
         std::string description;
         for (const auto& r : tableSnapshot(feature_.config->session.table).records)
             if (r.id == id) description = r.description;
-        if (auto* label = qobject_cast<QLabel*>(control(1000 + 10 * row))) label->setText(qs(channelLabel(*value, description, channel)));
+        if (auto* label = qobject_cast<QLabel*>(control(1000 + 10 * row)))
+            label->setText(qs(channelLabel(*value, description, channel)));
     }
     if (reset) repaintRow(row, true);
 }
@@ -304,7 +308,8 @@ void DataPage::rebuildRows() {
             named(w, item);
             return w;
         };
-        auto* swatch = painted(3, [this, ch](QPainter& p, QSize z) { paintSwatch(p, z, channelCopy(values(), ch).colour); });
+        auto* swatch =
+            painted(3, [this, ch](QPainter& p, QSize z) { paintSwatch(p, z, channelCopy(values(), ch).colour); });
         swatch->clicked = [this, ch] {
             for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, colourOf(defaultColour(i)));
             const QColor chosen = QColorDialog::getColor(colourOf(channelCopy(values(), ch).colour), this);

@@ -54,7 +54,7 @@ public:
     void setViewKind(ViewKind view);
     ViewKind viewKind() const { return view_; }
     OnlineValues& values();
-    std::int64_t lastIndex() const;   // last second or minute of the view
+    std::int64_t lastIndex() const;  // last second or minute of the view
     // Controls by id (101, 102, 105, 110, and 1000 + 10 k + i of row k).
     QWidget* control(int id) const;
     std::vector<int> rowChannels() const { return rowToChannel_; }

@@ -93,7 +93,7 @@ TEST(DataPage, UserScaleSurvivesAMinuteWithTheChannelPageOpen) {
     f.page->rebuildChannelTabs(true);
     f.page->selectPage(kInputsDataPage);
     QCoreApplication::processEvents();
-    f.data()->pollStep();   // the page takes the new identity (a reset) before the user's choices
+    f.data()->pollStep();  // the page takes the new identity (a reset) before the user's choices
     f.data()->setDisplayMode(DisplayMode::Real);
     OnlineValues& values = f.data()->values();
     const int row = f.data()->rowOfChannel(5);

@@ -40,7 +40,7 @@ bool answerIn(DataPoll& poll, const LineArrivals& arrivals, std::int64_t nowMs) 
         // Nothing yet: a silent board is asked again after the answer time-out.
         const std::int64_t timeout = std::clamp<std::int64_t>(std::max(2 * poll.firstDelayMs, 2 * lineMs + 1000),
                                                               kPollAnswerMs, kPollLongestWaitMs);
-        return nowMs - poll.sentMs >= timeout;   // the lines stay owed: a slow board's still come
+        return nowMs - poll.sentMs >= timeout;  // the lines stay owed: a slow board's still come
     }
     if (!poll.firstSeen) {
         poll.firstSeen = true;
@@ -50,7 +50,7 @@ bool answerIn(DataPoll& poll, const LineArrivals& arrivals, std::int64_t nowMs) 
     const std::int64_t quiet = std::clamp<std::int64_t>(
         std::max({2 * arrivals.gapMs, 2 * poll.firstDelayMs, lineMs * 3 / 2 + 400}), kPollQuietMs, kPollLongestWaitMs);
     if (nowMs - arrivals.lastMs < quiet) return false;
-    poll.owed = 0;   // the board sent fewer lines than asked
+    poll.owed = 0;  // the board sent fewer lines than asked
     return true;
 }
 

@@ -23,7 +23,7 @@
 
 #include "inputs/online_values.h"
 
-inline constexpr int kPollTicks = 10;            // a poll when the counter is above this
+inline constexpr int kPollTicks = 10;  // a poll when the counter is above this
 inline constexpr std::int64_t kPollIntervalMs = (kPollTicks + 1) * 100;
 inline constexpr std::int64_t kPollQuietMs = 300;
 inline constexpr std::int64_t kPollAnswerMs = 3000;
@@ -31,15 +31,15 @@ inline constexpr std::int64_t kPollLongestWaitMs = 60000;
 
 struct DataPoll {
     int ticks = 0;
-    bool waiting = false;             // a poll's answer is not in yet
+    bool waiting = false;  // a poll's answer is not in yet
     std::int64_t sentMs = 0;
-    int owed = 0;                     // lines asked for and not yet seen
-    std::uint64_t seenLines = 0;      // arrivals counted so far
-    bool firstSeen = true;            // the first line after the poll has been timed
-    std::int64_t firstDelayMs = 0;    // the first line's delay after the last poll
-    int bytesPerSecond = 0;           // the line's speed; 0 unknown (TCP)
+    int owed = 0;                       // lines asked for and not yet seen
+    std::uint64_t seenLines = 0;        // arrivals counted so far
+    bool firstSeen = true;              // the first line after the poll has been timed
+    std::int64_t firstDelayMs = 0;      // the first line's delay after the last poll
+    int bytesPerSecond = 0;             // the line's speed; 0 unknown (TCP)
     std::size_t expectedLineBytes = 0;  // a value line's length before one came (channels on)
-    std::size_t lastLineBytes = 0;    // length of the last value line seen, 0 before one came
+    std::size_t lastLineBytes = 0;      // length of the last value line seen, 0 before one came
 };
 
 // About how long a value line of that many channels is (" a12: 4567890 1234.56 =123.45").

@@ -87,7 +87,7 @@ TEST(DataPoll, SlowLinesOfKnownSpeed) {
     LineArrivals a;
     pollSent(poll, 'S', 0);
     EXPECT_FALSE(answerIn(poll, a, 2900));
-    EXPECT_TRUE(answerIn(poll, a, 3000));   // nothing known yet: asked again after 3 s
+    EXPECT_TRUE(answerIn(poll, a, 3000));  // nothing known yet: asked again after 3 s
     pollSent(poll, 'S', 3000);
     EXPECT_EQ(poll.owed, 10);
     for (int i = 0; i < 5; ++i) {
@@ -119,21 +119,19 @@ TEST(DataPoll, SlowLinesOfKnownSpeed) {
 TEST(DataPoll, LinesPerPollFitTheLine) {
     struct Case {
         char model;
-        int baud;         // 0: TCP, speed unknown
+        int baud;  // 0: TCP, speed unknown
         int channels;
         std::size_t lastBytes;
         int lines;
         const char* command;
     };
     const Case cases[] = {
-        {'S', 115200, 8, 0, 5, "a 5,200"},     {'S', 115200, 16, 0, 5, "a 5,200"},
-        {'S', 115200, 64, 0, 5, "a 5,200"},    {'S', 115200, 200, 0, 2, "a 2,200"},
-        {'S', 57600, 200, 0, 1, "a 1,200"},    {'S', 9600, 8, 0, 4, "a 4,200"},
-        {'S', 9600, 16, 0, 2, "a 2,200"},      {'S', 9600, 200, 0, 1, "a 1,200"},
-        {'S', 300, 1, 0, 1, "a 1,200"},        {'S', 0, 200, 0, 5, "a 5,200"},
-        {'S', 9600, 200, 40, 5, "a 5,200"},    {'S', 115200, 8, 7000, 1, "a 1,200"},
-        {'F', 9600, 8, 0, 2, "a 2"},           {'F', 9600, 16, 0, 2, "a 2"},
-        {'E', 2400, 16, 0, 1, "a 1"},          {'E', 0, 16, 0, 2, "a 2"},
+        {'S', 115200, 8, 0, 5, "a 5,200"},   {'S', 115200, 16, 0, 5, "a 5,200"}, {'S', 115200, 64, 0, 5, "a 5,200"},
+        {'S', 115200, 200, 0, 2, "a 2,200"}, {'S', 57600, 200, 0, 1, "a 1,200"}, {'S', 9600, 8, 0, 4, "a 4,200"},
+        {'S', 9600, 16, 0, 2, "a 2,200"},    {'S', 9600, 200, 0, 1, "a 1,200"},  {'S', 300, 1, 0, 1, "a 1,200"},
+        {'S', 0, 200, 0, 5, "a 5,200"},      {'S', 9600, 200, 40, 5, "a 5,200"}, {'S', 115200, 8, 7000, 1, "a 1,200"},
+        {'F', 9600, 8, 0, 2, "a 2"},         {'F', 9600, 16, 0, 2, "a 2"},       {'E', 2400, 16, 0, 1, "a 1"},
+        {'E', 0, 16, 0, 2, "a 2"},
     };
     for (const Case& c : cases) {
         DataPoll poll;

@@ -27,9 +27,7 @@ QString formatted(const char* format, double v) {
     return QString::fromLatin1(buffer);
 }
 
-bool emptyScale(float lo, float hi) {
-    return !(std::isfinite(lo) && std::isfinite(hi)) || hi == lo;
-}
+bool emptyScale(float lo, float hi) { return !(std::isfinite(lo) && std::isfinite(hi)) || hi == lo; }
 
 }  // namespace
 
@@ -45,17 +43,28 @@ std::uint32_t colourValue(int r, int g, int b) {
 QRect rowItemRect(int item, int w, ViewKind view) {
     const int h = rowHeight(view);
     switch (item) {
-        case 0: return {10, 2, 60, 18};
-        case 1: return {75, 0, 60, 18};
-        case 2: return {140, 0, 60, 18};
-        case 9: return {140, 20, 60, 18};
-        case 3: return {205, 0, 18, 18};
-        case 4: return {228, 0, std::max(1, w - 248), 18};
-        case 5: return {208, 18, std::max(1, w - 208), 14};
-        case 6: return {228, 0, std::max(1, w - 305), h - 4};
-        case 7: return {w - 78, 0, 18, h - 4};
-        case 8: return {w - 60, 0, 60, h - 4};
-        default: return {};
+    case 0:
+        return {10, 2, 60, 18};
+    case 1:
+        return {75, 0, 60, 18};
+    case 2:
+        return {140, 0, 60, 18};
+    case 9:
+        return {140, 20, 60, 18};
+    case 3:
+        return {205, 0, 18, 18};
+    case 4:
+        return {228, 0, std::max(1, w - 248), 18};
+    case 5:
+        return {208, 18, std::max(1, w - 208), 14};
+    case 6:
+        return {228, 0, std::max(1, w - 305), h - 4};
+    case 7:
+        return {w - 78, 0, 18, h - 4};
+    case 8:
+        return {w - 60, 0, 60, h - 4};
+    default:
+        return {};
     }
 }
 
@@ -91,8 +100,8 @@ void paintHorizontalScale(QPainter& p, QSize size, float scaleMin, float scaleMa
     if (usable <= 0) return;
     const QFontMetrics metrics = p.fontMetrics();
     const char* format = scaleFormat(std::fabs(range) / 10);
-    const int labelWidth = std::max(metrics.horizontalAdvance(formatted(format, lo)),
-                                    metrics.horizontalAdvance(formatted(format, hi)));
+    const int labelWidth =
+        std::max(metrics.horizontalAdvance(formatted(format, lo)), metrics.horizontalAdvance(formatted(format, hi)));
     const double step = horizontalLabelStep(range, usable, labelWidth);
     if (step <= 0) return;
     auto xOf = [&](double v) { return 20 + (v - lo) * usable / range; };
@@ -156,12 +165,14 @@ void paintHistory(QPainter& p, QSize size, const ChannelSamples& s, bool minutes
     run.reserve(kHistoryLength);
     auto flush = [&] {
         if (run.size() == 1) p.drawPoint(run.front());
-        else if (run.size() > 1) p.drawPolyline(run);
+        else if (run.size() > 1)
+            p.drawPolyline(run);
         run.clear();
     };
     for (int i = -(kHistoryLength - 1); i <= 0; ++i) {
         const std::int64_t counter = lastIndex + i;
-        const Sample& sample = history[static_cast<std::size_t>(((counter % kHistoryLength) + kHistoryLength) % kHistoryLength)];
+        const Sample& sample =
+            history[static_cast<std::size_t>(((counter % kHistoryLength) + kHistoryLength) % kHistoryLength)];
         if (!sample) {
             flush();
             continue;
@@ -190,7 +201,7 @@ void paintTimeAxis(QPainter& p, QSize size, bool minutes, std::int64_t lastIndex
     const int density = (w - 40) * 60 / 120 / zero;
     const int every = density < 12 ? 60 : density < 30 ? 30 : 10;
     for (int i = -(kHistoryLength - 1); i <= 0; ++i) {
-        const std::int64_t t = lastIndex + i;   // seconds, or minutes
+        const std::int64_t t = lastIndex + i;  // seconds, or minutes
         const std::int64_t unit = ((t % 60) + 60) % 60;
         if (unit % every != 0) continue;
         const int x = 20 + (i + kHistoryLength - 1) * (w - 41) / (kHistoryLength - 1);

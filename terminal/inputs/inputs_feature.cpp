@@ -40,46 +40,67 @@ void registerOn(TermFeatureHost& host, InputsFeature* f) {
     f->config->session.hooks.channelUpdated = [f](int channel) {
         QPointer<DataPage> data = f->dataPage;
         if (!data) return;
-        QMetaObject::invokeMethod(data.data(), [data, channel] { if (data) data->definitionChanged(channel); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            data.data(),
+            [data, channel] {
+                if (data) data->definitionChanged(channel);
+            },
+            Qt::QueuedConnection);
     };
     TermContext* ctx = host.ctx;
     if (ctx && ctx->rx) {
         // Receive thread: value lines and new channels go to the page on the GUI thread.
-        ctx->rx->subscribeLines(line_order::kChannelValues, [f](const std::string& line) {
-            QPointer<InputsPage> page = f->page;
-            if (!page) return;
-            QMetaObject::invokeMethod(page.data(), [page, line] { if (page) page->listenValue(line, 0); },
-                                      Qt::QueuedConnection);
-        }, LineDelivery::Always);
+        ctx->rx->subscribeLines(
+            line_order::kChannelValues,
+            [f](const std::string& line) {
+                QPointer<InputsPage> page = f->page;
+                if (!page) return;
+                QMetaObject::invokeMethod(
+                    page.data(),
+                    [page, line] {
+                        if (page) page->listenValue(line, 0);
+                    },
+                    Qt::QueuedConnection);
+            },
+            LineDelivery::Always);
         // Receive thread: every line's values into the data page's store; the rows repaint on the
         // GUI thread and the value pop-up follows.
-        ctx->rx->subscribeLines(line_order::kDataValues, [f](const std::string& line) {
-            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch()).count();
-            std::vector<int> channels = storeDataLine(*f->online, line, now);
-            if (channels.empty()) return;
-            if (f->host && f->host->refreshValue)
-                for (int ch : channels) f->host->refreshValue(ch);
-            QPointer<DataPage> data = f->dataPage;
-            if (!data) return;
-            QMetaObject::invokeMethod(data.data(), [data, channels] { if (data) data->valuesArrived(channels); },
-                                      Qt::QueuedConnection);
-        }, LineDelivery::Always);
+        ctx->rx->subscribeLines(
+            line_order::kDataValues,
+            [f](const std::string& line) {
+                const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+                std::vector<int> channels = storeDataLine(*f->online, line, now);
+                if (channels.empty()) return;
+                if (f->host && f->host->refreshValue)
+                    for (int ch : channels) f->host->refreshValue(ch);
+                QPointer<DataPage> data = f->dataPage;
+                if (!data) return;
+                QMetaObject::invokeMethod(
+                    data.data(),
+                    [data, channels] {
+                        if (data) data->valuesArrived(channels);
+                    },
+                    Qt::QueuedConnection);
+            },
+            LineDelivery::Always);
         ctx->rx->afterBurst = [f] {
             QPointer<InputsPage> page = f->page;
             if (!page) return;
-            QMetaObject::invokeMethod(page.data(), [page] { if (page) page->rebuildChannelTabs(true); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                page.data(),
+                [page] {
+                    if (page) page->rebuildChannelTabs(true);
+                },
+                Qt::QueuedConnection);
         };
     }
 }
 
 }  // namespace
 
-std::string wiringOptionsPath() {
-    return findDataFile(executableFolder(), "ainputs.txt");
-}
+std::string wiringOptionsPath() { return findDataFile(executableFolder(), "ainputs.txt"); }
 
 InputsFeature::InputsFeature(ConfigFeature& configuration, WiringOptions wiring)
     : config(&configuration), options(std::move(wiring)) {}
@@ -94,7 +115,8 @@ void InputsFeature::showPage(int pageId) {
     if (host && host->selectMainTab) host->selectMainTab(kInputsTab);
 }
 
-std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config, WiringOptions options) {
+std::unique_ptr<InputsFeature> inputsFeatureCreate(TermFeatureHost& host, ConfigFeature& config,
+                                                   WiringOptions options) {
     auto f = std::make_unique<InputsFeature>(config, std::move(options));
     f->install(host);
     return f;

@@ -36,8 +36,8 @@ struct InputsFeature : TermFeature {
     TermFeatureHost* host = nullptr;
     ConfigFeature* config = nullptr;
     WiringOptions options;
-    InputsPage* page = nullptr;   // built with main tab 2
-    DataPage* dataPage = nullptr; // its "Data" page
+    InputsPage* page = nullptr;    // built with main tab 2
+    DataPage* dataPage = nullptr;  // its "Data" page
     // The live values of the data page, filled by the receive thread.
     std::unique_ptr<OnlineValues> online = std::make_unique<OnlineValues>();
 };

@@ -40,7 +40,7 @@ struct InputsPageFixture {
         testApplication();
         if (session) {
             ctx = session->context(&commands);
-            ctx.transfer = nullptr;   // no transfer thread here
+            ctx.transfer = nullptr;  // no transfer thread here
         } else {
             ctx.out = &out;
             ctx.texts = &texts;

@@ -16,7 +16,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A channel label of a value line: 'a' and one to three digits before a ':'.
 struct Label {
-    std::size_t at = 0;       // index of the 'a'
+    std::size_t at = 0;  // index of the 'a'
     std::size_t digits = 0;
     int channel = 0;
 };
@@ -161,8 +161,9 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
             std::size_t mark = segment.find('=');
             if (mark == std::string_view::npos && model < 'F') mark = segment.find('/');
             if (mark != std::string_view::npos) v = numberAt(segment.substr(mark + 1));
-            else if (raw) v = *raw * conversions[static_cast<std::size_t>(channel)].scale +
-                              conversions[static_cast<std::size_t>(channel)].offset;
+            else if (raw)
+                v = *raw * conversions[static_cast<std::size_t>(channel)].scale +
+                    conversions[static_cast<std::size_t>(channel)].offset;
         } else if (raw) {
             v = mode == DisplayMode::Millivolt ? *raw * millivoltFactor(model) : *raw;
         }

@@ -31,13 +31,13 @@ using Sample = std::optional<float>;
 using History = std::array<Sample, kHistoryLength>;
 
 struct ChannelSamples {
-    std::uint32_t colour = 0;   // 0xRRGGBB
-    float scaleMin = 0;         // in the display mode's unit
+    std::uint32_t colour = 0;  // 0xRRGGBB
+    float scaleMin = 0;        // in the display mode's unit
     float scaleMax = 0;
-    Sample value;               // last received value
-    Sample currentSample;       // received during the current second
-    History secondHistory{};    // slot = seconds modulo 120
-    History minuteHistory{};    // slot = minutes modulo 120
+    Sample value;             // last received value
+    Sample currentSample;     // received during the current second
+    History secondHistory{};  // slot = seconds modulo 120
+    History minuteHistory{};  // slot = minutes modulo 120
 };
 
 // real = raw * scale + offset: the channel definition's operation divided by 10^decimals
@@ -51,10 +51,10 @@ ChannelConversion conversionOfDefinition(std::string_view definition);
 
 // The arrivals of value lines (for the poll's pacing).
 struct LineArrivals {
-    std::uint64_t lines = 0;        // value lines so far
-    std::int64_t lastMs = 0;        // arrival of the last one
-    std::int64_t gapMs = 0;         // time between the last two
-    std::size_t lastBytes = 0;      // length of the last one
+    std::uint64_t lines = 0;    // value lines so far
+    std::int64_t lastMs = 0;    // arrival of the last one
+    std::int64_t gapMs = 0;     // time between the last two
+    std::size_t lastBytes = 0;  // length of the last one
 };
 
 struct OnlineValues {
@@ -63,10 +63,10 @@ struct OnlineValues {
     DisplayMode mode = DisplayMode::Millivolt;
     std::array<ChannelSamples, kOnlineChannels> channels{};
     std::array<ChannelConversion, kOnlineChannels> conversions{};
-    std::int64_t lastSecond = -1;   // last second and minute seen by the sample tick
+    std::int64_t lastSecond = -1;  // last second and minute seen by the sample tick
     std::int64_t lastMinute = -1;
     LineArrivals arrivals;
-    std::uint64_t changes = 0;      // counts stored values and resets
+    std::uint64_t changes = 0;  // counts stored values and resets
 };
 
 std::uint32_t defaultColour(int channel);

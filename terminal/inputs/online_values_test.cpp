@@ -19,7 +19,7 @@ std::unique_ptr<OnlineValues> storeFor(char model, DisplayMode mode) {
 
 TEST(DataLineParser, Table) {
     std::array<ChannelConversion, kOnlineChannels> conversions{};
-    conversions[3] = conversionOfDefinition("a*25+100,1");   // raw * 2.5 + 10
+    conversions[3] = conversionOfDefinition("a*25+100,1");  // raw * 2.5 + 10
     conversions[4] = conversionOfDefinition("a*25+100,1");
     struct Case {
         const char* line;
@@ -71,14 +71,14 @@ TEST(DataLineParser, ChannelFieldAsWritten) {
     } cases[] = {
         {" a5: 1234 567.89 =5.67 a6: 12", 5, "a5: 1234 567.89 =5.67"},
         {" a5: 1234 567.89 =5.67 a6: 12", 6, "a6: 12"},
-        {" a15: 3 a50: 4", 5, none},            // another channel's value leaves the box alone
-        {"a5: 1", 5, none},                     // the board writes a blank before each label
+        {" a15: 3 a50: 4", 5, none},  // another channel's value leaves the box alone
+        {"a5: 1", 5, none},           // the board writes a blank before each label
         {" xa5: 1", 5, none},
-        {" a05: 17 a6: 1", 5, "a05: 17"},       // two-digit form of a one-digit channel
-        {" a05: 1 a5: 2", 5, "a5: 2"},          // the plain form first
-        {" a120: 7 a12: 8", 120, "a120: 7"},    // three digits: channels above 99 have them
+        {" a05: 17 a6: 1", 5, "a05: 17"},     // two-digit form of a one-digit channel
+        {" a05: 1 a5: 2", 5, "a5: 2"},        // the plain form first
+        {" a120: 7 a12: 8", 120, "a120: 7"},  // three digits: channels above 99 have them
         {" a120: 7 a12: 8", 12, "a12: 8"},
-        {" a5: 1 abc 2", 5, "a5: 1"},           // cut at the next " a"
+        {" a5: 1 abc 2", 5, "a5: 1"},  // cut at the next " a"
         {" a5:", 5, "a5:"},
         {" a5 1", 5, none},
         {"", 0, none},
@@ -94,8 +94,8 @@ TEST(DataLineParser, ChannelFieldAsWritten) {
         {"a5: 1234 567.89 =5.67", "1234", "567.89", "5.67"},
         {"a5:   -12  -3.5 =-1e2", "-12", "-3.5", "-1e2"},
         {"a5: +7 8", "+7", "8", ""},
-        {"a5: 1234 567.89 5.67", "1234", "567.89", ""},   // a real value only after '='
-        {"a5: 12.5 3", "12", ".5", ""},   // the raw value is the integer before the point
+        {"a5: 1234 567.89 5.67", "1234", "567.89", ""},  // a real value only after '='
+        {"a5: 12.5 3", "12", ".5", ""},                  // the raw value is the integer before the point
         {"a5:", "", "", ""},
         {"no colon 1 2 =3", "", "", ""},
     };
@@ -141,7 +141,8 @@ TEST(DataSampleTick, AGapClearsTheSkippedSlots) {
     int empty = 0;
     for (const Sample& s : c.secondHistory) empty += s ? 0 : 1;
     EXPECT_EQ(empty, 4);
-    for (int k = 1; k <= 4; ++k) EXPECT_FALSE(c.secondHistory[static_cast<std::size_t>((last + k) % kHistoryLength)]) << k;
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_FALSE(c.secondHistory[static_cast<std::size_t>((last + k) % kHistoryLength)]) << k;
     EXPECT_EQ(c.secondHistory[static_cast<std::size_t>((last + 5) % kHistoryLength)], 9.0f);
     // A gap longer than the ring clears all of it; minutes skipped are cleared too.
     last += 5;
@@ -158,7 +159,7 @@ TEST(DataDisplayMode, ConversionsAndResets) {
     auto store = storeFor('E', DisplayMode::Millivolt);
     ChannelSamples c = channelCopy(*store, 2);
     EXPECT_FLOAT_EQ(c.scaleMin, 0);
-    EXPECT_FLOAT_EQ(c.scaleMax, 2560);   // 1024 raw
+    EXPECT_FLOAT_EQ(c.scaleMax, 2560);  // 1024 raw
     EXPECT_EQ(c.colour, 0x0000ffu);
     storeDataLine(*store, " a2: 100", 0);
     sampleTick(*store, 10);
@@ -166,13 +167,13 @@ TEST(DataDisplayMode, ConversionsAndResets) {
     c = channelCopy(*store, 2);
     EXPECT_FLOAT_EQ(c.scaleMax, 1024);
     EXPECT_FLOAT_EQ(*c.value, 100);
-    EXPECT_FLOAT_EQ(*c.secondHistory[10], 100);   // millivolts and raw keep the history
+    EXPECT_FLOAT_EQ(*c.secondHistory[10], 100);  // millivolts and raw keep the history
 
-    refreshChannelDefinition(*store, 2, "a*10+0,1");   // real = raw
+    refreshChannelDefinition(*store, 2, "a*10+0,1");  // real = raw
     changeDisplayMode(*store, static_cast<int>(DisplayMode::Real), -1);
     c = channelCopy(*store, 2);
     EXPECT_FLOAT_EQ(c.scaleMax, 1024);
-    EXPECT_FALSE(c.secondHistory[10]);   // histories cleared to and from real values
+    EXPECT_FALSE(c.secondHistory[10]);  // histories cleared to and from real values
     storeDataLine(*store, " a2: 100", 0);
     sampleTick(*store, 11);
     changeDisplayMode(*store, static_cast<int>(DisplayMode::Millivolt), -1);

@@ -38,8 +38,8 @@ void paintOverlayMarks(QPainter& p, const std::vector<OverlayMark>& marks) {
     }
 }
 
-void paintChannelPicture(QPainter& p, QSize size, const WiringOptions& options, std::optional<int> option,
-                         int channel, char model, const QFont& font) {
+void paintChannelPicture(QPainter& p, QSize size, const WiringOptions& options, std::optional<int> option, int channel,
+                         char model, const QFont& font) {
     if (!option || *option < 0 || *option >= static_cast<int>(options.options.size())) return;
     const WiringOption& o = options.options[static_cast<std::size_t>(*option)];
     if (o.picture <= 0) return;

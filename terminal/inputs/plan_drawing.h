@@ -24,12 +24,11 @@ void paintOverlayMarks(QPainter& p, const std::vector<OverlayMark>& marks);
 
 // The channel page's picture: board picture of the model at (0, 0), the option's picture at
 // (150, 0), the option's marks for the channel. Nothing without an option that has a picture.
-void paintChannelPicture(QPainter& p, QSize size, const WiringOptions& options, std::optional<int> option,
-                         int channel, char model, const QFont& font);
+void paintChannelPicture(QPainter& p, QSize size, const WiringOptions& options, std::optional<int> option, int channel,
+                         char model, const QFont& font);
 
 // The line step of the plan's text lines in a font on the painter's device.
 int planLineStep(const QPainter& p, const QFont& font);
 
 // The plan at scale s and x offset x0 (composed with the same s and x0) on white.
-void paintWiringPlan(QPainter& p, QSize size, const WiringPlan& plan, char model, int scale, int x0,
-                     const QFont& font);
+void paintWiringPlan(QPainter& p, QSize size, const WiringPlan& plan, char model, int scale, int x0, const QFont& font);

@@ -137,8 +137,7 @@ void PlanPage::print() {
     QDir::setCurrent(here);
     if (path.isEmpty()) return;
     std::string error;
-    if (writePlanPdf(path.toStdString(), printJob(), error))
-        message(msg("MplanSaved") + " " + path.toStdString());
+    if (writePlanPdf(path.toStdString(), printJob(), error)) message(msg("MplanSaved") + " " + path.toStdString());
     else
         message(msg("MerWrite") + " " + path.toStdString() + ": " + error);
 }

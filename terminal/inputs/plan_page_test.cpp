@@ -78,7 +78,7 @@ bool popplerInstalled() {
 
 // A config and an inputs feature with the page built in a window, no board.
 struct PlanFixture {
-    QApplication& app = testApplication();   // before the first widget
+    QApplication& app = testApplication();  // before the first widget
     MessageRecorder out;
     Catalogue texts;
     QueuedCommands commands;
@@ -134,14 +134,14 @@ TEST(PlanPage, PaintsBoardMarksConflictAndChannelLines) {
 
     const WiringPlan plan = f.plan->shownPlan();
     EXPECT_EQ(plan.conflictLines, (std::vector<std::string>{"Conflict a0, a3, a4"}));
-    EXPECT_EQ(plan.channels, (std::vector<int>{0, 3, 4}));   // a5 "-" and a6 "z" left out
+    EXPECT_EQ(plan.channels, (std::vector<int>{0, 3, 4}));  // a5 "-" and a6 "z" left out
 
     const QImage img = f.renderPlan();
     ASSERT_GE(img.width(), 460);
     ASSERT_GE(img.height(), 380);
     // The board stretched three times: its green at the right end of its row.
     EXPECT_TRUE(boardGreen(img.pixelColor(3 * 145, 3 * 5)));
-    EXPECT_FALSE(boardGreen(img.pixelColor(3 * 152, 3 * 5)));   // past the board: white
+    EXPECT_FALSE(boardGreen(img.pixelColor(3 * 152, 3 * 5)));  // past the board: white
     // Channel 0's g jumper box at (24 s - 1, 12 s - 1), two pixels thick, red.
     EXPECT_TRUE(red(img.pixelColor(71, 40)));
     EXPECT_TRUE(red(img.pixelColor(70, 40)));
@@ -157,7 +157,7 @@ TEST(PlanPage, PaintsBoardMarksConflictAndChannelLines) {
     EXPECT_EQ(countPixels(img, QRect(10, 300, 300, step), dark), 0);
     EXPECT_GT(countPixels(img, QRect(10, 300 + 2 * step, 300, step), dark), 20);
     EXPECT_EQ(countPixels(img, QRect(10, 300 + 2 * step, 300, 3 * step), red), 0);
-    EXPECT_GT(countPixels(img, QRect(10, 300 + 4 * step, 300, step), dark), 20);   // a4's line
+    EXPECT_GT(countPixels(img, QRect(10, 300 + 4 * step, 300, step), dark), 20);  // a4's line
 }
 
 // Regression: drawing the plan used to pick each channel's option through the channel page, so a
@@ -197,7 +197,7 @@ TEST(PlanPage, PaintLeavesTheChannelPageSelectionAlone) {
 TEST(PlanPage, ChannelTwentyOnModelSDrawsWithoutTouchingTheTable) {
     PlanFixture f("VornLog S v1404");
     setParameterValue(f.table(), "a0", "a7");
-    parseConfigurationLine(f.table(), "a20=a7");   // a channel the board names: it gets a tab
+    parseConfigurationLine(f.table(), "a20=a7");  // a channel the board names: it gets a tab
     f.page->rebuildChannelTabs(true);
     f.page->selectPage(20);
     f.tick(2);
@@ -225,7 +225,7 @@ TEST(PlanPage, ChannelTwentyOnModelSDrawsWithoutTouchingTheTable) {
     f.page->selectPage(kInputsPlanPage);
     const WiringPlan plan = f.plan->shownPlan();
     EXPECT_EQ(plan.channels, std::vector<int>{0});
-    EXPECT_EQ(plan.state.conflicts[0].setting, "1");   // the y pull-down follows the b network
+    EXPECT_EQ(plan.state.conflicts[0].setting, "1");  // the y pull-down follows the b network
     f.renderPlan();
     EXPECT_EQ(channelValues(f.table()), before);
 }
@@ -251,7 +251,7 @@ void expectPlanPage(const QString& pdf, const QString& prefix) {
     // The printed font may join "fl" into one glyph.
     EXPECT_TRUE(QString(text).replace(QChar(0xfb02), QStringLiteral("fl")).contains(QStringLiteral("Conflict a0, a3")))
         << text.toStdString();
-    const int dpi = 120;   // a fifth of the page's 600
+    const int dpi = 120;  // a fifth of the page's 600
     const QImage page = pdfPicture(pdf, prefix, dpi);
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), 8.27 * dpi, 2);

@@ -44,8 +44,8 @@ bool writePlanPdf(const std::string& path, const PlanPrintJob& job, std::string&
             return false;
         }
     }
-    const AtomicWriteResult written = writeFileAtomically(path, std::string_view(bytes.constData(),
-                                                                                 static_cast<std::size_t>(bytes.size())));
+    const AtomicWriteResult written =
+        writeFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!written.ok) {
         error = std::strerror(written.error);
         return false;

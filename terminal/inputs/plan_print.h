@@ -21,9 +21,9 @@ inline constexpr int kPlanPrintDpi = 600;
 struct PlanPrintJob {
     const WiringOptions* options = nullptr;
     PlanSource source;
-    std::string conflictWord;   // the catalogue's "Conflict"
-    QString fontFace;           // fontvar
-    int fontSize = 11;          // fontvarsize
+    std::string conflictWord;  // the catalogue's "Conflict"
+    QString fontFace;          // fontvar
+    int fontSize = 11;         // fontvarsize
 };
 
 // Draws the page; false when the device cannot be painted on.

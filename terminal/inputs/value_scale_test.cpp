@@ -7,20 +7,28 @@
 #include "inputs/value_scale.h"
 
 TEST(ValueScale, NiceStepTable) {
-    struct Case { double x; bool up; double step; } cases[] = {
-        {7, true, 10},    {7, false, 5},      {0.3, true, 0.5},  {0.3, false, 0.2},
-        {1, true, 1},     {1, false, 1},      {2, true, 2},      {2.1, true, 5},
-        {10, false, 10},  {99, true, 100},    {0.05, false, 0.05}, {-7, true, 10},
-        {1234, true, 2000}, {0.00013, true, 0.0002}, {12, false, 10},
+    struct Case {
+        double x;
+        bool up;
+        double step;
+    } cases[] = {
+        {7, true, 10},       {7, false, 5},  {0.3, true, 0.5},   {0.3, false, 0.2},       {1, true, 1},
+        {1, false, 1},       {2, true, 2},   {2.1, true, 5},     {10, false, 10},         {99, true, 100},
+        {0.05, false, 0.05}, {-7, true, 10}, {1234, true, 2000}, {0.00013, true, 0.0002}, {12, false, 10},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(niceStep(c.x, c.up), c.step) << c.x << " " << c.up;
 }
 
 TEST(ValueScale, ScaleFormatTable) {
-    struct Case { double d; const char* format; } cases[] = {
-        {2, "%.0f"},   {50, "%.0f"},  {1.99, "%.1f"}, {0.2, "%.1f"},  {0.02, "%.2f"},
-        {0.002, "%.3f"}, {0.0002, "%.4f"}, {0.0001, "%f"}, {0, "%f"},
-        {std::numeric_limits<double>::quiet_NaN(), "%f"},
+    struct Case {
+        double d;
+        const char* format;
+    } cases[] = {
+        {2, "%.0f"},      {50, "%.0f"},
+        {1.99, "%.1f"},   {0.2, "%.1f"},
+        {0.02, "%.2f"},   {0.002, "%.3f"},
+        {0.0002, "%.4f"}, {0.0001, "%f"},
+        {0, "%f"},        {std::numeric_limits<double>::quiet_NaN(), "%f"},
     };
     for (const Case& c : cases) EXPECT_STREQ(scaleFormat(c.d), c.format) << c.d;
 }
@@ -47,7 +55,8 @@ TEST(ValueScale, DegenerateInputsReturnWithinABound) {
     EXPECT_EQ(horizontalLabelStep(100, 0, 30), 0);
     EXPECT_EQ(horizontalLabelStep(nan, 500, 30), 0);
     // A tiny step over a huge range is coarsened instead of giving millions of labels.
-    EXPECT_LE(scaleValues(0, 1e9, horizontalLabelStep(1e9, 100000, 0)).size(), static_cast<std::size_t>(kMaxScaleLabels));
+    EXPECT_LE(scaleValues(0, 1e9, horizontalLabelStep(1e9, 100000, 0)).size(),
+              static_cast<std::size_t>(kMaxScaleLabels));
     EXPECT_TRUE(scaleValues(0, 1e9, 1e-3).empty());
     EXPECT_TRUE(scaleValues(0, 1, 0).empty());
     EXPECT_TRUE(scaleValues(0, 1, nan).empty());

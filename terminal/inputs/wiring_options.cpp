@@ -27,7 +27,8 @@ std::size_t readNumber(std::string_view text, std::size_t i, long& value) {
     value = 0;
     while (i < text.size() && isDigit(text[i])) {
         if (value < 100000000) value = value * 10 + (text[i] - '0');
-        else value = 1000000000;
+        else
+            value = 1000000000;
         ++i;
     }
     return i;
@@ -76,7 +77,8 @@ std::bitset<kWiringChannels> parseInputChannels(std::string_view text) {
             for (long ch = first; ch <= last; ++ch) channels.set(static_cast<std::size_t>(ch));
         }
         if (i < text.size() && text[i] == ',') ++i;
-        else break;
+        else
+            break;
     }
     return channels;
 }
@@ -231,7 +233,8 @@ OptionMode optionMode(std::string_view mode) {
     if (mode.empty()) return m;
     m.letter = mode[0];
     if (mode.size() > 1 && isLetter(mode[1])) m.range = 1000 + static_cast<unsigned char>(mode[1]);
-    else m.range = static_cast<int>(leadingNumber(mode.substr(1)));
+    else
+        m.range = static_cast<int>(leadingNumber(mode.substr(1)));
     return m;
 }
 

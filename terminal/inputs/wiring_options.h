@@ -24,20 +24,20 @@ inline constexpr int kWiringOptionsMax = 100;
 inline constexpr int kWiringChannels = 256;
 
 struct WiringOption {
-    std::uint32_t boards = 0;                 // bit (letter - 'a') per model letter
-    int picture = 0;                          // 0 = none
-    std::bitset<kWiringChannels> inputs;      // channels the option exists for
-    std::string title;                        // at most 99 characters
-    std::string mode;                         // at most 49
-    std::string settings;                     // at most 99
-    bool warning = false;                     // from a non-empty `warn` (text at most 49)
-    std::string proposal;                     // at most 99
-    std::string description;                  // lines joined with CR LF, below 500 characters
-    std::string hidden;                       // lines joined with CR LF, below 300 characters
+    std::uint32_t boards = 0;             // bit (letter - 'a') per model letter
+    int picture = 0;                      // 0 = none
+    std::bitset<kWiringChannels> inputs;  // channels the option exists for
+    std::string title;                    // at most 99 characters
+    std::string mode;                     // at most 49
+    std::string settings;                 // at most 99
+    bool warning = false;                 // from a non-empty `warn` (text at most 49)
+    std::string proposal;                 // at most 99
+    std::string description;              // lines joined with CR LF, below 500 characters
+    std::string hidden;                   // lines joined with CR LF, below 300 characters
 };
 
 struct WiringOptions {
-    std::vector<WiringOption> options;   // file order, each with a title
+    std::vector<WiringOption> options;  // file order, each with a title
 };
 
 // Reads the file's text in a language ('f', 'd', else English).
@@ -61,8 +61,8 @@ std::vector<int> optionsForChannel(const WiringOptions& w, int channel, char mod
 // The option a channel holds, among the listed ones: with a stored type, the option of that title
 // (none when no listed option bears it: the page then says so rather than show another one);
 // without a type, the first option whose mode matches the value.
-std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int>& listed,
-                                   std::string_view value, std::string_view type);
+std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int>& listed, std::string_view value,
+                                   std::string_view type);
 
 // The parser's type fill: the title of the last option of the model whose mode matches the value;
 // empty for none.
@@ -101,5 +101,5 @@ struct DescriptionPart {
     enum Role { Plain, Hidden, Warning } role = Plain;
     std::string text;
 };
-std::vector<DescriptionPart> optionDescription(const WiringOption& o, bool debug,
-                                               std::string_view warning1, std::string_view warning2);
+std::vector<DescriptionPart> optionDescription(const WiringOption& o, bool debug, std::string_view warning1,
+                                               std::string_view warning2);

@@ -5,37 +5,40 @@
 
 namespace {
 
-const char* const kFile =
-    "// wiring options\n"
-    "board\tEF\n"
-    "title\tVoltage 0-2.5V\n"
-    "titlef\tTension 0-2,5V\n"
-    "input\t0-7\n"
-    "mode\ta0\n"
-    "txt\tEnglish line\n"
-    "txtf\tLigne française\n"
-    "\n"
-    "\n"
-    "board\tS\n"
-    "title\tThermocouple K   // comment after the value\n"
-    "input\t0-7,12x,13\n"
-    "mode\tk0*1.5+20,1\n"
-    "\n"
-    "board\tS\n"
-    "input\t0-3\n"
-    "mode\tz\n"
-    "\n"
-    "board\tS\n"
-    "title\tThermocouple K second\n"
-    "input\t0\n"
-    "mode\tk\n";
+const char* const kFile = "// wiring options\n"
+                          "board\tEF\n"
+                          "title\tVoltage 0-2.5V\n"
+                          "titlef\tTension 0-2,5V\n"
+                          "input\t0-7\n"
+                          "mode\ta0\n"
+                          "txt\tEnglish line\n"
+                          "txtf\tLigne française\n"
+                          "\n"
+                          "\n"
+                          "board\tS\n"
+                          "title\tThermocouple K   // comment after the value\n"
+                          "input\t0-7,12x,13\n"
+                          "mode\tk0*1.5+20,1\n"
+                          "\n"
+                          "board\tS\n"
+                          "input\t0-3\n"
+                          "mode\tz\n"
+                          "\n"
+                          "board\tS\n"
+                          "title\tThermocouple K second\n"
+                          "input\t0\n"
+                          "mode\tk\n";
 
 TEST(WiringOptions, RecordsChannelsAndModels) {
     const WiringOptions w = parseWiringOptions(kFile, 'e');
-    ASSERT_EQ(w.options.size(), 3u);   // the record without a title holds no option
-    struct Case { int channel; char model; std::vector<int> expected; };
+    ASSERT_EQ(w.options.size(), 3u);  // the record without a title holds no option
+    struct Case {
+        int channel;
+        char model;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
-        {0, 'E', {0}}, {7, 'E', {0}}, {0, 'F', {0}}, {7, 'F', {0}}, {8, 'E', {}}, {0, '2', {0}},
+        {0, 'E', {0}},    {7, 'E', {0}}, {0, 'F', {0}},  {7, 'F', {0}}, {8, 'E', {}},  {0, '2', {0}},
         {0, 'S', {1, 2}}, {7, 'S', {1}}, {12, 'S', {1}}, {13, 'S', {}}, {3, 'S', {1}},
     };
     for (const Case& c : cases)
@@ -61,8 +64,8 @@ TEST(WiringOptions, HundredRecordsAtMostAndTextCaps) {
     ASSERT_EQ(w.options.size(), 100u);
     EXPECT_EQ(w.options.back().title, "T99");
 
-    std::string longFile = "board\tS\ntitle\t" + std::string(150, 't') + "\nmode\t" + std::string(80, 'm') +
-                           "\nset\t" + std::string(150, 's') + "\npropose\t" + std::string(150, 'p') + "\n";
+    std::string longFile = "board\tS\ntitle\t" + std::string(150, 't') + "\nmode\t" + std::string(80, 'm') + "\nset\t" +
+                           std::string(150, 's') + "\npropose\t" + std::string(150, 'p') + "\n";
     for (int i = 0; i < 30; ++i) longFile += "txt\t" + std::string(40, 'x') + "\nhide\t" + std::string(40, 'h') + "\n";
     const WiringOption o = parseWiringOptions(longFile, 'e').options.at(0);
     EXPECT_EQ(o.title.size(), 99u);
@@ -76,13 +79,16 @@ TEST(WiringOptions, HundredRecordsAtMostAndTextCaps) {
 }
 
 TEST(WiringOptions, InputRanges) {
-    struct Case { const char* text; std::vector<int> expected; };
+    struct Case {
+        const char* text;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         {"0-7,12x", {0, 1, 2, 3, 4, 5, 6, 7, 12}},
         {"3", {3}},
-        {"254-4000000000", {254, 255}},   // bounded, no billions of turns
-        {"7-5", {5, 6, 7}},               // a reversed range reads in order
-        {"300,2", {2}},                   // numbers from 256 on are ignored
+        {"254-4000000000", {254, 255}},  // bounded, no billions of turns
+        {"7-5", {5, 6, 7}},              // a reversed range reads in order
+        {"300,2", {2}},                  // numbers from 256 on are ignored
         {"x1", {}},
         {"1-", {}},
     };
@@ -105,11 +111,15 @@ TEST(WiringOptions, BoardLettersOnlySetLetterBits) {
 }
 
 TEST(WiringOptions, ModeMatching) {
-    struct Case { const char* a; const char* b; bool match; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool match;
+    };
     const Case cases[] = {
         {"k1", "k1*1.5+20,1", true}, {"k1", "k2", false}, {"pt", "pu", false}, {"a", "a0", true},
-        {"pt100", "pt100*2", true}, {"pt", "p0", false}, {"a1", "c1", false}, {"", "a", false},
-        {"d", "d<1", true}, {"-", "-", true},
+        {"pt100", "pt100*2", true},  {"pt", "p0", false}, {"a1", "c1", false}, {"", "a", false},
+        {"d", "d<1", true},          {"-", "-", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(modeCodesMatch(c.a, c.b), c.match) << c.a << " ~ " << c.b;
@@ -125,19 +135,23 @@ TEST(WiringOptions, TypeFillTakesLastMatchAndSelectionPrefersTitle) {
     const auto listed = optionsForChannel(w, 0, 'S');
     EXPECT_EQ(selectByChannel(w, listed, "k*1,0", ""), 1);
     EXPECT_EQ(selectByChannel(w, listed, "k*1,0", "Thermocouple K second"), 2);
-    EXPECT_EQ(selectByChannel(w, listed, "a", "Voltage 0-2.5V"), std::nullopt);   // not listed for S
+    EXPECT_EQ(selectByChannel(w, listed, "a", "Voltage 0-2.5V"), std::nullopt);  // not listed for S
 }
 
 // The fill only offers what the board's model offers, and a stored type that no listed option bears
 // selects nothing (rather than another option that happens to match the value).
 TEST(WiringOptions, TypeFillAndSelectionFollowTheModelAndTheStoredType) {
     const WiringOptions w = parseWiringOptions(kFile, 'e');
-    struct Case { const char* value; char model; const char* type; };
+    struct Case {
+        const char* value;
+        char model;
+        const char* type;
+    };
     const Case fills[] = {
-        {"a0", 'S', ""},                 // the voltage option is E and F only
+        {"a0", 'S', ""},  // the voltage option is E and F only
         {"a*3,2", 'F', "Voltage 0-2.5V"},
-        {"a*3,2", '2', "Voltage 0-2.5V"},   // model 2 reads as E
-        {"k0", 'E', ""},                 // no thermocouple on E
+        {"a*3,2", '2', "Voltage 0-2.5V"},  // model 2 reads as E
+        {"k0", 'E', ""},                   // no thermocouple on E
         {"k0", 'F', ""},
     };
     for (const Case& c : fills) EXPECT_EQ(typeForValue(w, c.value, c.model), c.type) << c.value << " " << c.model;
@@ -204,8 +218,9 @@ TEST(WiringOptions, ShippedFile) {
         const WiringOptions w = loadWiringOptions(path, language);
         EXPECT_GE(w.options.size(), 12u) << language;
         for (char model : {'E', 'F', 'S', '2'}) EXPECT_GE(optionsForChannel(w, 0, model).size(), 4u) << model;
-        EXPECT_EQ(typeForValue(w, "k1*0.01,1<5", 'S'), language == 'f' ? "Thermocouple type J"
-                                                  : language == 'd' ? "Thermoelement Typ J" : "Thermocouple type J");
+        EXPECT_EQ(typeForValue(w, "k1*0.01,1<5", 'S'), language == 'f'   ? "Thermocouple type J"
+                                                       : language == 'd' ? "Thermoelement Typ J"
+                                                                         : "Thermocouple type J");
     }
     EXPECT_TRUE(loadWiringOptions("/nonexistent/ainputs.txt", 'e').options.empty());
 }

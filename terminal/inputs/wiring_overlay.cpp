@@ -22,7 +22,8 @@ std::vector<OverlayMark> overlayMarks(OverlayState& state, int ch, char q, int c
     std::vector<OverlayMark> marks;
     const int t = s == 1 ? 1 : s == 3 ? 2 : s / 2;
     // Only channels 0-15 have a conflict entry.
-    ConflictEntry* conflict = ch >= 0 && ch < kConflictChannels ? &state.conflicts[static_cast<std::size_t>(ch)] : nullptr;
+    ConflictEntry* conflict =
+        ch >= 0 && ch < kConflictChannels ? &state.conflicts[static_cast<std::size_t>(ch)] : nullptr;
     auto box = [&](int x, int y, int w, int h, std::uint32_t color = kMarkRed) {
         marks.push_back({OverlayMark::Box, x, y, w, h, t, color, {}});
     };
@@ -52,7 +53,8 @@ std::vector<OverlayMark> overlayMarks(OverlayState& state, int ch, char q, int c
         box(bx, row * s - 1, 7 * s + 1, 3 * s + 1);
         const int ly = code == 'g' ? 7 : 21;
         if (s == 1) label(x0 + 94, ly, std::string(value));
-        else label(bx, ly * s - 1, std::string(value));
+        else
+            label(bx, ly * s - 1, std::string(value));
         break;
     }
     case 'b': {
@@ -64,7 +66,8 @@ std::vector<OverlayMark> overlayMarks(OverlayState& state, int ch, char q, int c
             conflict->kind = to5V ? 1 : 0;
         }
         if (s == 1) label(R + 4, 35, "L9-1 " + word);
-        else label(R + 4 * s, 45 * s - 1, "L9-1 " + word);
+        else
+            label(R + 4 * s, 45 * s - 1, "L9-1 " + word);
         const int shift = to5V ? 4 * s : 0;
         box(R + shift, 50 * s - 1, 35 * s + 1, 3 * s + 1);
         bar(R + shift + s / 2 - t / 2 + (to5V ? 31 * s + 1 : 3 * s + 1), 50 * s - 1, 53 * s, kMarkRed);

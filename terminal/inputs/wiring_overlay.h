@@ -15,7 +15,7 @@ inline constexpr std::uint32_t kMarkRed = 0xff0000;
 inline constexpr std::uint32_t kMarkGreen = 0x00ff00;
 
 struct ConflictEntry {
-    std::string setting;   // at most 19 characters
+    std::string setting;  // at most 19 characters
     int kind = 0;
     int use = 0;
 };
@@ -27,8 +27,8 @@ struct OverlayState {
 
 struct OverlayMark {
     enum Kind { Box, Bar, Label } kind = Box;
-    int x = 0, y = 0, w = 0, h = 0;   // box and bar: rectangle; label: position
-    int thickness = 1;                // box: drawn this many times growing outwards
+    int x = 0, y = 0, w = 0, h = 0;  // box and bar: rectangle; label: position
+    int thickness = 1;               // box: drawn this many times growing outwards
     std::uint32_t color = kMarkRed;
     std::string text;
 };

@@ -30,7 +30,7 @@ TEST(WiringOverlay, ConflictTableOnlyForChannels0To15) {
     EXPECT_EQ(state.conflicts[5].setting, "1");
     EXPECT_EQ(state.conflicts[5].kind, 1);
     overlayMarks(state, 6, 'd', 'y', "10k to 5v", 1, 0, 'S');
-    EXPECT_EQ(state.conflicts[6].setting, "");   // the differential qualifier records nothing
+    EXPECT_EQ(state.conflicts[6].setting, "");  // the differential qualifier records nothing
     overlayMarks(state, 0, 0, kOverlayClearConflicts, "", 1, 0, 'S');
     EXPECT_EQ(state.conflicts[3].setting, "");
 }

@@ -41,7 +41,8 @@ WiringPlan composeWiringPlan(const WiringOptions& options, const PlanSource& sou
         if (!record || record->value.empty() || record->value[0] == '-' || record->value[0] == 'z') continue;
         plan.channels.push_back(ch);
         // The option is looked up here, never through the channel page's list.
-        const auto option = selectByChannel(options, optionsForChannel(options, ch, model), record->value, record->type);
+        const auto option =
+            selectByChannel(options, optionsForChannel(options, ch, model), record->value, record->type);
         if (!option) continue;
         const WiringOption& o = options.options[static_cast<std::size_t>(*option)];
         state.conflicts[static_cast<std::size_t>(ch)].use = record->value.find(",d=1") != std::string::npos ? 2 : 1;
@@ -86,7 +87,8 @@ std::vector<std::string> conflictLines(const OverlayState& state, char model, st
         if (conflict) lines.push_back(std::move(line));
     }
     for (int ch = 0; ch + 1 < kConflictChannels; ++ch)
-        if (state.conflicts[static_cast<std::size_t>(ch)].use == 2 && state.conflicts[static_cast<std::size_t>(ch + 1)].use != 0)
+        if (state.conflicts[static_cast<std::size_t>(ch)].use == 2 &&
+            state.conflicts[static_cast<std::size_t>(ch + 1)].use != 0)
             lines.push_back(std::string(conflictWord) + " " + channelName(ch) + " " + channelName(ch + 1));
     return lines;
 }

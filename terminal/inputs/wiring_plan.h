@@ -28,16 +28,16 @@ struct PlanRecord {
 };
 
 struct PlanSource {
-    char model = 0;   // the board's model letter
-    std::array<std::optional<PlanRecord>, kConflictChannels> channels;   // a0 .. a15
+    char model = 0;                                                     // the board's model letter
+    std::array<std::optional<PlanRecord>, kConflictChannels> channels;  // a0 .. a15
 };
 
 struct WiringPlan {
     std::vector<OverlayMark> marks;
-    std::vector<std::string> conflictLines;   // drawn in red from y = 100 s
-    std::vector<std::string> channelLines;    // then in black
-    OverlayState state;                       // the conflict table as the drawing left it
-    std::vector<int> channels;                // the channels drawn, in order
+    std::vector<std::string> conflictLines;  // drawn in red from y = 100 s
+    std::vector<std::string> channelLines;   // then in black
+    OverlayState state;                      // the conflict table as the drawing left it
+    std::vector<int> channels;               // the channels drawn, in order
 };
 
 PlanSource planSource(const ParameterTable& table);

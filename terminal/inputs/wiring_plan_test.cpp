@@ -21,7 +21,8 @@ WiringOptions options() { return parseWiringOptions(kOptions, 'e'); }
 PlanSource source(char model, std::initializer_list<std::pair<int, const char*>> values) {
     PlanSource s;
     s.model = model;
-    for (auto [ch, value] : values) s.channels[static_cast<std::size_t>(ch)] = PlanRecord{value, "a" + std::to_string(ch), ""};
+    for (auto [ch, value] : values)
+        s.channels[static_cast<std::size_t>(ch)] = PlanRecord{value, "a" + std::to_string(ch), ""};
     return s;
 }
 
@@ -52,9 +53,8 @@ TEST(WiringPlan, ConflictLinesPerGroup) {
 
 TEST(WiringPlan, ChannelsOffOrEmptyAreLeftOut) {
     const WiringOptions o = options();
-    const WiringPlan plan =
-        composeWiringPlan(o, source('F', {{0, "-"}, {1, "z"}, {2, "-a1"}, {3, "zd"}, {4, ""}, {5, "a1"}, {6, "d"}}), 1, 0,
-                          "Conflict");
+    const WiringPlan plan = composeWiringPlan(
+        o, source('F', {{0, "-"}, {1, "z"}, {2, "-a1"}, {3, "zd"}, {4, ""}, {5, "a1"}, {6, "d"}}), 1, 0, "Conflict");
     EXPECT_EQ(plan.channels, (std::vector<int>{5, 6}));
     // Only the two kept channels fill the conflict table.
     for (int ch = 0; ch < kConflictChannels; ++ch)

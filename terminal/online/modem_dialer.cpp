@@ -3,20 +3,17 @@
 
 #include "online/phone_text.h"
 
-ModemResult modemResultOf(std::string_view line)
-{
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
-        line.remove_suffix(1);
+ModemResult modemResultOf(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
     auto starts = [&line](std::string_view word) { return line.substr(0, word.size()) == word; };
-    if (starts("CONNECT"))
-        return ModemResult::Connect;
+    if (starts("CONNECT")) return ModemResult::Connect;
     if (starts("NO CARRIER") || starts("BUSY") || starts("NO ANSWER") || starts("NO DIALTONE") || line == "ERROR")
         return ModemResult::CallEnded;
     return ModemResult::None;
 }
 
-DialerOutput ModemDialer::click(std::string_view phoneText, std::int64_t nowMs, const std::function<bool()>& ensurePortOpen)
-{
+DialerOutput ModemDialer::click(std::string_view phoneText, std::int64_t nowMs,
+                                const std::function<bool()>& ensurePortOpen) {
     DialerOutput out;
     if (state_ != 0) {
         state_ = 3;
@@ -29,10 +26,8 @@ DialerOutput ModemDialer::click(std::string_view phoneText, std::int64_t nowMs, 
     }
     phoneText_ = std::string(phoneText.substr(0, 100));
     auto number = phoneNumberExtract(phoneText_);
-    if (!number)
-        return out;
-    if (!ensurePortOpen || !ensurePortOpen())
-        return out;
+    if (!number) return out;
+    if (!ensurePortOpen || !ensurePortOpen()) return out;
     state_ = 1;
     out.status = msgText(texts_, "Mphcall") + " " + *number;
     std::string dial = "atd" + *number;
@@ -41,22 +36,20 @@ DialerOutput ModemDialer::click(std::string_view phoneText, std::int64_t nowMs, 
     return out;
 }
 
-DialerOutput ModemDialer::tick(bool carrier, bool callEnded, std::int64_t nowMs)
-{
+DialerOutput ModemDialer::tick(bool carrier, bool callEnded, std::int64_t nowMs) {
     DialerOutput out;
     if (state_ == 1 && carrier) {
         state_ = 2;
         out.status = msgText(texts_, "Mphonline") + " " + phoneText_;
     } else if (state_ == 1 && callEnded) {
-        state_ = 0;   // BUSY, NO ANSWER, ...: the call is over
+        state_ = 0;  // BUSY, NO ANSWER, ...: the call is over
         out.status = msgText(texts_, "Mphoffline");
     } else if (state_ == 2 && !carrier) {
-        state_ = 0;   // the remote end hung up
+        state_ = 0;  // the remote end hung up
         out.status = msgText(texts_, "Mphoffline");
     }
     if (state_ == 3 && countdown_ > 0) {
-        if (countdown_ > 1 || nowMs - escapeAtMs_ >= kGuardMs)
-            --countdown_;
+        if (countdown_ > 1 || nowMs - escapeAtMs_ >= kGuardMs) --countdown_;
         if (countdown_ == 0) {
             out.messages.push_back("ath");
             out.writes.push_back("ATH\r");

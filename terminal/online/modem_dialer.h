@@ -24,9 +24,9 @@ enum class ModemResult { None, Connect, CallEnded };
 ModemResult modemResultOf(std::string_view line);
 
 struct DialerOutput {
-    std::vector<std::string> writes;     // texts to send, in order (logged)
-    std::vector<std::string> messages;   // message lines to print first
-    std::string status;                  // new status text; empty: unchanged
+    std::vector<std::string> writes;    // texts to send, in order (logged)
+    std::vector<std::string> messages;  // message lines to print first
+    std::string status;                 // new status text; empty: unchanged
 };
 
 class ModemDialer {

@@ -13,21 +13,18 @@ struct Dialer : ::testing::Test {
     bool portOpen = true;
     int opens = 0;
 
-    DialerOutput click(const char* phone)
-    {
+    DialerOutput click(const char* phone) {
         return dialer.click(phone, now, [this] {
             ++opens;
             return portOpen;
         });
     }
-    DialerOutput tick(bool carrier, bool ended = false)
-    {
+    DialerOutput tick(bool carrier, bool ended = false) {
         now += 100;
         return dialer.tick(carrier, ended, now);
     }
     // Dial and come online.
-    void online()
-    {
+    void online() {
         click("0123456789 office");
         tick(false);
         ASSERT_EQ(tick(true).status, "Online 0123456789 office");
@@ -35,11 +32,10 @@ struct Dialer : ::testing::Test {
     }
 };
 
-TEST_F(Dialer, ClickDialsTheNumberOfThePhoneText)
-{
+TEST_F(Dialer, ClickDialsTheNumberOfThePhoneText) {
     struct Case {
         const char* phone;
-        const char* write;   // nullptr: nothing sent, state stays 0
+        const char* write;  // nullptr: nothing sent, state stays 0
     } cases[] = {
         {"0123456789 office", "atd0123456789\r"},
         {"tel 123 4567", "atd4567\r"},
@@ -62,8 +58,7 @@ TEST_F(Dialer, ClickDialsTheNumberOfThePhoneText)
     }
 }
 
-TEST_F(Dialer, APortThatDoesNotOpenDialsNothing)
-{
+TEST_F(Dialer, APortThatDoesNotOpenDialsNothing) {
     portOpen = false;
     DialerOutput out = click("0123456789");
     EXPECT_EQ(opens, 1);
@@ -71,8 +66,7 @@ TEST_F(Dialer, APortThatDoesNotOpenDialsNothing)
     EXPECT_EQ(dialer.state(), 0);
 }
 
-TEST_F(Dialer, HangUpSendsEscapeThenAthAfterElevenQuietTicksAndGoesOfflineOnCarrierLoss)
-{
+TEST_F(Dialer, HangUpSendsEscapeThenAthAfterElevenQuietTicksAndGoesOfflineOnCarrierLoss) {
     online();
     DialerOutput out = click("ignored");
     EXPECT_EQ(out.writes, std::vector<std::string>{"+++"});
@@ -84,8 +78,7 @@ TEST_F(Dialer, HangUpSendsEscapeThenAthAfterElevenQuietTicksAndGoesOfflineOnCarr
     for (;;) {
         out = tick(true);
         ++ticks;
-        if (!out.writes.empty())
-            break;
+        if (!out.writes.empty()) break;
         ASSERT_TRUE(dialer.holdingLink());
         ASSERT_LT(ticks, 50);
     }
@@ -101,22 +94,20 @@ TEST_F(Dialer, HangUpSendsEscapeThenAthAfterElevenQuietTicksAndGoesOfflineOnCarr
     EXPECT_EQ(dialer.buttonState(), 0);
 }
 
-TEST_F(Dialer, FastTicksStillKeepTheGuardTime)
-{
+TEST_F(Dialer, FastTicksStillKeepTheGuardTime) {
     online();
     click("x");
     const std::int64_t escapeAt = now;
     DialerOutput out;
     for (int i = 0; i < 400 && out.writes.empty(); ++i) {
-        now += 10;   // ticks arriving in quick succession
+        now += 10;  // ticks arriving in quick succession
         out = dialer.tick(true, false, now);
     }
     ASSERT_EQ(out.writes, std::vector<std::string>{"ATH\r"});
     EXPECT_GE(now - escapeAt, ModemDialer::kGuardMs);
 }
 
-TEST_F(Dialer, CarrierLostWhileOnlineGoesOffline)
-{
+TEST_F(Dialer, CarrierLostWhileOnlineGoesOffline) {
     online();
     DialerOutput out = tick(false);
     EXPECT_EQ(dialer.state(), 0);
@@ -125,10 +116,9 @@ TEST_F(Dialer, CarrierLostWhileOnlineGoesOffline)
     EXPECT_TRUE(out.writes.empty());
 }
 
-TEST_F(Dialer, ACallThatEndsWithoutCarrierGoesOfflineAndANewDialWorks)
-{
+TEST_F(Dialer, ACallThatEndsWithoutCarrierGoesOfflineAndANewDialWorks) {
     click("0123456789");
-    DialerOutput out = tick(false, true);   // BUSY
+    DialerOutput out = tick(false, true);  // BUSY
     EXPECT_EQ(dialer.state(), 0);
     EXPECT_EQ(out.status, "Offline");
     out = click("0123456789");
@@ -136,8 +126,7 @@ TEST_F(Dialer, ACallThatEndsWithoutCarrierGoesOfflineAndANewDialWorks)
     EXPECT_EQ(dialer.state(), 1);
 }
 
-TEST_F(Dialer, ClickWhileCallingHangsUp)
-{
+TEST_F(Dialer, ClickWhileCallingHangsUp) {
     click("0123456789");
     tick(false);
     DialerOutput out = click("x");
@@ -148,21 +137,25 @@ TEST_F(Dialer, ClickWhileCallingHangsUp)
     EXPECT_FALSE(dialer.holdingLink());
 }
 
-TEST(ModemResultLines, CarrierWordsOfTheModem)
-{
+TEST(ModemResultLines, CarrierWordsOfTheModem) {
     struct Case {
         const char* line;
         ModemResult result;
     } cases[] = {
-        {"CONNECT 9600", ModemResult::Connect}, {"CONNECT", ModemResult::Connect},
-        {"NO CARRIER", ModemResult::CallEnded}, {"BUSY", ModemResult::CallEnded},
-        {"NO ANSWER", ModemResult::CallEnded},  {"NO DIALTONE", ModemResult::CallEnded},
-        {"ERROR", ModemResult::CallEnded},      {"ERROR\r", ModemResult::CallEnded},
-        {"OK", ModemResult::None},              {"ERROR in line 3", ModemResult::None},
-        {"conf", ModemResult::None},            {"", ModemResult::None},
+        {"CONNECT 9600", ModemResult::Connect},
+        {"CONNECT", ModemResult::Connect},
+        {"NO CARRIER", ModemResult::CallEnded},
+        {"BUSY", ModemResult::CallEnded},
+        {"NO ANSWER", ModemResult::CallEnded},
+        {"NO DIALTONE", ModemResult::CallEnded},
+        {"ERROR", ModemResult::CallEnded},
+        {"ERROR\r", ModemResult::CallEnded},
+        {"OK", ModemResult::None},
+        {"ERROR in line 3", ModemResult::None},
+        {"conf", ModemResult::None},
+        {"", ModemResult::None},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(modemResultOf(c.line), c.result) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(modemResultOf(c.line), c.result) << c.line;
 }
 
 }  // namespace

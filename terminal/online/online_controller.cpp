@@ -15,8 +15,7 @@
 namespace {
 
 // The carrier from the open port's modem lines: 1, 0, or -1 (no port or no modem lines).
-int portCarrier(Link& link)
-{
+int portCarrier(Link& link) {
     std::shared_ptr<SerialPort> port;
     {
         std::lock_guard<std::recursive_mutex> lock(link.mutex);
@@ -27,8 +26,7 @@ int portCarrier(Link& link)
 
 }  // namespace
 
-std::string netErrorText(const char* label, int error)
-{
+std::string netErrorText(const char* label, int error) {
     const char* reason = error == ECONNRESET     ? "connection reset by foreign host"
                          : error == ETIMEDOUT    ? "time out"
                          : error == ECONNREFUSED ? "connection refused"
@@ -41,22 +39,18 @@ OnlineController::OnlineController(TermContext& ctx) : ctx_(ctx) {}
 
 bool OnlineController::isTcp() const { return ctx_.link->comText == "tcp/ip"; }
 
-int OnlineController::buttonState() const
-{
+int OnlineController::buttonState() const {
     const int s = state_;
     return s == 0 ? 0 : s == 2 ? 1 : 2;
 }
 
-void OnlineController::setStatus(const std::string& text)
-{
-    if (statusText)
-        statusText(text);
+void OnlineController::setStatus(const std::string& text) {
+    if (statusText) statusText(text);
     else
         termMessagef(*ctx_.out, "%s", text.c_str());
 }
 
-void OnlineController::install()
-{
+void OnlineController::install() {
     Link& link = *ctx_.link;
     dialer_ = std::make_unique<ModemDialer>(*ctx_.texts);
     link.requestConnect = [this] { requestConnect(); };
@@ -65,15 +59,13 @@ void OnlineController::install()
         setStatus(msgText(*ctx_.texts, "Mphoffline"));
     };
     ctx_.rx->netConnect = [this] { netConnect(); };
-    ctx_.rx->subscribeLines(line_order::kModem, [this](const std::string& line) { modemLine(line); },
-                            LineDelivery::Always);
+    ctx_.rx->subscribeLines(
+        line_order::kModem, [this](const std::string& line) { modemLine(line); }, LineDelivery::Always);
 }
 
-void OnlineController::requestConnect()
-{
+void OnlineController::requestConnect() {
     Link& link = *ctx_.link;
-    if (link.netConnecting)
-        return;   // one connect at a time
+    if (link.netConnecting) return;  // one connect at a time
     {
         std::lock_guard<std::mutex> lock(phoneMutex_);
         connectText_ = phoneText ? phoneText().substr(0, 100) : std::string();
@@ -84,8 +76,7 @@ void OnlineController::requestConnect()
     ctx_.rx->connectRequest = true;
 }
 
-void OnlineController::netConnect()
-{
+void OnlineController::netConnect() {
     Link& link = *ctx_.link;
     std::string text;
     {
@@ -93,8 +84,7 @@ void OnlineController::netConnect()
         text = connectText_;
     }
     auto fail = [&](const std::string& message) {
-        if (!message.empty())
-            termMessagef(*ctx_.out, "%s", message.c_str());
+        if (!message.empty()) termMessagef(*ctx_.out, "%s", message.c_str());
         state_ = 0;
         link.netConnecting = false;
     };
@@ -103,8 +93,7 @@ void OnlineController::netConnect()
         fail(msgText(*ctx_.texts, "MerSform"));
         return;
     }
-    if (netIsConnected(link))
-        netClose(link);
+    if (netIsConnected(link)) netClose(link);
     state_ = 1;
     setStatus(strFormat("%s %s %d", msgText(*ctx_.texts, "Mphcall").c_str(), address->host.c_str(), address->port));
     int error = 0;
@@ -115,8 +104,7 @@ void OnlineController::netConnect()
         error = ECANCELED;
     }
     if (!socket) {
-        if (error == ECANCELED)
-            fail("");
+        if (error == ECANCELED) fail("");
         else if (error < 0)
             fail(strFormat("Error: Address %s", address->host.c_str()));
         else
@@ -128,14 +116,11 @@ void OnlineController::netConnect()
     state_ = 2;
     link.netConnecting = false;
     setStatus(strFormat("%s %s %d", msgText(*ctx_.texts, "Mphonline").c_str(), address->host.c_str(), address->port));
-    if (link.netCancel)
-        netClose(link);   // cancelled while the socket was handed over
+    if (link.netCancel) netClose(link);  // cancelled while the socket was handed over
 }
 
-void OnlineController::modemLine(const std::string& line)
-{
-    if (isTcp() || state_ == 0)
-        return;
+void OnlineController::modemLine(const std::string& line) {
+    if (isTcp() || state_ == 0) return;
     switch (modemResultOf(line)) {
     case ModemResult::Connect:
         lineCarrier_ = true;
@@ -149,33 +134,26 @@ void OnlineController::modemLine(const std::string& line)
     }
 }
 
-void OnlineController::apply(const DialerOutput& out)
-{
+void OnlineController::apply(const DialerOutput& out) {
     Link& link = *ctx_.link;
     // The new state first: the modem may answer a dial before the write below returns, and the
     // receive thread drops result lines while the state still says offline.
     state_ = dialer_->state();
-    for (const auto& m : out.messages)
-        termMessagef(*ctx_.out, "%s", m.c_str());
+    for (const auto& m : out.messages) termMessagef(*ctx_.out, "%s", m.c_str());
     if (!out.writes.empty()) {
-        link.holdWrites = false;   // the dialler's own writes pass
-        for (const auto& w : out.writes)
-            linkWriteText(link, w);
+        link.holdWrites = false;  // the dialler's own writes pass
+        for (const auto& w : out.writes) linkWriteText(link, w);
     }
     link.holdWrites = dialer_->holdingLink();
-    if (!out.status.empty())
-        setStatus(out.status);
+    if (!out.status.empty()) setStatus(out.status);
 }
 
-void OnlineController::step(bool click, std::int64_t nowMs)
-{
+void OnlineController::step(bool click, std::int64_t nowMs) {
     Link& link = *ctx_.link;
     if (isTcp()) {
-        if (!click)
-            return;
+        if (!click) return;
         if (state_ != 0) {
-            if (netClose(link) == 0)
-                state_ = 0;   // nothing was open any more
+            if (netClose(link) == 0) state_ = 0;  // nothing was open any more
         } else {
             requestConnect();
         }
@@ -183,12 +161,11 @@ void OnlineController::step(bool click, std::int64_t nowMs)
     }
     if (click) {
         if (dialer_->state() == 0) {
-            lineCarrier_ = false;   // a new call: forget the last one's result lines
+            lineCarrier_ = false;  // a new call: forget the last one's result lines
             callEnded_ = false;
         }
         apply(dialer_->click(phoneText ? phoneText() : std::string(), nowMs, [&link] {
-            if (!linkIsOpen(link))
-                portOpen(link, false);
+            if (!linkIsOpen(link)) portOpen(link, false);
             return linkIsOpen(link);
         }));
     }
@@ -197,8 +174,7 @@ void OnlineController::step(bool click, std::int64_t nowMs)
     apply(dialer_->tick(carrier, callEnded_.exchange(false), nowMs));
 }
 
-void OnlineController::shutdown()
-{
+void OnlineController::shutdown() {
     Link& link = *ctx_.link;
     link.holdWrites = false;
     netClose(link);

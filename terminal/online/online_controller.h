@@ -51,12 +51,12 @@ private:
     void setStatus(const std::string& text);
 
     TermContext& ctx_;
-    std::unique_ptr<ModemDialer> dialer_;   // made by install (the context is filled by then)
+    std::unique_ptr<ModemDialer> dialer_;  // made by install (the context is filled by then)
     std::atomic<int> state_{0};
     std::atomic<bool> lineCarrier_{false};
     std::atomic<bool> callEnded_{false};
     std::mutex phoneMutex_;
-    std::string connectText_;   // phone text taken when the connect was requested
+    std::string connectText_;  // phone text taken when the connect was requested
 };
 
 // "Error: %s %d %s" with the label, the error code and its reason.

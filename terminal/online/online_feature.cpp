@@ -15,10 +15,8 @@
 
 namespace {
 
-std::int64_t monotonicMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+std::int64_t monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -29,10 +27,8 @@ struct PhoneBook {
     bool windowKnown = false;
     bool loaded = false;
 
-    void loadList()
-    {
-        if (!host.setFieldList)
-            return;
+    void loadList() {
+        if (!host.setFieldList) return;
         loaded = true;
         const std::string text = phoneBookRead(phoneBookPath(folders.programFolder, folders.configFolder));
         const auto entries = phoneBookEntries(text);
@@ -41,16 +37,13 @@ struct PhoneBook {
                           phone.empty() ? phoneListSelection(entries, "") : phoneListSelection(entries, phone));
     }
 
-    void open(bool user)
-    {
-        if (!loaded)
-            loadList();   // the first tick fills the list
+    void open(bool user) {
+        if (!loaded) loadList();  // the first tick fills the list
         if (windowKnown && !window) {
-            windowKnown = false;   // the user closed it
+            windowKnown = false;  // the user closed it
             loadList();
         }
-        if (windowKnown || !user)
-            return;
+        if (windowKnown || !user) return;
         std::string error;
         const std::string path = phoneBookEnsure(folders.programFolder, folders.configFolder, &error);
         TermContext& ctx = *host.ctx;
@@ -74,8 +67,7 @@ struct PhoneBook {
 
 }  // namespace
 
-void OnlineFeature::install(TermFeatureHost& host)
-{
+void OnlineFeature::install(TermFeatureHost& host) {
     OnlineFeatureOptions options = options_;
     TermContext& ctx = *host.ctx;
     if (options.programFolder.empty()) {
@@ -88,8 +80,7 @@ void OnlineFeature::install(TermFeatureHost& host)
     auto controller = std::make_shared<OnlineController>(ctx);
     controller->phoneText = [&host] { return host.fieldText ? host.fieldText(kCmdPhoneField) : std::string(); };
     controller->statusText = [&host, &ctx](const std::string& text) {
-        if (host.statusText)
-            host.statusText(text);
+        if (host.statusText) host.statusText(text);
         else
             termMessagef(*ctx.out, "%s", text.c_str());
     };
@@ -97,10 +88,9 @@ void OnlineFeature::install(TermFeatureHost& host)
     auto book = std::make_shared<PhoneBook>(PhoneBook{host, options, {}});
 
     auto showButton = [&host, controller] {
-        if (host.setCheckState)
-            host.setCheckState(kCmdOnline, controller->buttonState());
+        if (host.setCheckState) host.setCheckState(kCmdOnline, controller->buttonState());
     };
-    host.commands[kCmdPhoneField] = [](const std::string&) {};   // the main window keeps the text
+    host.commands[kCmdPhoneField] = [](const std::string&) {};  // the main window keeps the text
     host.commands[kCmdOnline] = [controller, showButton](const std::string&) {
         controller->step(true, monotonicMs());
         showButton();
@@ -114,8 +104,7 @@ void OnlineFeature::install(TermFeatureHost& host)
     });
     host.shutdown.push_back([controller, book] {
         controller->shutdown();
-        if (book->window)
-            book->window->close();
+        if (book->window) book->window->close();
     });
     controller_ = controller;
 }

@@ -19,8 +19,8 @@ inline constexpr int kCmdPhoneBook = 713;
 inline constexpr int kCmdPhoneBookButton = 714;
 
 struct OnlineFeatureOptions {
-    std::string programFolder;   // empty: the running program's folder
-    std::string configFolder;    // empty: $XDG_CONFIG_HOME/<program name> (or ~/.config/...)
+    std::string programFolder;  // empty: the running program's folder
+    std::string configFolder;   // empty: $XDG_CONFIG_HOME/<program name> (or ~/.config/...)
 };
 
 class OnlineFeature : public TermFeature {

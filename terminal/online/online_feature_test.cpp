@@ -21,52 +21,42 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PhoneBookWindow : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         guiTestApp();
         box = std::make_unique<QComboBox>();
         root = fs::temp_directory_path() / ("online_gui_test_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "bin");
         ctx = boardSession.context();
-        ctx.transfer = nullptr;   // no transfer thread here
+        ctx.transfer = nullptr;  // no transfer thread here
         host.ctx = &ctx;
         host.fieldText = [this](int) { return box->currentText().toStdString(); };
         host.setFieldList = [this](int, const std::vector<std::string>& entries, int selected) {
             box->clear();
-            for (const auto& e : entries)
-                box->addItem(QString::fromStdString(e));
-            if (selected >= 0)
-                box->setCurrentIndex(selected);
+            for (const auto& e : entries) box->addItem(QString::fromStdString(e));
+            if (selected >= 0) box->setCurrentIndex(selected);
         };
         box->setEditable(true);
         install({(root / "bin").string(), (root / "config" / "VornLog").string()});
     }
-    void TearDown() override
-    {
-        for (auto& hook : host.shutdown)
-            hook();
+    void TearDown() override {
+        for (auto& hook : host.shutdown) hook();
         fs::remove_all(root);
     }
-    void install(OnlineFeatureOptions options)
-    {
+    void install(OnlineFeatureOptions options) {
         feature = std::make_unique<OnlineFeature>(std::move(options));
         feature->install(host);
         controller = feature->controller();
     }
     void tick() { runTickSteps(host, TickStage::Main); }
-    vorn::textview::TextWindow* openWindow()
-    {
+    vorn::textview::TextWindow* openWindow() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<vorn::textview::TextWindow*>(w); t && t->isVisible())
-                return t;
+            if (auto* t = qobject_cast<vorn::textview::TextWindow*>(w); t && t->isVisible()) return t;
         return nullptr;
     }
-    QStringList entries()
-    {
+    QStringList entries() {
         QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list << box->itemText(i);
+        for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
         return list;
     }
 
@@ -78,13 +68,12 @@ struct PhoneBookWindow : ::testing::Test {
     Receiver& rx = boardSession.rx;
     TermContext ctx;
     TermFeatureHost host;
-    std::unique_ptr<QComboBox> box;   // made once the application exists
+    std::unique_ptr<QComboBox> box;  // made once the application exists
     std::shared_ptr<OnlineController> controller;
     std::unique_ptr<OnlineFeature> feature;
 };
 
-TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry)
-{
+TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry) {
     std::ofstream(root / "bin" / "phonebook.txt") << "# list\n0123\tlab # x\n";
     tick();
     EXPECT_EQ(entries(), QStringList{"0123 lab "});
@@ -95,9 +84,9 @@ TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry)
     EXPECT_EQ(window->windowTitle().toStdString(), (root / "bin" / "phonebook.txt").string());
     window->editor()->appendPlainText("127.0.0.1 1470 gateway");
     ASSERT_TRUE(window->save());
-    host.commands.at(713)("");   // already open: no second window
+    host.commands.at(713)("");  // already open: no second window
     tick();
-    EXPECT_EQ(entries(), QStringList{"0123 lab "});   // not reloaded while it is open
+    EXPECT_EQ(entries(), QStringList{"0123 lab "});  // not reloaded while it is open
     window->close();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -106,8 +95,7 @@ TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry)
     EXPECT_EQ(openWindow(), nullptr);
 }
 
-TEST_F(PhoneBookWindow, MissingFileIsCreatedWithItsCommentLines)
-{
+TEST_F(PhoneBookWindow, MissingFileIsCreatedWithItsCommentLines) {
     host.commands.at(714)("");
     auto* window = openWindow();
     ASSERT_NE(window, nullptr);
@@ -116,8 +104,7 @@ TEST_F(PhoneBookWindow, MissingFileIsCreatedWithItsCommentLines)
     window->close();
 }
 
-TEST_F(PhoneBookWindow, ACreateThatFailsEverywhereSaysWhereAndOpensNothing)
-{
+TEST_F(PhoneBookWindow, ACreateThatFailsEverywhereSaysWhereAndOpensNothing) {
     // Program folder missing, configuration folder below a plain file: no place to create it.
     std::ofstream(root / "plain") << "x";
     host.commands.clear();

@@ -25,14 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::int64_t nowMs()
-{
+std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
 // A loopback port with nobody listening.
-int closedPort()
-{
+int closedPort() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -47,22 +45,18 @@ int closedPort()
 // Records like RecordingOutput and lets a test act at the moment the program writes to the line.
 struct WriteHookOutput : RecordingOutput {
     std::function<void(std::string_view)> onWrite;
-    void logWrite(char marker, std::string_view text) override
-    {
+    void logWrite(char marker, std::string_view text) override {
         RecordingOutput::logWrite(marker, text);
-        if (marker == '>' && onWrite)
-            onWrite(text);
+        if (marker == '>' && onWrite) onWrite(text);
     }
 };
 
 struct Online : ::testing::Test {
-    void SetUp() override
-    {
-        if (!SimChild::available())
-            GTEST_SKIP() << "vornsim is not built";
+    void SetUp() override {
+        if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
         link.baudText = "115200";
         ctx = boardSession.context();
-        ctx.transfer = nullptr;   // no transfer thread here
+        ctx.transfer = nullptr;  // no transfer thread here
         online.phoneText = [this] {
             std::lock_guard<std::mutex> lock(mutex);
             return phone;
@@ -72,41 +66,37 @@ struct Online : ::testing::Test {
             statuses.push_back(text);
         };
         online.install();
-        rx.subscribeLines(line_order::kModem, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            received.push_back(line);
-        }, LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kModem,
+            [this](const std::string& line) {
+                std::lock_guard<std::mutex> lock(mutex);
+                received.push_back(line);
+            },
+            LineDelivery::Always);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         online.shutdown();
         boardSession.stop();
     }
-    void setPhone(const std::string& text)
-    {
+    void setPhone(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
         phone = text;
     }
-    std::vector<std::string> statusList()
-    {
+    std::vector<std::string> statusList() {
         std::lock_guard<std::mutex> lock(mutex);
         return statuses;
     }
-    bool receivedLine(const std::string& text)
-    {
+    bool receivedLine(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
         for (const auto& l : received)
-            if (l == text)
-                return true;
+            if (l == text) return true;
         return false;
     }
     // Run the 100 ms tick until done() holds (at most timeoutMs); true when it does.
-    template <class Done> bool tickUntil(Done done, int timeoutMs = 20000)
-    {
+    template <class Done> bool tickUntil(Done done, int timeoutMs = 20000) {
         auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
-            if (Clock::now() > end)
-                return false;
+            if (Clock::now() > end) return false;
             online.step(false, nowMs());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -129,21 +119,19 @@ struct Online : ::testing::Test {
 };
 
 struct OnlineTcp : Online {
-    void startSim(std::vector<std::string> args)
-    {
+    void startSim(std::vector<std::string> args) {
         args.insert(args.begin(), {"--tcp", "0"});
         ASSERT_TRUE(sim.start(args)) << SimChild::programPath();
         link.comText = "tcp/ip";
-        setPhone(sim.device() + " gateway");   // "127.0.0.1 PORT gateway"
+        setPhone(sim.device() + " gateway");  // "127.0.0.1 PORT gateway"
         receiverStart(rx);
     }
 };
 
-TEST_F(OnlineTcp, ConnectsAnswersClosesOnClickAndReconnects)
-{
+TEST_F(OnlineTcp, ConnectsAnswersClosesOnClickAndReconnects) {
     startSim({"--model", "S"});
     click();
-    EXPECT_EQ(online.buttonState(), 2);   // connecting; the click itself never waits
+    EXPECT_EQ(online.buttonState(), 2);  // connecting; the click itself never waits
     ASSERT_TRUE(tickUntil([&] { return online.state() == 2; }));
     EXPECT_EQ(online.buttonState(), 1);
     EXPECT_TRUE(linkIsOpen(link));
@@ -165,42 +153,37 @@ TEST_F(OnlineTcp, ConnectsAnswersClosesOnClickAndReconnects)
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=1"), 1);
 }
 
-TEST_F(OnlineTcp, TheOpenButtonConnectsToo)
-{
+TEST_F(OnlineTcp, TheOpenButtonConnectsToo) {
     startSim({});
     EXPECT_EQ(portOpen(link, false), 1);
     ASSERT_TRUE(tickUntil([&] { return online.state() == 2; }));
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=1"), 1);
-    EXPECT_EQ(netClose(link), 1);   // Open again closes
+    EXPECT_EQ(netClose(link), 1);  // Open again closes
     EXPECT_EQ(online.state(), 0);
 }
 
-TEST_F(OnlineTcp, PeerClosingIsReportedOnceAndTheButtonUnchecked)
-{
+TEST_F(OnlineTcp, PeerClosingIsReportedOnceAndTheButtonUnchecked) {
     startSim({"--hangup-after", "20"});
     click();
     ASSERT_TRUE(tickUntil([&] { return online.state() == 2; }));
     sendCommand(rx, "conf");
     ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
     ASSERT_TRUE(out.waitForMessage("Connection closed by foreign host", 5000));
-    tickUntil([] { return false; }, 500);   // a few more ticks report nothing again
+    tickUntil([] { return false; }, 500);  // a few more ticks report nothing again
     EXPECT_EQ(out.count("Connection closed by foreign host"), 1);
     EXPECT_EQ(online.buttonState(), 0);
     EXPECT_FALSE(linkIsOpen(link));
     EXPECT_EQ(statusList().back(), "Offline");
 }
 
-TEST_F(OnlineTcp, AZeroByteInAReplyLosesOnlyItself)
-{
+TEST_F(OnlineTcp, AZeroByteInAReplyLosesOnlyItself) {
     startSim({"--zero-in-replies"});
     click();
     ASSERT_TRUE(tickUntil([&] { return online.state() == 2; }));
-    for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(sendLineAwaitOk(rx, "rn=" + std::to_string(i)), 1) << i;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(sendLineAwaitOk(rx, "rn=" + std::to_string(i)), 1) << i;
 }
 
-TEST_F(Online, NoListenerGivesTheConnectErrorAndStaysOffline)
-{
+TEST_F(Online, NoListenerGivesTheConnectErrorAndStaysOffline) {
     link.comText = "tcp/ip";
     setPhone("127.0.0.1 " + std::to_string(closedPort()));
     receiverStart(rx);
@@ -212,8 +195,7 @@ TEST_F(Online, NoListenerGivesTheConnectErrorAndStaysOffline)
     EXPECT_FALSE(linkIsOpen(link));
 }
 
-TEST_F(Online, PhoneTextsThatNameNoGatewayGiveTheFormatError)
-{
+TEST_F(Online, PhoneTextsThatNameNoGatewayGiveTheFormatError) {
     link.comText = "tcp/ip";
     receiverStart(rx);
     for (const char* text : {"127.0.0.1 70000", "127.0.0.1", "office"}) {
@@ -227,8 +209,7 @@ TEST_F(Online, PhoneTextsThatNameNoGatewayGiveTheFormatError)
     }
 }
 
-TEST_F(OnlineTcp, HostNamesAreLookedUp)
-{
+TEST_F(OnlineTcp, HostNamesAreLookedUp) {
     startSim({});
     setPhone("localhost " + sim.device().substr(sim.device().find(' ') + 1));
     click();
@@ -241,8 +222,7 @@ struct Blackhole {
     int listener = -1;
     std::vector<int> fillers;
     int port = 0;
-    Blackhole()
-    {
+    Blackhole() {
         listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -257,18 +237,15 @@ struct Blackhole {
             ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
             fillers.push_back(s);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // let the handshakes settle
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the handshakes settle
     }
-    ~Blackhole()
-    {
-        for (int s : fillers)
-            ::close(s);
+    ~Blackhole() {
+        for (int s : fillers) ::close(s);
         ::close(listener);
     }
 };
 
-TEST_F(Online, AConnectThatHangsIsCancelledByClickOpenAndClose)
-{
+TEST_F(Online, AConnectThatHangsIsCancelledByClickOpenAndClose) {
     Blackhole hole;
     link.comText = "tcp/ip";
     setPhone("127.0.0.1 " + std::to_string(hole.port));
@@ -281,8 +258,7 @@ TEST_F(Online, AConnectThatHangsIsCancelledByClickOpenAndClose)
         ASSERT_TRUE(tickUntil([&] { return !statusList().empty() && statusList().back().rfind("Calling", 0) == 0; }));
         EXPECT_EQ(online.buttonState(), 2);
         const auto start = Clock::now();
-        if (way == 0)
-            click();
+        if (way == 0) click();
         else if (way == 1)
             EXPECT_EQ(netClose(link), 1);
         else
@@ -295,24 +271,20 @@ TEST_F(Online, AConnectThatHangsIsCancelledByClickOpenAndClose)
 }
 
 struct OnlineModem : Online {
-    void startSim(std::vector<std::string> args)
-    {
+    void startSim(std::vector<std::string> args) {
         args.insert(args.begin(), {"--modem", "--modem-connect-ms", "200"});
         ASSERT_TRUE(sim.start(args)) << SimChild::programPath();
         link.comText = sim.device();
         setPhone("0123456789 office");
         receiverStart(rx);
     }
-    int written(const std::string& text)
-    {
+    int written(const std::string& text) {
         int n = 0;
-        for (const auto& l : out.log())
-            n += l == ">" + text;
+        for (const auto& l : out.log()) n += l == ">" + text;
         return n;
     }
     // Dial and wait for the carrier.
-    void dialOnline()
-    {
+    void dialOnline() {
         click();
         EXPECT_EQ(written("atd0123456789\r"), 1);
         EXPECT_EQ(online.buttonState(), 2);
@@ -322,8 +294,7 @@ struct OnlineModem : Online {
     }
 };
 
-TEST_F(OnlineModem, DialsAnswersAndHangsUpWithTheGuardTime)
-{
+TEST_F(OnlineModem, DialsAnswersAndHangsUpWithTheGuardTime) {
     const std::string trace = ::testing::TempDir() + "online_modem_trace_" + std::to_string(::getpid());
     startSim({"--model", "S", "--trace-file", trace});
     dialOnline();
@@ -349,11 +320,10 @@ TEST_F(OnlineModem, DialsAnswersAndHangsUpWithTheGuardTime)
     EXPECT_EQ(statusList().back(), "Offline");
     std::vector<std::string> log;
     for (const auto& l : out.log())
-        if (l[0] == '>')
-            log.push_back(l);
+        if (l[0] == '>') log.push_back(l);
     auto plus = std::find(log.begin(), log.end(), ">+++");
     ASSERT_NE(plus, log.end());
-    EXPECT_EQ(*(plus + 1), ">ATH\r");   // nothing between the escape and ATH
+    EXPECT_EQ(*(plus + 1), ">ATH\r");  // nothing between the escape and ATH
     EXPECT_EQ(written("a?\n"), 0);
     EXPECT_EQ(written("x"), 0);
     // The link works again after the hang-up (the modem's command state).
@@ -363,8 +333,7 @@ TEST_F(OnlineModem, DialsAnswersAndHangsUpWithTheGuardTime)
     std::ifstream in(trace);
     std::vector<std::string> received;
     for (std::string l; std::getline(in, l);)
-        if (auto at = l.find(" rx: "); at != std::string::npos)
-            received.push_back(l.substr(at + 5));
+        if (auto at = l.find(" rx: "); at != std::string::npos) received.push_back(l.substr(at + 5));
     std::remove(trace.c_str());
     auto escape = std::find(received.begin(), received.end(), "+++");
     ASSERT_NE(escape, received.end());
@@ -372,8 +341,7 @@ TEST_F(OnlineModem, DialsAnswersAndHangsUpWithTheGuardTime)
     EXPECT_EQ(*(escape + 1), "ATH\\r");
 }
 
-TEST_F(OnlineModem, RemoteHangUpGoesOffline)
-{
+TEST_F(OnlineModem, RemoteHangUpGoesOffline) {
     startSim({"--modem-drop-after", "30"});
     dialOnline();
     sendCommand(rx, "conf");
@@ -383,8 +351,7 @@ TEST_F(OnlineModem, RemoteHangUpGoesOffline)
     EXPECT_EQ(written("+++"), 0);
 }
 
-TEST_F(OnlineModem, BusyGoesOfflineAndANewDialWorks)
-{
+TEST_F(OnlineModem, BusyGoesOfflineAndANewDialWorks) {
     startSim({"--modem-busy"});
     click();
     ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
@@ -397,12 +364,10 @@ TEST_F(OnlineModem, BusyGoesOfflineAndANewDialWorks)
 
 // A modem that answers BUSY before the dial's write has returned (a loaded PC): the result line
 // must still end the call.
-TEST_F(OnlineModem, AResultLineArrivingDuringTheDialIsTaken)
-{
+TEST_F(OnlineModem, AResultLineArrivingDuringTheDialIsTaken) {
     startSim({"--modem-connect-ms", "60000"});
     out.onWrite = [this](std::string_view text) {
-        if (text.substr(0, 3) == "atd")
-            receiverOfferLine(rx, line_order::kModem, "BUSY");
+        if (text.substr(0, 3) == "atd") receiverOfferLine(rx, line_order::kModem, "BUSY");
     };
     click();
     EXPECT_TRUE(receivedLine("BUSY"));
@@ -410,8 +375,7 @@ TEST_F(OnlineModem, AResultLineArrivingDuringTheDialIsTaken)
     EXPECT_EQ(statusList().back(), "Offline");
 }
 
-TEST_F(OnlineModem, AnotherNumberGetsNoAnswerThenTheRightOneConnects)
-{
+TEST_F(OnlineModem, AnotherNumberGetsNoAnswerThenTheRightOneConnects) {
     startSim({"--modem-number", "5555"});
     click();
     ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }));
@@ -423,8 +387,7 @@ TEST_F(OnlineModem, AnotherNumberGetsNoAnswerThenTheRightOneConnects)
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=1"), 1);
 }
 
-TEST_F(OnlineModem, NoNumberDialsNothing)
-{
+TEST_F(OnlineModem, NoNumberDialsNothing) {
     startSim({});
     setPhone("office");
     click();

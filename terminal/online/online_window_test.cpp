@@ -24,23 +24,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class F> bool waitFor(F done, int timeoutMs = 20000)
-{
+template <class F> bool waitFor(F done, int timeoutMs = 20000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
+        if (t.elapsed() > timeoutMs) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(10);
     }
     return true;
 }
 
-TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
-{
-    if (!SimChild::available())
-        GTEST_SKIP() << "vornsim is not built";
+TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
     guiTestApp();
     const fs::path dir = fs::temp_directory_path() / ("online_window_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -64,7 +60,7 @@ TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
         EXPECT_TRUE(online->isEnabled());
 
         online->click();
-        EXPECT_NE(online->checkState(), Qt::Checked);   // the click returns before the connect
+        EXPECT_NE(online->checkState(), Qt::Checked);  // the click returns before the connect
         ASSERT_TRUE(waitFor([&] { return online->checkState() == Qt::Checked; }));
         EXPECT_TRUE(linkIsOpen(app.link));
 
@@ -74,14 +70,12 @@ TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
             std::lock_guard lock(table.mutex);
             before = table.identityGeneration;
         }
-        app.host.commands.at(860)("");   // Load from board: "conf"
+        app.host.commands.at(860)("");  // Load from board: "conf"
         ASSERT_TRUE(waitFor([&] {
             std::lock_guard lock(table.mutex);
-            if (table.identityGeneration == before)
-                return false;
+            if (table.identityGeneration == before) return false;
             for (const auto& r : table.records)
-                if (r.id == "uc")
-                    return r.present != 0;
+                if (r.id == "uc") return r.present != 0;
             return false;
         }));
 
@@ -93,10 +87,8 @@ TEST(OnlineWindow, TcpGatewayConnectsFillsTheTableAndDisconnects)
     fs::remove_all(dir);
 }
 
-TEST(OnlineWindow, ClosingTheWindowClosesTheSocketAndCancelsAConnect)
-{
-    if (!SimChild::available())
-        GTEST_SKIP() << "vornsim is not built";
+TEST(OnlineWindow, ClosingTheWindowClosesTheSocketAndCancelsAConnect) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
     guiTestApp();
     const fs::path dir = fs::temp_directory_path() / ("online_window_close_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -129,19 +121,17 @@ TEST(OnlineWindow, ClosingTheWindowClosesTheSocketAndCancelsAConnect)
         w.findChild<QComboBox*>(QStringLiteral("id711"))->setEditText(QString::fromStdString(phone));
         auto* online = w.findChild<QCheckBox*>(QStringLiteral("id712"));
         online->click();
-        if (phone == sim.device())
-            ASSERT_TRUE(waitFor([&] { return linkIsOpen(app.link); }));
+        if (phone == sim.device()) ASSERT_TRUE(waitFor([&] { return linkIsOpen(app.link); }));
         else
             ASSERT_TRUE(waitFor([&] { return app.link.netConnecting.load(); }));
         QElapsedTimer t;
         t.start();
         w.close();
         EXPECT_FALSE(linkIsOpen(app.link));
-        app.shutdown();   // joins the receive thread: it must not sit in the connect
+        app.shutdown();  // joins the receive thread: it must not sit in the connect
         EXPECT_LT(t.elapsed(), 8000);
     }
-    for (int s : fillers)
-        ::close(s);
+    for (int s : fillers) ::close(s);
     ::close(listener);
     fs::remove_all(dir);
 }

@@ -13,8 +13,7 @@
 
 namespace fs = std::filesystem;
 
-std::string programFolderOf(const std::string& executablePath)
-{
+std::string programFolderOf(const std::string& executablePath) {
     std::string folder = executablePath;
     std::size_t cut = folder.find_last_of("/\\");
     if (cut == std::string::npos) {
@@ -24,17 +23,14 @@ std::string programFolderOf(const std::string& executablePath)
         folder = folder.substr(0, cut);
     }
     for (char& c : folder)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return folder;
 }
 
-std::string userConfigFolder(const std::string& programName)
-{
+std::string userConfigFolder(const std::string& programName) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
-    if (xdg && *xdg)
-        base = xdg;
+    if (xdg && *xdg) base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.config";
     else
@@ -42,50 +38,37 @@ std::string userConfigFolder(const std::string& programName)
     return base + "/" + programName;
 }
 
-static std::string inFolder(const std::string& folder, const char* name)
-{
-    return folder + "/" + name;
-}
+static std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
 
-std::string phoneBookPath(const std::string& programFolder, const std::string& configFolder)
-{
+std::string phoneBookPath(const std::string& programFolder, const std::string& configFolder) {
     std::string inProgram = inFolder(programFolder, kPhoneBookFileName);
     std::error_code ec;
-    if (configFolder.empty() || fs::exists(inProgram, ec))
-        return inProgram;
+    if (configFolder.empty() || fs::exists(inProgram, ec)) return inProgram;
     return inFolder(configFolder, kPhoneBookFileName);
 }
 
-std::string phoneBookEnsure(const std::string& programFolder, const std::string& configFolder, std::string* error)
-{
+std::string phoneBookEnsure(const std::string& programFolder, const std::string& configFolder, std::string* error) {
     std::error_code ec;
     std::string inProgram = inFolder(programFolder, kPhoneBookFileName);
-    if (fs::exists(inProgram, ec))
-        return inProgram;
+    if (fs::exists(inProgram, ec)) return inProgram;
     std::string inConfig = configFolder.empty() ? std::string() : inFolder(configFolder, kPhoneBookFileName);
-    if (!inConfig.empty() && fs::exists(inConfig, ec))
-        return inConfig;
+    if (!inConfig.empty() && fs::exists(inConfig, ec)) return inConfig;
     AtomicWriteResult written = writeFileAtomically(inProgram, kPhoneBookHeader);
-    if (written.ok)
-        return inProgram;
+    if (written.ok) return inProgram;
     std::string errors = inProgram + ": " + std::strerror(written.error);
     if (!inConfig.empty()) {
         fs::create_directories(configFolder, ec);
         written = writeFileAtomically(inConfig, kPhoneBookHeader);
-        if (written.ok)
-            return inConfig;
+        if (written.ok) return inConfig;
         errors += "; " + inConfig + ": " + std::strerror(written.error);
     }
-    if (error)
-        *error = errors;
+    if (error) *error = errors;
     return {};
 }
 
-std::string phoneBookRead(const std::string& path)
-{
+std::string phoneBookRead(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
+    if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

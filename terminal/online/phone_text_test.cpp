@@ -10,19 +10,18 @@
 
 namespace fs = std::filesystem;
 
-TEST(PhoneNumber, FirstWordOfFourDigits)
-{
+TEST(PhoneNumber, FirstWordOfFourDigits) {
     struct Case {
         const char* text;
-        const char* number;   // nullptr: nothing is dialled
+        const char* number;  // nullptr: nothing is dialled
     } cases[] = {
         {"0123456789 office", "0123456789"},
         {"tel 123 4567", "4567"},
         {"abc", nullptr},
         {"", nullptr},
         {"123 12a 999", nullptr},
-        {"x1234 5678", "5678"},          // a word starts after a blank only
-        {"1234-567 lab", "1234"},        // the number ends at the first non-digit
+        {"x1234 5678", "5678"},    // a word starts after a blank only
+        {"1234-567 lab", "1234"},  // the number ends at the first non-digit
         {"  0049891234", "0049891234"},
     };
     for (const auto& c : cases) {
@@ -37,11 +36,10 @@ TEST(PhoneNumber, FirstWordOfFourDigits)
     EXPECT_EQ(phoneNumberExtract(std::string(150, '7'))->size(), 100u);
 }
 
-TEST(PhoneAddress, DottedNumbersAndHostNames)
-{
+TEST(PhoneAddress, DottedNumbersAndHostNames) {
     struct Case {
         const char* text;
-        const char* host;   // nullptr: the format error
+        const char* host;  // nullptr: the format error
         int port;
     } cases[] = {
         {"192.168.0.1 1470 office", "192.168.0.1", 1470},
@@ -49,7 +47,7 @@ TEST(PhoneAddress, DottedNumbersAndHostNames)
         {"  10.0.0.2 80", "10.0.0.2", 80},
         {"192.168.0.1", nullptr, 0},
         {"192.168.0.1 ", nullptr, 0},
-        {"127.0.0.1 70000", nullptr, 0},      // beyond 65535: no wrapped port (4464)
+        {"127.0.0.1 70000", nullptr, 0},  // beyond 65535: no wrapped port (4464)
         {"127.0.0.1 0", nullptr, 0},
         {"127.0.0.1 65535", "127.0.0.1", 65535},
         {"127.0.0.1 65536", nullptr, 0},
@@ -72,8 +70,7 @@ TEST(PhoneAddress, DottedNumbersAndHostNames)
     }
 }
 
-TEST(PhoneBook, LinesBecomeEntries)
-{
+TEST(PhoneBook, LinesBecomeEntries) {
     struct Case {
         const char* file;
         std::vector<std::string> entries;
@@ -84,28 +81,24 @@ TEST(PhoneBook, LinesBecomeEntries)
         {"  192.168.0.1 1470 gw\r\n0456\n", {"  192.168.0.1 1470 gw", "0456"}},
         {"last line without newline", {"last line without newline"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(phoneBookEntries(c.file), c.entries) << c.file;
+    for (const auto& c : cases) EXPECT_EQ(phoneBookEntries(c.file), c.entries) << c.file;
 }
 
-TEST(PhoneBook, SelectionPrefersThePhoneText)
-{
+TEST(PhoneBook, SelectionPrefersThePhoneText) {
     std::vector<std::string> entries = {"0123 lab", "192.168.0.1 1470 gw"};
     EXPECT_EQ(phoneListSelection(entries, "192.168.0.1 1470"), 1);
     EXPECT_EQ(phoneListSelection(entries, "not listed"), 0);
     EXPECT_EQ(phoneListSelection({}, "x"), -1);
 }
 
-TEST(PhoneBook, ProgramFolderOfPaths)
-{
+TEST(PhoneBook, ProgramFolderOfPaths) {
     EXPECT_EQ(programFolderOf("/opt/vornlog/VornTerm"), "/opt/vornlog");
     EXPECT_EQ(programFolderOf("C:\\vorn\\VornTerm.exe"), "C:/vorn");
     EXPECT_EQ(programFolderOf("C:VornTerm.exe"), "C:");
 }
 
 struct PhoneBookFolders : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         root = fs::temp_directory_path() / ("phonebook_test_" + std::to_string(::getpid()));
         fs::remove_all(root);
         program = root / "bin";
@@ -116,8 +109,7 @@ struct PhoneBookFolders : ::testing::Test {
     fs::path root, program, config;
 };
 
-TEST_F(PhoneBookFolders, CreatedInTheProgramFolderWhenWritable)
-{
+TEST_F(PhoneBookFolders, CreatedInTheProgramFolderWhenWritable) {
     std::string error;
     std::string path = phoneBookEnsure(program.string(), config.string(), &error);
     EXPECT_EQ(path, (program / "phonebook.txt").string());
@@ -125,8 +117,7 @@ TEST_F(PhoneBookFolders, CreatedInTheProgramFolderWhenWritable)
     EXPECT_EQ(phoneBookPath(program.string(), config.string()), path);
 }
 
-TEST_F(PhoneBookFolders, UnwritableProgramFolderFallsBackToTheConfigurationFolder)
-{
+TEST_F(PhoneBookFolders, UnwritableProgramFolderFallsBackToTheConfigurationFolder) {
     // A program folder where no file can be made (here: it does not exist, which holds for root too).
     const fs::path missing = root / "no-such-folder";
     std::string error;
@@ -144,8 +135,7 @@ TEST_F(PhoneBookFolders, UnwritableProgramFolderFallsBackToTheConfigurationFolde
     EXPECT_NE(error.find((blocked / "VornLog" / "phonebook.txt").string()), std::string::npos) << error;
 }
 
-TEST_F(PhoneBookFolders, ProgramFolderFileWinsOverTheConfigurationFolder)
-{
+TEST_F(PhoneBookFolders, ProgramFolderFileWinsOverTheConfigurationFolder) {
     fs::create_directories(config);
     std::ofstream(config / "phonebook.txt") << "0999 config\n";
     EXPECT_EQ(phoneBookPath(program.string(), config.string()), (config / "phonebook.txt").string());

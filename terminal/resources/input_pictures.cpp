@@ -24,8 +24,7 @@ void drawBoard(QPainter& p, int x0, char model) {
         const int ys[] = {46, 56, 66};
         for (int r = 0; r < 3; ++r) {
             p.drawText(x0 + 3, ys[r] + 4, rows[r]);
-            for (int ch = 0; ch < 16; ++ch)
-                p.fillRect(x0 + 14 + ch * 8 + (ch >= 8 ? 2 : 0), ys[r], 6, 3, copper);
+            for (int ch = 0; ch < 16; ++ch) p.fillRect(x0 + 14 + ch * 8 + (ch >= 8 ? 2 : 0), ys[r], 6, 3, copper);
         }
         p.drawText(x0 + 100, 12, "S");
     } else {
@@ -57,8 +56,8 @@ void drawOption(QPainter& p, int n, const QRect& r) {
     p.drawText(r.x() + 128, r.y() + 25, "+");
     p.drawText(r.x() + 128, r.y() + 88, "-");
     switch (n) {
-    case 1:   // voltage source
-    case 2:   // voltage with divider
+    case 1:  // voltage source
+    case 2:  // voltage with divider
         p.drawEllipse(QPoint(cx, cy), 18, 18);
         p.drawText(cx - 4, cy + 5, "V");
         p.drawLine(cx, cy - 18, cx, r.y() + 30);
@@ -67,7 +66,7 @@ void drawOption(QPainter& p, int n, const QRect& r) {
         p.drawLine(cx, r.y() + 70, r.x() + 120, r.y() + 70);
         if (n == 2) p.drawRect(r.x() + 80, r.y() + 24, 24, 12);
         break;
-    case 3:   // current loop with shunt
+    case 3:  // current loop with shunt
         p.drawEllipse(QPoint(cx, cy), 18, 18);
         p.drawText(cx - 4, cy + 5, "I");
         p.drawLine(cx, cy - 18, cx, r.y() + 30);
@@ -85,7 +84,7 @@ void drawOption(QPainter& p, int n, const QRect& r) {
         p.drawLine(cx, r.y() + 70, r.x() + 120, r.y() + 70);
         break;
     }
-    case 5:   // contact to ground
+    case 5:  // contact to ground
         p.drawLine(cx, r.y() + 30, r.x() + 120, r.y() + 30);
         p.drawLine(cx, r.y() + 30, cx, cy - 8);
         p.drawLine(cx, cy - 8, cx + 14, cy + 8);

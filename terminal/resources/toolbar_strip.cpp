@@ -9,8 +9,8 @@ const QColor kInk(40, 48, 64);
 const QColor kBoard(30, 120, 70);
 const QColor kPc(70, 110, 170);
 const QColor kArrow(210, 120, 20);
-const QColor kIntoPc(30, 90, 200);       // Load from board: the arrow into the PC
-const QColor kIntoBoard(200, 30, 30);    // Download to board: the arrow that writes the board
+const QColor kIntoPc(30, 90, 200);     // Load from board: the arrow into the PC
+const QColor kIntoBoard(200, 30, 30);  // Download to board: the arrow that writes the board
 
 // A thick arrow straight down from y0 to y1 at x, in colour.
 void downArrow(QPainter& p, double x, double y0, double y1, const QColor& colour) {
@@ -161,26 +161,45 @@ void drawToolbarImage(QPainter& p, int image) {
     switch (image) {
     // The two transfers read top to bottom, source above, destination below, and differ in the
     // arrow's colour: blue into the PC, red into the board.
-    case toolbar_images::LoadFromBoard:     // board, then an arrow down into the PC
+    case toolbar_images::LoadFromBoard:  // board, then an arrow down into the PC
         chip(p, QRectF(4.5, 1.5, 9, 4));
         downArrow(p, 9, 6.5, 11, kIntoPc);
         monitor(p, QRectF(2.5, 11.5, 13, 4));
         break;
-    case toolbar_images::DownloadToBoard:   // the PC, then an arrow down into the board
+    case toolbar_images::DownloadToBoard:  // the PC, then an arrow down into the board
         monitor(p, QRectF(2.5, 0.5, 13, 4));
         downArrow(p, 9, 7, 12, kIntoBoard);
         chip(p, QRectF(4.5, 13.5, 9, 3));
         break;
-    case toolbar_images::SaveToFile: floppy(p); break;
-    case toolbar_images::LoadFromFile: folder(p); break;
-    case toolbar_images::SendTime: clock(p); break;
-    case toolbar_images::PhoneBook: book(p); break;
-    case toolbar_images::FactoryTest: factory(p); break;
-    case toolbar_images::InputsOnline: bars(p); break;
-    case toolbar_images::English: flagEnglish(p); break;
-    case toolbar_images::French: flagFrench(p); break;
-    case toolbar_images::German: flagGerman(p); break;
-    default: break;
+    case toolbar_images::SaveToFile:
+        floppy(p);
+        break;
+    case toolbar_images::LoadFromFile:
+        folder(p);
+        break;
+    case toolbar_images::SendTime:
+        clock(p);
+        break;
+    case toolbar_images::PhoneBook:
+        book(p);
+        break;
+    case toolbar_images::FactoryTest:
+        factory(p);
+        break;
+    case toolbar_images::InputsOnline:
+        bars(p);
+        break;
+    case toolbar_images::English:
+        flagEnglish(p);
+        break;
+    case toolbar_images::French:
+        flagFrench(p);
+        break;
+    case toolbar_images::German:
+        flagGerman(p);
+        break;
+    default:
+        break;
     }
     p.restore();
 }
@@ -223,8 +242,8 @@ void drawProgramIcon(QPainter& p, QSize size) {
     p.setBrush(QColor(20, 30, 30));
     p.drawRect(QRectF(6, 8, 20, 12));
     p.setPen(QPen(QColor(120, 240, 140), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(7, 17), QPointF(11, 13), QPointF(14, 15), QPointF(18, 10), QPointF(21, 14),
-                              QPointF(25, 11)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(7, 17), QPointF(11, 13), QPointF(14, 15), QPointF(18, 10), QPointF(21, 14), QPointF(25, 11)}));
     p.setPen(Qt::NoPen);
     p.setBrush(kArrow);
     p.drawEllipse(QRectF(6, 22, 3, 3));

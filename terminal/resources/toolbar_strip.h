@@ -9,8 +9,18 @@
 
 namespace toolbar_images {
 enum : int {
-    LoadFromBoard = 0, DownloadToBoard, SaveToFile, LoadFromFile, SendTime, PhoneBook, FactoryTest,
-    InputsOnline, English, French, German, Count
+    LoadFromBoard = 0,
+    DownloadToBoard,
+    SaveToFile,
+    LoadFromFile,
+    SendTime,
+    PhoneBook,
+    FactoryTest,
+    InputsOnline,
+    English,
+    French,
+    German,
+    Count
 };
 }
 

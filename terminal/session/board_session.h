@@ -35,10 +35,10 @@ struct PortDescription {
     enum class Kind { Serial, Tcp, Modem };
 
     Kind kind = Kind::Serial;
-    std::string device;       // Serial, Modem: the device path
-    int baud = 115200;        // Serial, Modem: the speed
-    std::string host;         // Tcp: host name or address; empty: the network settings decide
-    int tcpPort = 0;          // Tcp: the port number
+    std::string device;  // Serial, Modem: the device path
+    int baud = 115200;   // Serial, Modem: the speed
+    std::string host;    // Tcp: host name or address; empty: the network settings decide
+    int tcpPort = 0;     // Tcp: the port number
 
     static PortDescription serial(std::string device, int baud);
     static PortDescription modem(std::string device, int baud);
@@ -49,9 +49,9 @@ struct PortDescription {
 };
 
 struct SessionOptions {
-    TermOutput& out;                  // messages and the echo of received bytes
-    const Catalogue& texts;           // message texts
-    bool quiet = false;               // no echo, and reply waits print nothing (console programs)
+    TermOutput& out;         // messages and the echo of received bytes
+    const Catalogue& texts;  // message texts
+    bool quiet = false;      // no echo, and reply waits print nothing (console programs)
 };
 
 class BoardSession {

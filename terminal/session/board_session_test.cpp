@@ -20,19 +20,16 @@ namespace {
 constexpr int kIdentityOrder = 700;
 
 struct Lines {
-    void add(const std::string& line)
-    {
+    void add(const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
     }
-    bool waitFor(const std::string& wanted, int timeoutMs = 5000)
-    {
+    bool waitFor(const std::string& wanted, int timeoutMs = 5000) {
         for (int waited = 0; waited < timeoutMs; waited += 10) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 for (const auto& line : lines)
-                    if (line == wanted)
-                        return true;
+                    if (line == wanted) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -43,27 +40,20 @@ struct Lines {
 };
 
 // vornsim announces a pseudo-terminal by its path and TCP as "127.0.0.1 PORT".
-PortDescription describe(const SimChild& sim, bool tcp)
-{
-    if (!tcp)
-        return PortDescription::serial(sim.device(), 115200);
+PortDescription describe(const SimChild& sim, bool tcp) {
+    if (!tcp) return PortDescription::serial(sim.device(), 115200);
     const std::string& announced = sim.device();
     const std::size_t space = announced.find(' ');
     return PortDescription::tcp(announced.substr(0, space), std::stoi(announced.substr(space + 1)));
 }
 
-bool linkUp(const Link& link)
-{
-    return linkIsOpen(link) || netIsConnected(link);
-}
+bool linkUp(const Link& link) { return linkIsOpen(link) || netIsConnected(link); }
 
 // A transfer job that reads the link until it is asked to stop, as a download does.
-void registerReadingJob(BoardSession& session, int command)
-{
+void registerReadingJob(BoardSession& session, int command) {
     session.transfer.jobs[command] = [&session] {
         receiverPause(session.rx);
-        while (!session.transfer.stopRequest)
-            linkReadByte(session.link, 50);
+        while (!session.transfer.stopRequest) linkReadByte(session.link, 50);
         receiverResume(session.rx);
     };
 }
@@ -74,17 +64,13 @@ struct SessionKind {
 };
 const SessionKind kKinds[] = {{"pseudo-terminal", false}, {"tcp", true}};
 
-std::vector<std::string> simArgs(bool tcp)
-{
-    if (tcp)
-        return {"--tcp", "0", "--model", "S"};
+std::vector<std::string> simArgs(bool tcp) {
+    if (tcp) return {"--tcp", "0", "--model", "S"};
     return {"--model", "S"};
 }
 
-TEST(BoardSession, OpensExchangesLinesAndStopsBothThreadsWithTheLinkClosed)
-{
-    if (!SimChild::available())
-        GTEST_SKIP() << "vornsim is not built";
+TEST(BoardSession, OpensExchangesLinesAndStopsBothThreadsWithTheLinkClosed) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
     for (const auto& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         SimChild sim;
@@ -93,8 +79,8 @@ TEST(BoardSession, OpensExchangesLinesAndStopsBothThreadsWithTheLinkClosed)
         Catalogue texts;
         Lines lines;
         BoardSession session(describe(sim, kind.tcp), SessionOptions{out, texts});
-        session.subscribeLines(kIdentityOrder, [&lines](const std::string& line) { lines.add(line); },
-                               LineDelivery::NotDuringFileUpload);
+        session.subscribeLines(
+            kIdentityOrder, [&lines](const std::string& line) { lines.add(line); }, LineDelivery::NotDuringFileUpload);
         ASSERT_EQ(session.open(), 1);
         EXPECT_TRUE(linkUp(session.link));
         session.start();
@@ -117,10 +103,8 @@ TEST(BoardSession, OpensExchangesLinesAndStopsBothThreadsWithTheLinkClosed)
     }
 }
 
-TEST(BoardSession, TheDestructorAloneEndsARunningTransferAndTheReceiveThread)
-{
-    if (!SimChild::available())
-        GTEST_SKIP() << "vornsim is not built";
+TEST(BoardSession, TheDestructorAloneEndsARunningTransferAndTheReceiveThread) {
+    if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
     for (const auto& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         SimChild sim;
@@ -132,13 +116,12 @@ TEST(BoardSession, TheDestructorAloneEndsARunningTransferAndTheReceiveThread)
         session->start();
         registerReadingJob(*session, 1);
         ASSERT_EQ(transferStart(session->transfer, 1), 1);
-        session.reset();   // returns only when both threads have ended
+        session.reset();  // returns only when both threads have ended
         EXPECT_FALSE(out.linkOpen());
     }
 }
 
-TEST(BoardSession, AFailedConnectSaysWhyAndOpensNothing)
-{
+TEST(BoardSession, AFailedConnectSaysWhyAndOpensNothing) {
     RecordingOutput out;
     Catalogue texts;
     // Port 1 on the loopback: nobody listens there, the connect is refused.
@@ -152,8 +135,7 @@ TEST(BoardSession, AFailedConnectSaysWhyAndOpensNothing)
     EXPECT_EQ(out.messages().back(), failure);
 }
 
-TEST(PortDescription, FromVornTermSettings)
-{
+TEST(PortDescription, FromVornTermSettings) {
     struct Case {
         std::string com, baud;
         PortDescription::Kind kind;

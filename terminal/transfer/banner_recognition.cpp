@@ -1,7 +1,7 @@
 #include "transfer/banner_recognition.h"
 
-const BootLoaderRow* recogniseBanner(DownloadMode& mode, BoardIdentityAccess& board,
-                                     std::string_view line, std::string_view productName) {
+const BootLoaderRow* recogniseBanner(DownloadMode& mode, BoardIdentityAccess& board, std::string_view line,
+                                     std::string_view productName) {
     const BootLoaderRow* row = bootRowForBanner(line);
     if (row) {
         mode.record.store(row);

@@ -14,14 +14,14 @@
 #include "transfer/boot_loader_table.h"
 
 struct DownloadMode {
-    std::atomic<const BootLoaderRow*> record{nullptr};   // row of the banner seen last, or none
-    std::atomic<int> missCount{0};                        // lines since that banner
+    std::atomic<const BootLoaderRow*> record{nullptr};  // row of the banner seen last, or none
+    std::atomic<int> missCount{0};                      // lines since that banner
 };
 
 // Offer one line (without its line end). Returns the row when the line is a banner, else nullptr.
 // A banner sets the board's model and its target text "<product> <model> download".
-const BootLoaderRow* recogniseBanner(DownloadMode& mode, BoardIdentityAccess& board,
-                                     std::string_view line, std::string_view productName);
+const BootLoaderRow* recogniseBanner(DownloadMode& mode, BoardIdentityAccess& board, std::string_view line,
+                                     std::string_view productName);
 
 // Cut a text read raw from the link at its first zero byte, carriage return and line feed.
 std::string cutAtLineEnd(std::string_view text);

@@ -14,7 +14,7 @@
 class BoardIdentityAccess {
 public:
     virtual ~BoardIdentityAccess() = default;
-    virtual char modelLetter() const = 0;        // 0 when not known yet
+    virtual char modelLetter() const = 0;  // 0 when not known yet
     virtual std::string targetText() const = 0;
     // A boot-loader banner named the model; target is "<product> <model> download".
     virtual void setFromBanner(char model, const std::string& target) = 0;

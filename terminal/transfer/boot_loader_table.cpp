@@ -7,12 +7,9 @@ namespace {
 using namespace vorn::check;
 
 constexpr BootLoaderRow kRows[] = {
-    {kCheckModel2, '2', 128, 252, 9600, "download"},
-    {kCheckModelE, 'E', 128, 248, 9600, "Download"},
-    {kCheckModelE, 'E', 128, 248, 115200, "Download E"},
-    {kCheckModelF, 'F', 256, 248, 115200, "Download F"},
-    {kCheckModelS, 'S', 256, 248, 115200, "Download S7"},
-    {0, '?', 256, 1024, 115200, "Download sam256"},
+    {kCheckModel2, '2', 128, 252, 9600, "download"},      {kCheckModelE, 'E', 128, 248, 9600, "Download"},
+    {kCheckModelE, 'E', 128, 248, 115200, "Download E"},  {kCheckModelF, 'F', 256, 248, 115200, "Download F"},
+    {kCheckModelS, 'S', 256, 248, 115200, "Download S7"}, {0, '?', 256, 1024, 115200, "Download sam256"},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof kRows[0];
 

@@ -14,12 +14,12 @@
 #include <string_view>
 
 struct BootLoaderRow {
-    std::uint32_t checkValue;   // 0 only in the end row
-    char model;                 // '2', 'E', 'F', 'S'; '?' in the end row
-    int blockSize;              // image bytes per block (one flash page)
-    int blockCount;             // blocks of a complete image
-    int baud;                   // serial speed of the boot loader
-    std::string_view banner;    // the line the boot loader announces itself with
+    std::uint32_t checkValue;  // 0 only in the end row
+    char model;                // '2', 'E', 'F', 'S'; '?' in the end row
+    int blockSize;             // image bytes per block (one flash page)
+    int blockCount;            // blocks of a complete image
+    int baud;                  // serial speed of the boot loader
+    std::string_view banner;   // the line the boot loader announces itself with
 };
 
 // Every row, the end row last.

@@ -195,8 +195,7 @@ CardDownloadResult cardDownloadFile(CardDownload& d, const std::string& hostPath
     if (r.piecesGivenUp > 0) out.termMessage(msgFormat(texts, "MfdLost", r.piecesGivenUp));
     if (r.stopped) printText(out, texts, "MfdStopped");
     r.ok = closed && r.piecesGivenUp == 0;
-    if (r.ok)
-        out.termMessage(msgFormat(texts, "MfdDone", std::to_string(r.bytes).c_str()));
+    if (r.ok) out.termMessage(msgFormat(texts, "MfdDone", std::to_string(r.bytes).c_str()));
     else if (!r.stopped)
         printText(out, texts, "MfdFailed");
     return r;

@@ -36,26 +36,26 @@ struct CardProgress {
 std::string cardProgressText(const CardProgress& p);
 
 struct CardDownload {
-    TransferLink* link = nullptr;       // required: raw writes and reads, the pause handshake
-    TermOutput* out = nullptr;          // required
-    const Catalogue* texts = nullptr;   // required
+    TransferLink* link = nullptr;      // required: raw writes and reads, the pause handshake
+    TermOutput* out = nullptr;         // required
+    const Catalogue* texts = nullptr;  // required
     // Print the line (unless quiet), send it with "\n" and wait for "Ok" on the receive thread.
-    std::function<int(std::string_view line)> sendLineAwaitOk;   // required
-    std::function<void(bool quiet)> setQuiet;                     // the receive side's quiet flag
+    std::function<int(std::string_view line)> sendLineAwaitOk;  // required
+    std::function<void(bool quiet)> setQuiet;                   // the receive side's quiet flag
     const std::atomic<bool>* stopRequest = nullptr;
     bool verbose = false;
     std::function<void(const CardProgress&)> progress;
 
-    int ackTimeoutMs = 1000;            // first byte of an acknowledgement
-    int ackNextTimeoutMs = 200;         // the bytes after it
-    int drainTimeoutMs = 10;            // dropping the rest of a bad answer
+    int ackTimeoutMs = 1000;     // first byte of an acknowledgement
+    int ackNextTimeoutMs = 200;  // the bytes after it
+    int drainTimeoutMs = 10;     // dropping the rest of a bad answer
 };
 
 // What a finished card download did (for tests and the report line).
 struct CardDownloadResult {
     bool ok = false;
-    bool sent = false;                  // something went to the board
-    std::int64_t bytes = 0;             // total bytes and byte sum as sent in "fd !"
+    bool sent = false;       // something went to the board
+    std::int64_t bytes = 0;  // total bytes and byte sum as sent in "fd !"
     std::int64_t sum = 0;
     int retries = 0;
     int piecesGivenUp = 0;

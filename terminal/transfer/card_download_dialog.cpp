@@ -62,8 +62,7 @@ void CardDownloadDialog::setChosenHostPath(const std::string& path) {
 
 void CardDownloadDialog::changeHostFile() {
     const QString chosen = QFileDialog::getOpenFileName(this, text(texts_, "MUhfile"), hostEdit_->text(),
-                                                        QStringLiteral("* (*)"), nullptr,
-                                                        QFileDialog::ReadOnly);
+                                                        QStringLiteral("* (*)"), nullptr, QFileDialog::ReadOnly);
     if (!chosen.isEmpty()) setChosenHostPath(chosen.toLocal8Bit().toStdString());
 }
 

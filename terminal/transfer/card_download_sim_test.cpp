@@ -132,7 +132,10 @@ TEST_F(CardDownloadOnSimulator, TwentyEightBytesAreTwoLines) {
 // Both acknowledgement forms, and one garbled acknowledgement (the line is sent again), give an
 // exact card file of several pieces.
 TEST_F(CardDownloadOnSimulator, AcknowledgementFormsAndOneGarbled) {
-    struct Case { std::vector<std::string> faults; int retries; };
+    struct Case {
+        std::vector<std::string> faults;
+        int retries;
+    };
     const Case cases[] = {{{"--fd-ack", "OK"}, 0}, {{"--fd-ack", "ok"}, 0}, {{"--fd-garble", "3"}, 1}};
     std::string bytes;
     for (int i = 0; i < 1000; ++i) bytes += static_cast<char>((i * 37) ^ (i >> 3));
@@ -154,7 +157,7 @@ TEST_F(CardDownloadOnSimulator, AcknowledgementFormsAndOneGarbled) {
 TEST_F(CardDownloadOnSimulator, SilentBoardAfterOkIsAFailure) {
     connect({"--fd-silent"});
     CardDownload d = download();
-    d.ackTimeoutMs = 30;   // silence is silence: short waits keep the test quick
+    d.ackTimeoutMs = 30;  // silence is silence: short waits keep the test quick
     CardDownloadResult r = cardDownloadFile(d, host(std::string(27 * 20, 'x')), "silent.txt");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.piecesGivenUp, 12);
@@ -170,7 +173,7 @@ TEST_F(CardDownloadOnSimulator, RefusedNamesAndMissingFileSendNothing) {
     CardDownload d = download();
     const std::string file = host("Hello");
     for (const std::string& name : {std::string(), std::string("a;z"), std::string("+41"), std::string("!0 0"),
-                                   std::string("../x"), std::string("a\nb"), std::string(65, 'a')})
+                                    std::string("../x"), std::string("a\nb"), std::string(65, 'a')})
         EXPECT_FALSE(cardDownloadFile(d, file, name).sent) << name;
     const std::string missing = (dir / "missing.bin").string();
     EXPECT_FALSE(cardDownloadFile(d, missing, "ok.txt").ok);

@@ -35,7 +35,7 @@ struct CardDownloadFake : ::testing::Test {
     AnsweringLink link;
     RecordingOutput out;
     Catalogue texts;
-    std::vector<std::string> okLines;     // lines sent through sendLineAwaitOk
+    std::vector<std::string> okLines;  // lines sent through sendLineAwaitOk
     bool answerOk = true;
     std::atomic<bool> stop{false};
     fs::path dir;
@@ -83,11 +83,15 @@ TEST(CardDownloadLine, HexPairsAndChecksum) {
 }
 
 TEST(CardDownloadName, RefusedAndAccepted) {
-    struct Case { std::string name; bool ok; };
+    struct Case {
+        std::string name;
+        bool ok;
+    };
     const Case cases[] = {
-        {"", false}, {"a;z", false}, {"+41", false}, {"!0 0", false}, {"../x", false},
-        {"a\nb", false}, {"a\rb", false}, {std::string(65, 'a'), false}, {"x/y", false}, {"x\\y", false},
-        {"a..b", false}, {std::string(64, 'a'), true}, {"log.txt", true}, {"a+b!c", true}, {"DATA 1.ADC", true},
+        {"", false},       {"a;z", false},  {"+41", false},       {"!0 0", false},
+        {"../x", false},   {"a\nb", false}, {"a\rb", false},      {std::string(65, 'a'), false},
+        {"x/y", false},    {"x\\y", false}, {"a..b", false},      {std::string(64, 'a'), true},
+        {"log.txt", true}, {"a+b!c", true}, {"DATA 1.ADC", true},
     };
     for (const Case& c : cases) EXPECT_EQ(cardNameProblem(c.name).empty(), c.ok) << c.name;
 }
@@ -106,7 +110,7 @@ TEST_F(CardDownloadFake, RefusedNameSendsNothing) {
     CardDownload d = download();
     const std::string host = file("Hello");
     for (const std::string& name : {std::string(), std::string("a;z"), std::string("+41"), std::string("!0 0"),
-                                   std::string("../x"), std::string("a\nb"), std::string(65, 'a')}) {
+                                    std::string("../x"), std::string("a\nb"), std::string(65, 'a')}) {
         CardDownloadResult r = cardDownloadFile(d, host, name);
         EXPECT_FALSE(r.ok) << name;
         EXPECT_FALSE(r.sent) << name;
@@ -141,7 +145,7 @@ TEST_F(CardDownloadFake, TotalsBeyond32Bits) {
 // the transfer is reported as failed with the count.
 TEST_F(CardDownloadFake, GivenUpPieceIsAFailure) {
     const std::string host = file(std::string(54, 'A'));
-    link.answers = {"xx\n", "oK\r\r\n", "o", "ok\n"};   // three bad answers for the first piece
+    link.answers = {"xx\n", "oK\r\r\n", "o", "ok\n"};  // three bad answers for the first piece
     CardDownload d = download();
     d.ackTimeoutMs = d.ackNextTimeoutMs = d.drainTimeoutMs = 1;
     CardDownloadResult r = cardDownloadFile(d, host, "a.txt");
@@ -167,7 +171,7 @@ TEST_F(CardDownloadFake, PenaltyEndsASilentTransfer) {
     EXPECT_EQ(r.retries, 12 * 3 + 2);
     EXPECT_EQ(dataLines().size(), 12u * 3 + 2);
     EXPECT_EQ(out.count("Error no reply (100/27)"), 1);
-    EXPECT_EQ(okLines.size(), 1u);   // only the opening
+    EXPECT_EQ(okLines.size(), 1u);  // only the opening
     EXPECT_FALSE(link.linkTaken);
 }
 

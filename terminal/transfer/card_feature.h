@@ -27,9 +27,9 @@ public:
     TermFeatureHost* host = nullptr;
     std::unique_ptr<BoardLinkAdapter> link;
     std::mutex mutex;
-    std::string hostPath;      // kept while the program runs
+    std::string hostPath;  // kept while the program runs
     std::string cardName;
-    std::string jobHostPath;   // the copies the started job works on
+    std::string jobHostPath;  // the copies the started job works on
     std::string jobCardName;
 };
 

@@ -23,7 +23,7 @@ public:
     // The pane's text, line breaks as '\n'.
     std::string text() const;
     bool truncated() const { return truncated_; }
-    std::size_t lineBreaks() const { return breaks_; }   // every break appended since clear()
+    std::size_t lineBreaks() const { return breaks_; }  // every break appended since clear()
 
 private:
     void limit();

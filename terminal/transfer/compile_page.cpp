@@ -108,7 +108,7 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     grid->addWidget(new QLabel(q("MCpath"), this), 4, 0, Qt::AlignTop);
     envEdit_ = new QPlainTextEdit(this);
     envEdit_->setFixedHeight(56);
-    envEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);   // one definition per line, as stored
+    envEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);  // one definition per line, as stored
     grid->addWidget(envEdit_, 4, 1);
     auto* side = new QVBoxLayout;
     autoBox_ = new QCheckBox(q("MCdauto"), this);
@@ -132,7 +132,8 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     CompileEnv stored;
     for (int i = 0; i < kCompileEnvCount; ++i) stored[i] = get(("CompileEnv" + std::to_string(i + 1)).c_str());
     const std::string envText = environmentText(stored, installationRoot(sv_.programFolder));
-    envEdit_->setPlainText(QString::fromLocal8Bit(envText.c_str()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    envEdit_->setPlainText(
+        QString::fromLocal8Bit(envText.c_str()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     storeEnvironment();
 
     out_.append(text("MCnotice"));
@@ -205,8 +206,7 @@ void CompilePage::tick() {
     polling_ = true;
     const bool hasEnded = run_.poll(out_);
     showOutput();
-    if (hasEnded)
-        ended();
+    if (hasEnded) ended();
     else if (sv_.progressText)
         sv_.progressText(text("MCrunning"));
     polling_ = false;
@@ -260,8 +260,7 @@ bool CompilePage::eventFilter(QObject* watched, QEvent* event) {
         if (findSourceReference(block.text().toLocal8Bit().toStdString(), ref)) {
             std::string path = ref.path;
             if (!path.empty() && path.front() != '/') path = dirEdit_->text().toLocal8Bit().toStdString() + "/" + path;
-            if (sv_.openSource)
-                sv_.openSource(path, ref.line);
+            if (sv_.openSource) sv_.openSource(path, ref.line);
             else
                 QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())));
             return true;

@@ -29,11 +29,11 @@ struct CompilePageServices {
     const Catalogue* texts = nullptr;
     std::function<std::string(const std::string& key)> settingGet;
     std::function<void(const std::string& key, const std::string& value)> settingSet;
-    std::string programFolder;                                   // for the default environment
-    std::function<void(const std::string& text)> progressText;   // the progress field
-    std::function<void(const std::string& imagePath)> download;  // firmware download of the image
-    std::function<void()> recover;                               // the "recover" command line
-    std::function<void(const std::string& path, int line)> openSource;   // default: the desktop's editor
+    std::string programFolder;                                          // for the default environment
+    std::function<void(const std::string& text)> progressText;          // the progress field
+    std::function<void(const std::string& imagePath)> download;         // firmware download of the image
+    std::function<void()> recover;                                      // the "recover" command line
+    std::function<void(const std::string& path, int line)> openSource;  // default: the desktop's editor
 };
 
 // A "file:line:" reference at the start of an output line (compilers' and make's form).
@@ -48,14 +48,14 @@ class CompilePage : public QWidget {
 public:
     CompilePage(QWidget* parent, CompilePageServices services);
 
-    void run();              // the Run button
-    void stop();             // Stop (708) while a build runs
-    void downloadNow();      // the Download button
-    void clearOutput();      // the main window's Clear
-    void tick();             // the 100 ms timer's work (public for tests)
+    void run();          // the Run button
+    void stop();         // Stop (708) while a build runs
+    void downloadNow();  // the Download button
+    void clearOutput();  // the main window's Clear
+    void tick();         // the 100 ms timer's work (public for tests)
     bool building() const { return run_.running(); }
-    std::size_t outputLineBreaks() const { return out_.lineBreaks(); }   // since the last Run
-    void chooseMakeFilePath(const std::string& path);   // as the "ch." button does after its dialog
+    std::size_t outputLineBreaks() const { return out_.lineBreaks(); }  // since the last Run
+    void chooseMakeFilePath(const std::string& path);                   // as the "ch." button does after its dialog
 
     QLineEdit* dirEdit() const { return dirEdit_; }
     QLineEdit* cmdEdit() const { return cmdEdit_; }

@@ -47,7 +47,7 @@ struct CompilePageFixture : ::testing::Test {
             std::this_thread::sleep_for(5ms);
         }
         ASSERT_FALSE(page->building());
-        QCoreApplication::processEvents();   // the posted download
+        QCoreApplication::processEvents();  // the posted download
     }
 };
 
@@ -67,11 +67,15 @@ TEST_F(CompilePageFixture, CreationStoresTheDefaultEnvironment) {
 }
 
 TEST_F(CompilePageFixture, DownloadOnlyAfterExitZero) {
-    settings["CompileBin"] = "/Work/Fw/Board.HEX";   // kept as typed, never lower-cased
+    settings["CompileBin"] = "/Work/Fw/Board.HEX";  // kept as typed, never lower-cased
     settings["CompileDir"] = "/tmp";
     make();
     page->autoBox()->setChecked(true);
-    struct Case { const char* command; const char* exit; bool downloads; };
+    struct Case {
+        const char* command;
+        const char* exit;
+        bool downloads;
+    };
     const Case cases[] = {
         {"exit 2", "Exit= 2", false},
         {"kill -KILL $$", "Exit= 137", false},
@@ -141,18 +145,21 @@ TEST_F(CompilePageFixture, BadFolderShowsTheError) {
     page->cmdEdit()->setText("true");
     page->run();
     EXPECT_FALSE(page->building());
-    EXPECT_TRUE(page->outputPane()->toPlainText().contains("Error exec = ")) << page->outputPane()->toPlainText().toStdString();
+    EXPECT_TRUE(page->outputPane()->toPlainText().contains("Error exec = "))
+        << page->outputPane()->toPlainText().toStdString();
 }
 
 TEST(CompileSourceReference, Lines) {
-    struct Case { const char* line; bool found; const char* path; int number; };
+    struct Case {
+        const char* line;
+        bool found;
+        const char* path;
+        int number;
+    };
     const Case cases[] = {
-        {"main.c:12: error: x undeclared", true, "main.c", 12},
-        {"src/io.c:7:3: warning: unused", true, "src/io.c", 7},
-        {"/abs/a.h:100: note", true, "/abs/a.h", 100},
-        {"make: *** [all] Error 2", false, "", 0},
-        {"In file included from x.c:3:", false, "", 0},
-        {"Exit: 2", false, "", 0},
+        {"main.c:12: error: x undeclared", true, "main.c", 12}, {"src/io.c:7:3: warning: unused", true, "src/io.c", 7},
+        {"/abs/a.h:100: note", true, "/abs/a.h", 100},          {"make: *** [all] Error 2", false, "", 0},
+        {"In file included from x.c:3:", false, "", 0},         {"Exit: 2", false, "", 0},
     };
     for (const Case& c : cases) {
         SourceReference ref;

@@ -34,7 +34,7 @@ public:
     bool poll(CompileOutput& out);
     void stop();
     int exitCode() const { return exitCode_; }
-    double seconds() const;   // since the start (up to the end when it has ended)
+    double seconds() const;  // since the start (up to the end when it has ended)
 
 private:
     void readPipes();

@@ -34,7 +34,8 @@ CompileEnv splitEnvironment(std::string_view text) {
     CompileEnv env;
     std::size_t at = 0;
     for (std::string& def : env) {
-        while (at < text.size() && static_cast<unsigned char>(text[at]) >= 1 && static_cast<unsigned char>(text[at]) <= 32)
+        while (at < text.size() && static_cast<unsigned char>(text[at]) >= 1 &&
+               static_cast<unsigned char>(text[at]) <= 32)
             ++at;
         const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
         def = std::string(text.substr(at, end - at));
@@ -54,14 +55,15 @@ std::vector<std::string> environmentDefinitions(const CompileEnv& env) {
 
 std::string shellWord(std::string_view word) {
     const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-               c == '_' || c == '+' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '+' || c == '-';
     });
     if (plain) return std::string(word);
     std::string quoted = "'";
     for (char c : word) {
         if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -74,8 +76,7 @@ MakeFileChoice chooseMakeFile(std::string_view command, std::string_view makeFil
     choice.workDir = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
     const std::string name = shellWord(slash == std::string::npos ? path : path.substr(slash + 1));
     const std::size_t blank = command.rfind(' ');
-    if (blank != std::string_view::npos)
-        choice.command = std::string(command.substr(0, blank)) + ' ' + name;
+    if (blank != std::string_view::npos) choice.command = std::string(command.substr(0, blank)) + ' ' + name;
     else
         choice.command = "make -Bf " + name;
     return choice;

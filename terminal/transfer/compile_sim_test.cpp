@@ -88,7 +88,7 @@ TEST(CompileOnSimulator, BuildThenDownloadReachesTheFlash) {
     ASSERT_TRUE(host.pages.count(5));
     auto* page = static_cast<CompilePage*>(host.pages[5](nullptr));
     ASSERT_NE(page, nullptr);
-    page->chooseMakeFilePath((dir / "fw" / "board.mak").string());   // "-f old.mak" becomes "-f board.mak"
+    page->chooseMakeFilePath((dir / "fw" / "board.mak").string());  // "-f old.mak" becomes "-f board.mak"
     page->autoBox()->setChecked(true);
     page->run();
     for (int i = 0; i < 6000 && page->building(); ++i) {
@@ -110,7 +110,8 @@ TEST(CompileOnSimulator, BuildThenDownloadReachesTheFlash) {
     HexImage image;
     readHexImage(hex, image);
     ASSERT_EQ(image.byteCount, 31744);
-    const std::string expected(reinterpret_cast<const char*>(image.buffer.data()), static_cast<std::size_t>(image.byteCount));
+    const std::string expected(reinterpret_cast<const char*>(image.buffer.data()),
+                               static_cast<std::size_t>(image.byteCount));
     EXPECT_EQ(readAll(flash), expected);
     EXPECT_EQ(out.count("31744(0x7c00) bytes, 248 pages written"), 1);
 

@@ -21,7 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(CompileSettings, MakeFileChoice) {
-    struct Case { const char* command; const char* path; const char* dir; const char* expected; };
+    struct Case {
+        const char* command;
+        const char* path;
+        const char* dir;
+        const char* expected;
+    };
     const Case cases[] = {
         {"make -f old.mak", "/x/y/new.mak", "/x/y", "make -f new.mak"},
         {"", "/x/y/new.mak", "/x/y", "make -Bf new.mak"},
@@ -50,10 +55,9 @@ TEST(CompileSettings, InstallationRoot) {
 TEST(CompileSettings, DefaultEnvironmentLines) {
     CompileEnv none;
     const std::string text = environmentText(none, "/opt/vorn");
-    EXPECT_EQ(text,
-              "PATH=/opt/vorn/firmware/arm/bin:/usr/local/bin:/usr/bin:/bin\r\n"
-              "ARMCC=\"/opt/vorn/firmware/arm\"\r\n"
-              "PIKORACC=\"/opt/vorn/firmware/avr\"\r\n");
+    EXPECT_EQ(text, "PATH=/opt/vorn/firmware/arm/bin:/usr/local/bin:/usr/bin:/bin\r\n"
+                    "ARMCC=\"/opt/vorn/firmware/arm\"\r\n"
+                    "PIKORACC=\"/opt/vorn/firmware/avr\"\r\n");
     const CompileEnv stored = splitEnvironment(text);
     EXPECT_EQ(stored[0], "PATH=/opt/vorn/firmware/arm/bin:/usr/local/bin:/usr/bin:/bin");
     EXPECT_EQ(stored[1], "ARMCC=\"/opt/vorn/firmware/arm\"");
@@ -73,7 +77,7 @@ TEST(CompileSettings, EnvironmentSplitsAtCrOrLf) {
     EXPECT_EQ(env[1], "B=2");
     EXPECT_EQ(env[2], "C=3");
     EXPECT_EQ(env[3], "D=4");
-    EXPECT_EQ(env[8], "I=9");   // the tenth is not kept
+    EXPECT_EQ(env[8], "I=9");  // the tenth is not kept
     CompileEnv withJunk = env;
     withJunk[5] = "no equals sign";
     withJunk[6] = "=x";
@@ -82,14 +86,13 @@ TEST(CompileSettings, EnvironmentSplitsAtCrOrLf) {
 }
 
 TEST(CompileOutput, Rendering) {
-    struct Case { const char* bytes; const char* shown; };
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"a\r\nb\r\n", "a\nb\n"},
-        {"a\nb\n", "a\nb\n"},
-        {"a\rb", "a\nb"},
-        {"x\x01y", "x^Ay"},
-        {"t\tu\x1b[0m", "t\tu^[[0m"},
-        {"\r\r\n", "\n\n"},
+        {"a\r\nb\r\n", "a\nb\n"}, {"a\nb\n", "a\nb\n"},         {"a\rb", "a\nb"},
+        {"x\x01y", "x^Ay"},       {"t\tu\x1b[0m", "t\tu^[[0m"}, {"\r\r\n", "\n\n"},
     };
     for (const Case& c : cases) {
         CompileOutput out;
@@ -119,9 +122,9 @@ TEST(CompileOutput, PartialLineOnePollLater) {
     PipeLines p;
     p.add("one\ntw");
     EXPECT_EQ(p.take(), "one\n");
-    EXPECT_EQ(p.take(), "tw");      // waited one poll
+    EXPECT_EQ(p.take(), "tw");  // waited one poll
     p.add("abc");
-    EXPECT_EQ(p.take(), "");        // first sight: wait
+    EXPECT_EQ(p.take(), "");  // first sight: wait
     p.add("def\nxy");
     EXPECT_EQ(p.take(), "abcdef\n");
     EXPECT_EQ(p.take(), "xy");
@@ -155,7 +158,11 @@ TEST(CompileRun, EnvironmentIsExactlyTheStoredDefinitions) {
 }
 
 TEST(CompileRun, ExitCodesAndWorkingFolder) {
-    struct Case { const char* command; int code; const char* output; };
+    struct Case {
+        const char* command;
+        int code;
+        const char* output;
+    };
     const Case cases[] = {
         {"pwd", 0, "/tmp\n"},
         {"echo err >&2; exit 2", 2, "err\n"},

@@ -252,7 +252,7 @@ void storeRecordLocked(UploadState& s, std::string_view data) {
     }
     if (!ok) {
         abandonLocked(s, "MupWriteErr");
-        s.link->write(" ", 1);   // ask the board to end its output
+        s.link->write(" ", 1);  // ask the board to end its output
         return;
     }
     recordRingAdd(s.ring, data);
@@ -387,7 +387,7 @@ int uploadStart(UploadState& s, const UploadRequest& request) {
 void uploadLine(UploadState& s, const std::string& line) {
     std::unique_lock lock(s.mutex);
     if (startsWith(line, "up ")) {
-        if (s.file && s.lineCount == 0 && line == s.sentCommand) return;   // the board's echo
+        if (s.file && s.lineCount == 0 && line == s.sentCommand) return;  // the board's echo
         std::size_t at = 3;
         while (at < line.size() && line[at] == ' ') ++at;
         std::size_t end = at;
@@ -424,7 +424,7 @@ void uploadLine(UploadState& s, const std::string& line) {
     }
 
     if (!startsWith(line, ">")) {
-        if (s.lineCount == 0 && line == s.sentCommand) return;   // the board's echo
+        if (s.lineCount == 0 && line == s.sentCommand) return;  // the board's echo
         completeLocked(s, line);
         return;
     }
@@ -438,7 +438,7 @@ void uploadLine(UploadState& s, const std::string& line) {
             return;
         } else {
             s.skipping = false;
-            return;   // that record is already in the host file
+            return;  // that record is already in the host file
         }
     }
     storeRecordLocked(s, data);

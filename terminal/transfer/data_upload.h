@@ -38,7 +38,7 @@
 struct HostFileStamp {
     bool exists = false;
     std::uintmax_t size = 0;
-    std::int64_t modified = 0;   // nanoseconds of the file clock
+    std::int64_t modified = 0;  // nanoseconds of the file clock
     bool operator==(const HostFileStamp&) const = default;
 };
 
@@ -47,45 +47,45 @@ struct UploadState {
     TransferLink* link = nullptr;
     TermOutput* out = nullptr;
     const Catalogue* texts = nullptr;
-    std::function<void(bool active)> activeChanged;   // the receive thread's upload-to-file flag
+    std::function<void(bool active)> activeChanged;  // the receive thread's upload-to-file flag
 
-    mutable std::mutex mutex;   // guards everything below
-    std::string folder;         // the upload folder: the directory current at start-up
-    std::string hostFolder;     // the folder the host name lies in (the upload folder or the dialog's)
-    std::string hostPath;       // the file on the PC: hostFolder and hostName
-    std::string hostName;       // as the Host File field shows it
-    std::string targetName;     // the file on the board
-    std::string resumePoint;    // the Load-from field
+    mutable std::mutex mutex;  // guards everything below
+    std::string folder;        // the upload folder: the directory current at start-up
+    std::string hostFolder;    // the folder the host name lies in (the upload folder or the dialog's)
+    std::string hostPath;      // the file on the PC: hostFolder and hostName
+    std::string hostName;      // as the Host File field shows it
+    std::string targetName;    // the file on the board
+    std::string resumePoint;   // the Load-from field
     std::string skipPrefix;
-    bool appendMode = true;     // "Append to file" (else "Create file")
+    bool appendMode = true;  // "Append to file" (else "Create file")
     bool skipping = false;
-    std::FILE* file = nullptr;  // open while an upload is active
-    std::string partPath;       // where the records go until the upload is complete
-    std::string fileHostPath;   // the host file the ".part" is for (fixed when it was opened)
-    bool partIsCopy = false;    // append mode: the ".part" began as a copy of that host file
-    bool partInherited = false; // the ".part" holds what an earlier upload of this file received
-    bool sawData = false;       // a data line (">") came in this upload
-    HostFileStamp hostStamp;    // that host file when the ".part" was made
+    std::FILE* file = nullptr;   // open while an upload is active
+    std::string partPath;        // where the records go until the upload is complete
+    std::string fileHostPath;    // the host file the ".part" is for (fixed when it was opened)
+    bool partIsCopy = false;     // append mode: the ".part" began as a copy of that host file
+    bool partInherited = false;  // the ".part" holds what an earlier upload of this file received
+    bool sawData = false;        // a data line (">") came in this upload
+    HostFileStamp hostStamp;     // that host file when the ".part" was made
     bool binary = false;
     int lineCount = 0;
-    int savedBaud = 0;          // the speed to return to after a fast upload, or 0
+    int savedBaud = 0;  // the speed to return to after a fast upload, or 0
     bool chartFlag = false;
-    bool stopSent = false;      // the user interrupted this upload
-    std::string sentCommand;    // the "up" command of this upload (its echo is not the end)
-    std::uint64_t revision = 0; // grows whenever a field the page shows changed
+    bool stopSent = false;       // the user interrupted this upload
+    std::string sentCommand;     // the "up" command of this upload (its echo is not the end)
+    std::uint64_t revision = 0;  // grows whenever a field the page shows changed
     RecordRing ring;
 
     ~UploadState();
 };
 
 struct UploadRequest {
-    bool sendCommand = true;    // Start button (a board-initiated upload sends nothing)
-    bool fast = false;          // "115200 baud"
-    bool binary = false;        // "Binary"
-    std::string loadFrom;       // the Load-from field
-    std::string targetName;     // the Target File field
-    std::string hostName;       // the Host File field
-    bool append = true;         // "Append to file"
+    bool sendCommand = true;  // Start button (a board-initiated upload sends nothing)
+    bool fast = false;        // "115200 baud"
+    bool binary = false;      // "Binary"
+    std::string loadFrom;     // the Load-from field
+    std::string targetName;   // the Target File field
+    std::string hostName;     // the Host File field
+    bool append = true;       // "Append to file"
 };
 
 // What the page shows, copied under the mutex.

@@ -44,8 +44,9 @@ protected:
     std::vector<bool> activeFlags;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::to_string(::getpid()) + "_upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir =
+            fs::temp_directory_path() / (std::to_string(::getpid()) + "_upload_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "up");
         s.link = &link;
@@ -128,14 +129,14 @@ TEST_F(DataUploadTest, BinaryFormStoresThePairsAsBytes) {
 TEST_F(DataUploadTest, FastUploadSwitchesTo115200AndBackAtTheNextOk) {
     UploadRequest r = request(false);
     r.fast = true;
-    link.feed("x");   // the board's answer at the old speed is dropped
+    link.feed("x");  // the board's answer at the old speed is dropped
     ASSERT_EQ(uploadStart(s, r), 1);
     EXPECT_EQ(link.commands, std::vector<std::string>{"bi=115200"});
     EXPECT_EQ(link.currentBaud, 115200);
     EXPECT_TRUE(link.incoming.empty());
     lines(0, 3);
     uploadLine(s, "end of file");
-    EXPECT_EQ(link.currentBaud, 115200);   // not yet: the board has not said "ok"
+    EXPECT_EQ(link.currentBaud, 115200);  // not yet: the board has not said "ok"
     uploadLine(s, "ok");
     EXPECT_EQ(link.commands.back(), "bi=9600");
     EXPECT_EQ(link.currentBaud, 9600);
@@ -195,7 +196,7 @@ TEST_F(DataUploadTest, AnUploadThatDoesNotCompleteKeepsThePartFile) {
     EXPECT_EQ(part.substr(0, 4), "old\n");
     EXPECT_NE(part.find(dataLine(4)), std::string::npos);
     EXPECT_TRUE(out.has("(link lost)")) << out.all();
-    EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
+    EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();  // no success line
     EXPECT_TRUE(out.has("5 lines kept in")) << out.all();
 }
 
@@ -215,7 +216,8 @@ TEST_F(DataUploadTest, AnUploadWithoutADataLineWritesNothing) {
     for (const char* reply : {"file not found", "Error file not found vornlog.adc", "no card", "Upload end x, 0 lines"})
         for (const bool append : {false, true})
             for (const bool hostExists : {true, false}) {
-                SCOPED_TRACE(std::string(reply) + (append ? ", append" : ", create") + (hostExists ? "" : ", no host file"));
+                SCOPED_TRACE(std::string(reply) + (append ? ", append" : ", create") +
+                             (hostExists ? "" : ", no host file"));
                 fs::remove_all(dir / "up");
                 fs::create_directories(dir / "up");
                 if (hostExists) std::ofstream(host(), std::ios::binary) << old;
@@ -224,12 +226,14 @@ TEST_F(DataUploadTest, AnUploadWithoutADataLineWritesNothing) {
                 uploadLine(s, reply);
                 EXPECT_FALSE(uploadActive(s));
                 const std::map<std::string, std::string> expected =
-                    hostExists ? std::map<std::string, std::string>{{"vornlog.adc", old}} : std::map<std::string, std::string>{};
+                    hostExists ? std::map<std::string, std::string>{{"vornlog.adc", old}}
+                               : std::map<std::string, std::string>{};
                 EXPECT_EQ(filesIn(dir / "up"), expected);
                 EXPECT_TRUE(out.has(reply)) << out.all();
-                EXPECT_TRUE(out.has("Error: the board sent no data for vornlog.adc; " + host().string() + " was not written"))
+                EXPECT_TRUE(
+                    out.has("Error: the board sent no data for vornlog.adc; " + host().string() + " was not written"))
                     << out.all();
-                EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();   // no success line
+                EXPECT_FALSE(out.has("upload vornlog.adc -> ")) << out.all();  // no success line
             }
 
     // An append upload that continues an earlier one's ".part" keeps what that one received.
@@ -257,7 +261,7 @@ TEST_F(DataUploadTest, StartingAgainWhileOneRunsClosesTheFirst) {
     // Append mode: what the first one received is kept and the second continues it.
     ASSERT_EQ(uploadStart(s, request()), 1);
     lines(3, 5);
-    uploadLine(s, "up vornlog.adc");   // the board starts the same file again
+    uploadLine(s, "up vornlog.adc");  // the board starts the same file again
     lines(5, 6);
     uploadLine(s, "ok");
     EXPECT_EQ(readAll(host()), dataLine(2) + "\n" + dataLine(3) + "\n" + dataLine(4) + "\n" + dataLine(5) + "\n");
@@ -268,13 +272,13 @@ TEST_F(DataUploadTest, PartReplacesOnlyTheHostFileItWasCopiedFrom) {
     struct Case {
         const char* name;
         std::function<void()> act;
-        std::map<std::string, std::string> files;   // the upload folder afterwards
-        std::vector<std::string> said;              // each in some message
+        std::map<std::string, std::string> files;  // the upload folder afterwards
+        std::vector<std::string> said;             // each in some message
     } cases[] = {
         {"a capture, then the field names the old host file",
          [&] {
              uploadLine(s, "up cap5.adc");
-             uploadTakeHostName(s, "vornlog.adc");   // a tick that hands the old field back
+             uploadTakeHostName(s, "vornlog.adc");  // a tick that hands the old field back
              lines(0, 2);
              uploadTakeHostName(s, "other.adc");
              uploadLine(s, "Upload end");
@@ -326,12 +330,12 @@ TEST_F(DataUploadTest, PartReplacesOnlyTheHostFileItWasCopiedFrom) {
 }
 
 TEST_F(DataUploadTest, LongNamesLeaveTheKeptFileAndTheReasonReadable) {
-    const std::string longName = std::string(146, 'n') + ".adc";   // 150 characters
-    const std::string tooLong = std::string(296, 'x') + ".adc";    // longer than a file name may be
+    const std::string longName = std::string(146, 'n') + ".adc";  // 150 characters
+    const std::string tooLong = std::string(296, 'x') + ".adc";   // longer than a file name may be
     struct Case {
         const char* name;
         std::function<void()> start;
-        std::vector<std::string> said;   // each in the message line that ends the upload
+        std::vector<std::string> said;  // each in the message line that ends the upload
     } cases[] = {
         {"typed target of 150 characters",
          [&] {
@@ -358,7 +362,8 @@ TEST_F(DataUploadTest, LongNamesLeaveTheKeptFileAndTheReasonReadable) {
         ASSERT_FALSE(out.lines.empty());
         const std::string& message = out.lines.back();
         EXPECT_LE(message.size(), 199u) << message;
-        for (const std::string& part : c.said) EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
+        for (const std::string& part : c.said)
+            EXPECT_NE(message.find(part), std::string::npos) << part << "\n" << message;
     }
 
     // A name the system cannot open: the message says why.
@@ -432,7 +437,7 @@ TEST_F(DataUploadTest, TransferMessagesFollowTheLanguage) {
         link.open = false;
         uploadCheckLink(s);
         uploadLine(s, "up ../x");
-        ASSERT_EQ(out.lines.size(), 3u) << out.all();   // the command, the kept file, the refusal
+        ASSERT_EQ(out.lines.size(), 3u) << out.all();  // the command, the kept file, the refusal
         EXPECT_EQ(out.lines[1].rfind(c.kept, 0), 0u) << out.lines[1];
         EXPECT_EQ(out.lines[2], c.refused);
     }
@@ -441,7 +446,7 @@ TEST_F(DataUploadTest, TransferMessagesFollowTheLanguage) {
 TEST_F(DataUploadTest, StopSendsOneBlankOnlyWhileTheBoardSends) {
     uploadStop(s);
     EXPECT_TRUE(link.written.empty());
-    uploadLine(s, ">2024:03:01 10:00:00 1,5\t2");   // a record while no upload runs: chart only
+    uploadLine(s, ">2024:03:01 10:00:00 1,5\t2");  // a record while no upload runs: chart only
     EXPECT_EQ(recordRingNewest(s.ring, 0)->values[0], 1.5f);
     uploadStop(s);
     EXPECT_EQ(link.written, " ");

@@ -21,23 +21,26 @@ class FakeSambaMonitor : public TransferLink {
 public:
     // Knobs.
     bool echo = true;
-    int nakBlock = -1;            // NAK the block with this running number (1 = the applet's first)
-    bool neverC = false;          // "S" starts no transfer
-    int busyReads = 0;            // so many status reads answer "not ready"
+    int nakBlock = -1;    // NAK the block with this running number (1 = the applet's first)
+    bool neverC = false;  // "S" starts no transfer
+    int busyReads = 0;    // so many status reads answer "not ready"
     std::uint32_t readyStatus = 0x00000001;
     std::uint32_t busyStatus = 0x00000000;
     bool statusWithoutPrefix = false;
-    int noAckPage = -1;           // the applet runs but neither writes nor acknowledges this page
-    int silentAfterPages = -1;    // after so many "G" the board says nothing more
+    int noAckPage = -1;         // the applet runs but neither writes nor acknowledges this page
+    int silentAfterPages = -1;  // after so many "G" the board says nothing more
 
     // Records.
-    std::string written;                  // every byte the PC sent
-    std::vector<std::string> commands;    // monitor commands (without '#')
+    std::string written;                // every byte the PC sent
+    std::vector<std::string> commands;  // monitor commands (without '#')
     std::vector<std::string> firmwareLines;
     std::vector<unsigned char> flash = std::vector<unsigned char>(262144, 0xFF);
     std::vector<int> pagesWritten;
-    struct Transfer { std::uint32_t address; int blocks; };
-    std::vector<Transfer> transfers;      // finished XMODEM transfers
+    struct Transfer {
+        std::uint32_t address;
+        int blocks;
+    };
+    std::vector<Transfer> transfers;  // finished XMODEM transfers
     std::uint32_t gpnvm = 0;
     bool reset = false;
     int statusReads = 0;
@@ -95,7 +98,7 @@ private:
     std::vector<unsigned char> received_;
     std::uint32_t xmodemAddress_ = 0;
     int expected_ = 1;
-    int blocksSeen_ = 0;     // every block that arrived, refused ones too
+    int blocksSeen_ = 0;  // every block that arrived, refused ones too
     int blocksKept_ = 0;
     int runs_ = 0;
 
@@ -121,7 +124,7 @@ private:
             xmodemTake(c);
             return;
         case Stage::Command:
-            if (c == 0x80) return;   // baud detection
+            if (c == 0x80) return;  // baud detection
             if (echo) incoming.push_back(c);
             if (c != '#') {
                 line_ += static_cast<char>(c);
@@ -217,8 +220,8 @@ private:
         const auto* b = reinterpret_cast<const unsigned char*>(block_.data());
         ++blocksSeen_;
         const std::uint16_t crc = crc16Xmodem(b + 3, 128);
-        const bool good = b[0] == 0x01 && b[1] == (expected_ & 0xFF) && b[2] == 255 - b[1] &&
-                          b[131] == (crc >> 8) && b[132] == (crc & 0xFF) && blocksSeen_ != nakBlock;
+        const bool good = b[0] == 0x01 && b[1] == (expected_ & 0xFF) && b[2] == 255 - b[1] && b[131] == (crc >> 8) &&
+                          b[132] == (crc & 0xFF) && blocksSeen_ != nakBlock;
         if (good) {
             received_.insert(received_.end(), b + 3, b + 131);
             ++expected_;

@@ -15,36 +15,36 @@
 #include "transfer/transfer_link.h"
 
 struct FakeLoader {
-    std::string banner;          // printed after "dl\n"; empty: no banner
+    std::string banner;  // printed after "dl\n"; empty: no banner
     bool binaryBlocks = false;
     int blockSize = 128;
-    long ackStopAfter = -1;      // no acknowledgement after this many blocks
-    bool echo = false;           // echo "dl" before the banner
+    long ackStopAfter = -1;  // no acknowledgement after this many blocks
+    bool echo = false;       // echo "dl" before the banner
 };
 
 class FakeTransferLink : public TransferLink {
 public:
-    std::string written;                 // every byte written (counted and texts)
-    std::vector<std::string> texts;      // logged texts
-    std::vector<std::string> commands;   // sendCommand texts
-    std::deque<int> incoming;            // what reads return
+    std::string written;                // every byte written (counted and texts)
+    std::vector<std::string> texts;     // logged texts
+    std::vector<std::string> commands;  // sendCommand texts
+    std::deque<int> incoming;           // what reads return
     int currentBaud = 9600;
-    std::vector<int> baudHistory;        // every setBaud
+    std::vector<int> baudHistory;  // every setBaud
     bool open = true;
     bool network = false;
     bool linkTaken = false;
     int takes = 0;
-    int writesWhileNotTaken = 0;         // loader bytes written without holding the link
+    int writesWhileNotTaken = 0;  // loader bytes written without holding the link
     bool failWrites = false;
 
     // Boot loader simulation.
     bool useLoader = false;
     FakeLoader loader;
     std::vector<unsigned char> flash = std::vector<unsigned char>(65536, 0xFF);
-    std::vector<int> baudPerBlock;       // the port's baud when each block arrived
+    std::vector<int> baudPerBlock;  // the port's baud when each block arrived
     long blocksDone = 0;
     bool inLoader = false;
-    std::string goReceived;              // text lines the loader got ("go")
+    std::string goReceived;  // text lines the loader got ("go")
 
     void feed(const std::string& bytes) {
         for (unsigned char c : bytes) incoming.push_back(c);

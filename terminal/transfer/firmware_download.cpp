@@ -29,8 +29,7 @@ struct Run {
     explicit Run(FirmwareDownload& dl) : d(dl), out(*dl.out), texts(*dl.texts), link(*dl.link) {}
 
     void sleep(int ms) const {
-        if (d.sleepMs)
-            d.sleepMs(ms);
+        if (d.sleepMs) d.sleepMs(ms);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
@@ -41,8 +40,8 @@ struct Run {
     // Sleep until at least ms have passed since from: a boot loader may print its banner before it
     // is ready to take a block, so the waits after "dl" are minimums even when the banner came early.
     void waitSince(Clock::time_point from, int ms) const {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(from + std::chrono::milliseconds(ms) - Clock::now())
-                        .count();
+        auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(from + std::chrono::milliseconds(ms) - Clock::now()).count();
         if (left > 0) sleep(static_cast<int>(left));
     }
 
@@ -86,8 +85,7 @@ struct Run {
                 line += static_cast<char>(c);
             }
         }
-        if (!line.empty() && recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName))
-            return Clock::now();
+        if (!line.empty() && recogniseBanner(*d.mode, *d.board, cutAtLineEnd(line), d.productName)) return Clock::now();
         return dlSent;
     }
 
@@ -116,8 +114,8 @@ struct Run {
     }
     void failureReport(bool byStop, long bytes, int blocks, int totalBlocks) const {
         termMessagef(out, "%s: %ld(0x%lx) %s, %d/%d %s", msgText(texts, byStop ? "MdlStopped" : "MdlFailed").c_str(),
-                     bytes, static_cast<unsigned long>(bytes), msgText(texts, "Mbytes").c_str(), blocks,
-                     totalBlocks, msgText(texts, "MPwritten").c_str());
+                     bytes, static_cast<unsigned long>(bytes), msgText(texts, "Mbytes").c_str(), blocks, totalBlocks,
+                     msgText(texts, "MPwritten").c_str());
     }
 
     int hexPath(std::ifstream& file);
@@ -225,8 +223,7 @@ int Run::hexPath(std::ifstream& file) {
         }
     }
     drain("got junk : %02x");
-    if (failed)
-        failureReport(byStop, static_cast<long>(blocks) * size, blocks, row->blockCount);
+    if (failed) failureReport(byStop, static_cast<long>(blocks) * size, blocks, row->blockCount);
     else
         summary(address, blocks);
     link.setBaud(oldBaud);

@@ -29,21 +29,21 @@
 #include "transfer/transfer_link.h"
 
 struct FirmwareDownload {
-    TransferLink* link = nullptr;                 // required
-    TermOutput* out = nullptr;                    // required
-    const Catalogue* texts = nullptr;             // required
-    DownloadMode* mode = nullptr;                 // required
-    BoardIdentityAccess* board = nullptr;         // required
+    TransferLink* link = nullptr;          // required
+    TermOutput* out = nullptr;             // required
+    const Catalogue* texts = nullptr;      // required
+    DownloadMode* mode = nullptr;          // required
+    BoardIdentityAccess* board = nullptr;  // required
     const std::atomic<bool>* stopRequest = nullptr;
-    bool verbose = false;                         // trace lines in place of the first pauses
+    bool verbose = false;  // trace lines in place of the first pauses
     std::string productName = "VornLog";
 
     std::function<void(const std::string& text)> progress;   // the progress field
     std::function<void(const std::string& path)> opened;     // image opened (recent images)
     std::function<int(const std::string& path)> romMonitor;  // "binb" and "bin" in ROM-monitor mode
     bool romMonitorMode = false;
-    std::function<void(int ms)> sleepMs;                      // default: really sleep
-    int bannerWaitMs = 1000;                                  // how long a banner is waited for
+    std::function<void(int ms)> sleepMs;  // default: really sleep
+    int bannerWaitMs = 1000;              // how long a banner is waited for
     int ackTimeoutMs = 2000;
 };
 

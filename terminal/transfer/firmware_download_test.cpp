@@ -35,9 +35,9 @@ protected:
     std::vector<int> sleeps;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::to_string(::getpid()) + "_fwdl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_fwdl_" +
+                                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         d.link = &link;
@@ -77,7 +77,7 @@ TEST_F(FirmwareDownloadTest, HexImageReachesFlashAtTheLoadersBaudAndTheBaudRetur
         out.lines.clear();
         boardIs('E');
         loaderOf(c.banner, false, 128);
-        link.loader.echo = true;   // the echo of "dl" is just one more line before the banner
+        link.loader.echo = true;  // the echo of "dl" is just one more line before the banner
         auto image = sealedHexImage(31744, kCheckModelE);
         std::string path = writeFile("app_e.hex", writeIntelHex(image));
 
@@ -138,12 +138,13 @@ TEST_F(FirmwareDownloadTest, BinaryImageFailureSendsNoGoAndNoSummary) {
     boardIs('S');
     loaderOf("Download S7", true, 256);
     link.loader.ackStopAfter = 10;
-    std::string path = writeFile("app_s.bin", std::string(reinterpret_cast<const char*>(sealedBinaryImage(20000, kCheckModelS).data()), 20000));
+    std::string path = writeFile(
+        "app_s.bin", std::string(reinterpret_cast<const char*>(sealedBinaryImage(20000, kCheckModelS).data()), 20000));
     EXPECT_EQ(downloadImage(d, path), 0);
     EXPECT_EQ(link.blocksDone, 10);
     EXPECT_TRUE(out.has("Error no reply (4/-1)")) << out.all();
     EXPECT_TRUE(out.has("Download failed")) << out.all();
-    for (const std::string& l : out.lines)   // no normal summary ("<n>(0x..) bytes, <k> pages written")
+    for (const std::string& l : out.lines)  // no normal summary ("<n>(0x..) bytes, <k> pages written")
         EXPECT_FALSE(!l.empty() && std::isdigit(static_cast<unsigned char>(l[0])) &&
                      l.find("pages written") != std::string::npos)
             << l;

@@ -39,9 +39,7 @@ void readHexImage(std::istream& in, HexImage& image) {
         while (len > 1 && (line[len - 1] == '\r' || line[len - 1] == '\n')) --len;
         std::size_t pairs = (len - 1) / 2;
         if (pairs < 4) continue;
-        auto pair = [&](std::size_t i) {
-            return (hexDigit(line[1 + 2 * i]) << 4) + hexDigit(line[2 + 2 * i]);
-        };
+        auto pair = [&](std::size_t i) { return (hexDigit(line[1 + 2 * i]) << 4) + hexDigit(line[2 + 2 * i]); };
         int count = pair(0) & 0xFF;
         unsigned address = static_cast<unsigned>(((pair(1) & 0xFF) << 8) | (pair(2) & 0xFF));
         int type = pair(3) & 0xFF;
@@ -56,8 +54,8 @@ void readHexImage(std::istream& in, HexImage& image) {
 }
 
 std::uint16_t hexImageChecksumOf(const HexImage& image) {
-    std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, image.byteCount)),
-                                              image.buffer.size());
+    std::size_t bytes =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, image.byteCount)), image.buffer.size());
     return vorn::check::hexImageChecksum(image.buffer.data(), bytes);
 }
 

@@ -25,7 +25,7 @@ std::string_view imageFileTitle(std::string_view path);
 struct HexImage {
     static constexpr std::size_t kBufferSize = 65536;
     std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize, 0xFF);
-    long byteCount = 0;   // data bytes stored (a byte written twice counts twice)
+    long byteCount = 0;  // data bytes stored (a byte written twice counts twice)
 };
 
 // Read the data records (type 0, count > 0) of an Intel-hex text. Lines of any length are read

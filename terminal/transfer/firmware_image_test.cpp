@@ -34,12 +34,11 @@ TEST(FirmwareImage, IntelHexRecordsAreReadWholeWhateverTheirLength) {
 TEST(FirmwareImage, RecordsThatAreNotDataOrAreShortAreHandledSafely) {
     // Lower-case digits, an extended-address record (ignored), an end record, a comment line,
     // and a record that claims more bytes than it holds.
-    HexImage image = read(
-        "junk\n"
-        ":020000040001F9\n"
-        ":0400100001ab02cdXX\r\n"
-        ":10002000AABB\n"
-        ":00000001FF\n");
+    HexImage image = read("junk\n"
+                          ":020000040001F9\n"
+                          ":0400100001ab02cdXX\r\n"
+                          ":10002000AABB\n"
+                          ":00000001FF\n");
     EXPECT_EQ(image.buffer[0x10], 0x01);
     EXPECT_EQ(image.buffer[0x11], 0xAB);
     EXPECT_EQ(image.buffer[0x12], 0x02);
@@ -56,8 +55,8 @@ TEST(FirmwareImage, ChecksumNeverReadsBeyondTheBuffer) {
     std::vector<unsigned char> block(255, 0x11);
     std::string records = writeIntelHex(block, 255);
     records.resize(records.find(":00000001FF"));
-    for (int i = 0; i < 300; ++i) text += records;   // 76,500 bytes at address 0
-    text += ":04FFFE00A1A2A3A4C5\n";                  // wraps to 0x0000
+    for (int i = 0; i < 300; ++i) text += records;  // 76,500 bytes at address 0
+    text += ":04FFFE00A1A2A3A4C5\n";                // wraps to 0x0000
     HexImage image = read(text);
     EXPECT_EQ(image.byteCount, 300 * 255 + 4);
     EXPECT_EQ(image.buffer[0xFFFE], 0xA1);

@@ -10,12 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t kFlashAppletSize = 1104;                // bytes, padded with zeros
-inline constexpr std::uint32_t kFlashAppletAddress = 0x00201600;     // load address and entry point
-inline constexpr std::uint32_t kFlashAppletNotify = 0x002013FC;      // 32 bits: not 0 -> acknowledge
-inline constexpr std::uint32_t kFlashAppletPageData = 0x00201400;    // 256 bytes of the page
-inline constexpr std::uint32_t kFlashAppletPageIndex = 0x00201500;   // 32 bits: page, from 0
-inline constexpr std::uint32_t kFlashAppletStackTop = 0x00201C00;    // the applet's own stack
+inline constexpr std::size_t kFlashAppletSize = 1104;               // bytes, padded with zeros
+inline constexpr std::uint32_t kFlashAppletAddress = 0x00201600;    // load address and entry point
+inline constexpr std::uint32_t kFlashAppletNotify = 0x002013FC;     // 32 bits: not 0 -> acknowledge
+inline constexpr std::uint32_t kFlashAppletPageData = 0x00201400;   // 256 bytes of the page
+inline constexpr std::uint32_t kFlashAppletPageIndex = 0x00201500;  // 32 bits: page, from 0
+inline constexpr std::uint32_t kFlashAppletStackTop = 0x00201C00;   // the applet's own stack
 inline constexpr unsigned char kFlashAppletAck = 0x06;
 
 // The applet's kFlashAppletSize bytes.

@@ -11,14 +11,14 @@
 
 struct ImageChoice {
     std::string path;
-    std::string title;   // the file name
+    std::string title;  // the file name
 };
 
 struct RecentImages {
     mutable std::mutex mutex;
     ImageChoice selected;
-    ImageChoice newest;   // menu entry 705
-    ImageChoice older;    // menu entry 706, shown only while its path is not empty
+    ImageChoice newest;  // menu entry 705
+    ImageChoice older;   // menu entry 706, shown only while its path is not empty
 };
 
 // Remember path as the newest image unless it is one of the two already; true when the pair changed.

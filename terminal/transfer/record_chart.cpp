@@ -8,9 +8,8 @@
 
 QColor recordValueColour(int i) {
     static const QColor colours[10] = {
-        QColor(255, 0, 0),     QColor(0, 255, 0),     QColor(0, 0, 255),   QColor(255, 255, 0),
-        QColor(0, 255, 255),   QColor(255, 0, 255),   QColor(192, 192, 192), QColor(128, 0, 0),
-        QColor(0, 128, 0),     QColor(0, 0, 128),
+        QColor(255, 0, 0),   QColor(0, 255, 0),     QColor(0, 0, 255), QColor(255, 255, 0), QColor(0, 255, 255),
+        QColor(255, 0, 255), QColor(192, 192, 192), QColor(128, 0, 0), QColor(0, 128, 0),   QColor(0, 0, 128),
     };
     return colours[std::clamp(i, 0, 9)];
 }
@@ -62,8 +61,7 @@ void paintChart(QPainter& p, QSize size, const RecordRing& ring) {
 
 void paintRecordRing(QPainter& painter, QSize size, const RecordRing& ring, bool graphic) {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    if (graphic)
-        paintChart(painter, size, ring);
+    if (graphic) paintChart(painter, size, ring);
     else
         paintText(painter, size, ring);
 }

@@ -12,16 +12,16 @@
 
 struct DisplayRecord {
     bool used = false;
-    int valueCount = 0;               // 0..10
-    std::string text;                 // at most 199 characters
+    int valueCount = 0;  // 0..10
+    std::string text;    // at most 199 characters
     std::array<float, 10> values{};
 };
 
 struct RecordRing {
     static constexpr int kSize = 1000;
     std::array<DisplayRecord, kSize> records;
-    int writePos = 0;                 // the next record to write (the newest is just before it)
-    bool repaint = false;             // set by every change, cleared by the painter
+    int writePos = 0;      // the next record to write (the newest is just before it)
+    bool repaint = false;  // set by every change, cleared by the painter
 };
 
 void recordRingAdd(RecordRing& ring, std::string_view line);

@@ -6,6 +6,6 @@
 
 #include "transfer/transfer_link.h"
 
-inline constexpr int kRecoverJob = 709;   // its number on the transfer thread
+inline constexpr int kRecoverJob = 709;  // its number on the transfer thread
 
 int sendRecoverSequence(TransferLink& link, int answerTimeoutMs = 2000);

@@ -39,8 +39,7 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         if (d.progress) d.progress(text);
     };
     auto sleep = [&](int ms) {
-        if (d.sleepMs)
-            d.sleepMs(ms);
+        if (d.sleepMs) d.sleepMs(ms);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };
@@ -82,7 +81,7 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
     sleep(800);
     if (!link.isNetwork() && link.baud() != row.baud) link.setBaud(row.baud);
     monitor.autoBaud();
-    monitor.drain();   // banners and the prompt of the baud detection
+    monitor.drain();  // banners and the prompt of the baud detection
 
     const int totalPages = static_cast<int>((image.size() + pageSize - 1) / pageSize);
     std::vector<unsigned char> page(pageSize);
@@ -108,7 +107,8 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         std::fill(page.begin(), page.end(), 0);
         std::copy(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n), page.begin());
         if (!monitor.command(strFormat("W%08X,00000001#", static_cast<unsigned>(kFlashAppletNotify))) ||
-            !monitor.command(strFormat("W%08X,%08x#", static_cast<unsigned>(kFlashAppletPageIndex), static_cast<unsigned>(p))) ||
+            !monitor.command(
+                strFormat("W%08X,%08x#", static_cast<unsigned>(kFlashAppletPageIndex), static_cast<unsigned>(p))) ||
             !monitor.xmodemSend(page.data(), page.size(), kFlashAppletPageData)) {
             failed = true;
             break;
@@ -145,8 +145,8 @@ int sambaDownloadImage(SambaDownload& d, const std::vector<unsigned char>& image
         return 0;
     }
     if (!monitor.sendUnanswered("WFFFFFD00,A500000D#")) return 0;
-    termMessagef(out, "%ld(0x%lx) %s, %d %s", bytes, static_cast<unsigned long>(bytes), msgText(texts, "Mbytes").c_str(),
-                 pages, msgText(texts, "MPwritten").c_str());
+    termMessagef(out, "%ld(0x%lx) %s, %d %s", bytes, static_cast<unsigned long>(bytes),
+                 msgText(texts, "Mbytes").c_str(), pages, msgText(texts, "MPwritten").c_str());
     return 1;
 }
 

@@ -21,15 +21,15 @@
 #include "transfer/transfer_link.h"
 
 struct SambaDownload {
-    TransferLink* link = nullptr;                 // required
-    TermOutput* out = nullptr;                    // required
-    const Catalogue* texts = nullptr;             // required
+    TransferLink* link = nullptr;      // required
+    TermOutput* out = nullptr;         // required
+    const Catalogue* texts = nullptr;  // required
     const std::atomic<bool>* stopRequest = nullptr;
     bool verbose = false;
-    std::function<void(const std::string& text)> progress;   // the progress field
-    std::function<void(int ms)> sleepMs;                      // default: really sleep
-    int unitMs = 100;                                         // one read of a wait's budget
-    std::span<const unsigned char> applet;                    // empty: the built-in flash applet
+    std::function<void(const std::string& text)> progress;  // the progress field
+    std::function<void(int ms)> sleepMs;                    // default: really sleep
+    int unitMs = 100;                                       // one read of a wait's budget
+    std::span<const unsigned char> applet;                  // empty: the built-in flash applet
 };
 
 // The largest image the flash takes.

@@ -18,20 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FlashStatus, ReadyOnlyWithPrefixDigitsAndBitZero) {
-    struct Case { const char* answer; bool ready; };
+    struct Case {
+        const char* answer;
+        bool ready;
+    };
     const Case cases[] = {
-        {"0x00000001", true},
-        {"wFFFFFF68,4#0x00000001", true},
-        {"0xFFFF0001", true},     // lock bits set: letters in the upper half
-        {"0xffff0003", true},
-        {"0x0000000F", true},
-        {"0x00000000", false},
-        {"0xFFFF0000", false},
-        {"00000001", false},      // no "0x": not ready, never a read past the match
-        {"x1", false},
-        {"0x", false},
-        {"0x>", false},
-        {"", false},
+        {"0x00000001", true},  {"wFFFFFF68,4#0x00000001", true},
+        {"0xFFFF0001", true},  // lock bits set: letters in the upper half
+        {"0xffff0003", true},  {"0x0000000F", true},
+        {"0x00000000", false}, {"0xFFFF0000", false},
+        {"00000001", false},  // no "0x": not ready, never a read past the match
+        {"x1", false},         {"0x", false},
+        {"0x>", false},        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(flashStatusReady(c.answer), c.ready) << c.answer;
 }
@@ -82,14 +80,14 @@ TEST_P(SambaDownloadEcho, ThousandBytesGoOutAsFourPagesOfTwoBlocks) {
     const std::vector<unsigned char> image = patternImage(1000);
     ASSERT_EQ(sambaDownloadImage(d, image), 1) << out.all();
 
-    EXPECT_EQ(board.firmwareLines, (std::vector<std::string>{"#", "dl", "samba"}));   // "#" ends the baud detection
+    EXPECT_EQ(board.firmwareLines, (std::vector<std::string>{"#", "dl", "samba"}));  // "#" ends the baud detection
     EXPECT_EQ(board.pagesWritten, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(flashPages(4), padded(image));
     EXPECT_EQ(board.gpnvm, 4u);
     EXPECT_TRUE(board.reset);
     ASSERT_EQ(board.transfers.size(), 5u);
     EXPECT_EQ(board.transfers[0].address, 0x00201600u);
-    EXPECT_EQ(board.transfers[0].blocks, 9);   // 1104 bytes
+    EXPECT_EQ(board.transfers[0].blocks, 9);  // 1104 bytes
     const std::vector<unsigned char> applet(flashAppletBytes(), flashAppletBytes() + flashAppletSize());
     EXPECT_EQ(board.ram(0x00201600, kFlashAppletSize), applet);
     for (std::size_t i = 1; i < board.transfers.size(); ++i) {
@@ -125,7 +123,7 @@ TEST_F(SambaDownloadTest, TrailingBytesStartAZeroPaddedLastPage) {
 }
 
 TEST_F(SambaDownloadTest, NakedBlockFailsAndLeavesTheBootBit) {
-    for (int block : {1, 9, 10, 14}) {   // applet's first and last block, page 0's first, page 2's second
+    for (int block : {1, 9, 10, 14}) {  // applet's first and last block, page 0's first, page 2's second
         FakeSambaMonitor fresh;
         fresh.nakBlock = block;
         d.link = &fresh;
@@ -150,12 +148,17 @@ TEST_F(SambaDownloadTest, MissingAppletAcknowledgementStopsBeforeTheBootBit) {
 }
 
 TEST_F(SambaDownloadTest, FlashStatusDecidesReadiness) {
-    struct Case { int busyReads; std::uint32_t busy, ready; bool withoutPrefix; bool ok; };
+    struct Case {
+        int busyReads;
+        std::uint32_t busy, ready;
+        bool withoutPrefix;
+        bool ok;
+    };
     const Case cases[] = {
-        {0, 0, 0xFFFF0001, false, true},            // letters with bit 0 set
-        {19, 0xFFFF0000, 0xFFFF0001, false, true},  // ready at the 20th answer
-        {20, 0xFFFF0000, 0xFFFF0001, false, false}, // 20 answers without bit 0
-        {0, 0, 0x00000001, true, false},            // no "0x": never ready
+        {0, 0, 0xFFFF0001, false, true},             // letters with bit 0 set
+        {19, 0xFFFF0000, 0xFFFF0001, false, true},   // ready at the 20th answer
+        {20, 0xFFFF0000, 0xFFFF0001, false, false},  // 20 answers without bit 0
+        {0, 0, 0x00000001, true, false},             // no "0x": never ready
     };
     for (const Case& c : cases) {
         FakeSambaMonitor fresh;
@@ -177,7 +180,10 @@ TEST_F(SambaDownloadTest, FlashStatusDecidesReadiness) {
 }
 
 TEST_F(SambaDownloadTest, EmptyAndOversizeImagesAreRefusedWithNothingSent) {
-    struct Case { std::size_t size; const char* message; };
+    struct Case {
+        std::size_t size;
+        const char* message;
+    };
     const Case cases[] = {{0, "image is empty"}, {262145, "larger than the flash"}, {300000, "larger than the flash"}};
     for (const Case& c : cases) {
         FakeSambaMonitor fresh;
@@ -200,7 +206,13 @@ TEST_F(SambaDownloadTest, FullFlashImageUsesEveryPageIndex) {
 }
 
 TEST_F(SambaDownloadTest, SilentOrRefusingMonitorFails) {
-    struct Case { const char* name; int silentAfter; bool neverC; const char* message; std::size_t pages; };
+    struct Case {
+        const char* name;
+        int silentAfter;
+        bool neverC;
+        const char* message;
+        std::size_t pages;
+    };
     const Case cases[] = {
         {"silent after two pages", 2, false, "not in download mode", 2},
         {"no C", -1, true, "unexpected response 0xff/", 0},
@@ -256,7 +268,7 @@ TEST(SambaMonitorOps, HuntCountsWrongBytesButNotLineEnds) {
     link.incoming.clear();
     link.feed(std::string(3, '\0'));
     EXPECT_EQ(m.hunt('C', 3), -1);
-    EXPECT_EQ(m.hunt(0x06, 3), 0xFF);   // time-outs read as 0xFF
+    EXPECT_EQ(m.hunt(0x06, 3), 0xFF);  // time-outs read as 0xFF
 }
 
 TEST(SambaMonitorOps, CommandSkipsEchoAndReadsToItsOwnPrompt) {
@@ -293,7 +305,7 @@ TEST(SambaMonitorOps, LastBlockIsFilledWithZerosNeverWithWhatFollowsTheData) {
     std::vector<unsigned char> expected(256, 0);
     std::copy(memory.begin(), memory.begin() + 200, expected.begin());
     EXPECT_EQ(board.ram(0x00201400, 256), expected);
-    EXPECT_TRUE(board.incoming.empty());   // the prompt after the transfer was read
+    EXPECT_TRUE(board.incoming.empty());  // the prompt after the transfer was read
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kMonitorPrompt = '#';   // ends the monitor's prompt line, which has no line end
+constexpr char kMonitorPrompt = '#';  // ends the monitor's prompt line, which has no line end
 
 // The check mark of the mode's menu entry shows the flag (on the GUI thread).
 void showSambaCheck(TermFeatureHost* host, Receiver* rx) {
@@ -24,7 +24,8 @@ void showSambaCheck(TermFeatureHost* host, Receiver* rx) {
 }
 
 void postSambaCheck(TermFeatureHost* host, Receiver* rx) {
-    QMetaObject::invokeMethod(qApp, [host, rx] { showSambaCheck(host, rx); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [host, rx] { showSambaCheck(host, rx); }, Qt::QueuedConnection);
 }
 
 // One baud-detection sequence on the open link, 100 ms between its bytes, without blocking.

@@ -61,7 +61,11 @@ TEST_F(SambaFeatureFixture, BinbDownloadHoldsTheModeOnlyForItsDuration) {
     fs::create_directories(dir);
     std::ofstream(dir / "fw.binb", std::ios::binary) << std::string(600, 'x');
     std::ofstream(dir / "fw.bin", std::ios::binary) << std::string(600, 'y');
-    struct Case { const char* file; bool modeBefore; bool modeAfter; };
+    struct Case {
+        const char* file;
+        bool modeBefore;
+        bool modeAfter;
+    };
     const Case cases[] = {{"fw.binb", false, false}, {"fw.binb", true, false}, {"fw.bin", true, true}};
     for (const Case& c : cases) {
         FakeSambaMonitor board;

@@ -13,7 +13,7 @@ constexpr int kSoh = 0x01;
 constexpr int kEot = 0x04;
 constexpr int kAck = 0x06;
 constexpr std::size_t kBlockSize = 128;
-constexpr int kIgnoreLimit = 256;   // line ends and stray bytes a wait lets pass
+constexpr int kIgnoreLimit = 256;  // line ends and stray bytes a wait lets pass
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -38,8 +38,7 @@ bool flashStatusReady(std::string_view answer) {
 }
 
 void SambaMonitor::sleep(int ms) const {
-    if (sleepMs)
-        sleepMs(ms);
+    if (sleepMs) sleepMs(ms);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

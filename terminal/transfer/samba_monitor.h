@@ -28,9 +28,9 @@ class SambaMonitor {
 public:
     SambaMonitor(TransferLink& link, TermOutput& out, const Catalogue& texts) : link_(link), out_(out), texts_(texts) {}
 
-    bool verbose = false;                     // trace lines (commands, wrong hunt values)
-    int unitMs = 100;                         // time-out of one read of a budget
-    std::function<void(int ms)> sleepMs;      // default: really sleep
+    bool verbose = false;                 // trace lines (commands, wrong hunt values)
+    int unitMs = 100;                     // time-out of one read of a budget
+    std::function<void(int ms)> sleepMs;  // default: really sleep
 
     // The monitor's automatic baud detection: 0x80, 0x80, "#", each followed by 100 ms.
     void autoBaud();

@@ -34,8 +34,7 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000) {
+template <class Pred> bool waitFor(Pred pred, int timeoutMs = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -116,10 +115,13 @@ struct SambaOnSimulator : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         flash = dir / "flash.bin";
-        rx.subscribeLines(line_order::kConfiguration, [this](const std::string& l) {
-            std::lock_guard lock(linesMutex);
-            lines.push_back(l);
-        }, LineDelivery::NotDuringFileUpload);
+        rx.subscribeLines(
+            line_order::kConfiguration,
+            [this](const std::string& l) {
+                std::lock_guard lock(linesMutex);
+                lines.push_back(l);
+            },
+            LineDelivery::NotDuringFileUpload);
     }
     void TearDown() override {
         receiverStop(rx);
@@ -167,7 +169,7 @@ struct SambaOnSimulator : ::testing::Test {
         d.link = &recorded;
         d.out = &out;
         d.texts = &texts;
-        d.unitMs = 300;   // waits stay generous on a loaded machine
+        d.unitMs = 300;  // waits stay generous on a loaded machine
         return d;
     }
     // The firmware download of path with the ROM-monitor hook in place.
@@ -208,7 +210,7 @@ TEST_P(SambaEchoOnSimulator, ThousandByteImageIsFlashedAndBooted) {
 INSTANTIATE_TEST_SUITE_P(EchoOnAndOff, SambaEchoOnSimulator, ::testing::Bool());
 
 TEST_F(SambaOnSimulator, NakedBlockStopsWithoutTouchingTheBootBit) {
-    connect({"--monitor-nak-block", "12"});   // page 1's first block
+    connect({"--monitor-nak-block", "12"});  // page 1's first block
     EXPECT_EQ(download(write("app.binb", pattern(1000))), 0);
     EXPECT_TRUE(messageHas("unexpected response 0x15/")) << messages();
     EXPECT_TRUE(messageHas("Download failed: 256(0x100) bytes, 1/4 pages written")) << messages();
@@ -216,7 +218,7 @@ TEST_F(SambaOnSimulator, NakedBlockStopsWithoutTouchingTheBootBit) {
 }
 
 TEST_F(SambaOnSimulator, MissingAppletAcknowledgementStopsBeforeTheBootBit) {
-    connect({"--monitor-no-ack", "3"});   // the third run: page 2
+    connect({"--monitor-no-ack", "3"});  // the third run: page 2
     const std::string image = pattern(1000);
     EXPECT_EQ(download(write("app.binb", image)), 0);
     EXPECT_TRUE(messageHas("did not acknowledge page 2")) << messages();
@@ -240,7 +242,7 @@ TEST_F(SambaOnSimulator, FlashThatStaysBusyFails) {
 
 TEST_F(SambaOnSimulator, BinImageInMonitorModeGoesThroughTheMonitorUnchecked) {
     connect();
-    const std::string image = pattern(2000, 11);   // no board's check value
+    const std::string image = pattern(2000, 11);  // no board's check value
     EXPECT_EQ(download(write("app.bin", image), true), 1) << messages();
     EXPECT_FALSE(messageHas("Error: File is not for this board")) << messages();
     EXPECT_TRUE(recorded.sent("S00201600,#"));

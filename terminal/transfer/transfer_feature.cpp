@@ -50,9 +50,12 @@ public:
         bannerModel_.store(model);
         f_.board.identityFromBanner(model, target);
         TermFeatureHost* host = f_.host;
-        QMetaObject::invokeMethod(qApp, [host] {
-            for (auto& hook : host->modelChanged) hook();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [host] {
+                for (auto& hook : host->modelChanged) hook();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -64,9 +67,7 @@ private:
 
 namespace {
 
-void onGuiThread(std::function<void()> work) {
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-}
+void onGuiThread(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
 
 // The Tools menu entries of the two recent images, placed before "Download File to memory card".
 void updateRecentMenu(TransferFeature& f) {
@@ -135,11 +136,11 @@ void startDownload(TransferFeature& f) {
 }
 
 void chooseAndDownload(TransferFeature& f) {
-    if (f.ctx.transfer && f.ctx.transfer->running.load()) return;   // one transfer at a time
+    if (f.ctx.transfer && f.ctx.transfer->running.load()) return;  // one transfer at a time
     ImageChoice selected = recentImagesSelected(f.recent);
-    QString chosen = QFileDialog::getOpenFileName(
-        nullptr, QString::fromStdString(msgText(*f.ctx.texts, "Mdownload")),
-        QString::fromLocal8Bit(selected.path.c_str()), QStringLiteral("*.hex *.bin *.binb (*.hex *.bin *.binb);;*.* (*)"));
+    QString chosen = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(msgText(*f.ctx.texts, "Mdownload")),
+                                                  QString::fromLocal8Bit(selected.path.c_str()),
+                                                  QStringLiteral("*.hex *.bin *.binb (*.hex *.bin *.binb);;*.* (*)"));
     if (chosen.isEmpty()) return;
     recentImagesSetSelected(f.recent, chosen.toLocal8Bit().toStdString());
     startDownload(f);
@@ -148,8 +149,7 @@ void chooseAndDownload(TransferFeature& f) {
 void openViewer(TransferFeature& f) {
     UploadView v = uploadView(f.upload);
     ViewerLaunch r = startViewer(executableFolder(), f.viewerProgram, v.hostPath);
-    if (!r.ok)
-        termMessagef(*f.ctx.out, "Error %d: %s %s", r.error, f.viewerProgram.c_str(), v.hostPath.c_str());
+    if (!r.ok) termMessagef(*f.ctx.out, "Error %d: %s %s", r.error, f.viewerProgram.c_str(), v.hostPath.c_str());
 }
 
 std::string currentDirectory() {
@@ -193,11 +193,12 @@ void TransferFeature::install(TermFeatureHost& on) {
     uploadSetup(f.upload, currentDirectory(), ctx.product ? ctx.product->dataFileName : "vornlog.adc");
 
     // Line consumers (receive thread).
-    rx->subscribeLines(line_order::kUpload, [&f](const std::string& line) { uploadLine(f.upload, line); },
-                       LineDelivery::Always);
-    rx->subscribeLines(line_order::kBootBanner, [&f](const std::string& line) {
-        recogniseBanner(f.mode, *f.identity, line, f.productName);
-    }, LineDelivery::NotDuringFileUpload);
+    rx->subscribeLines(
+        line_order::kUpload, [&f](const std::string& line) { uploadLine(f.upload, line); }, LineDelivery::Always);
+    rx->subscribeLines(
+        line_order::kBootBanner,
+        [&f](const std::string& line) { recogniseBanner(f.mode, *f.identity, line, f.productName); },
+        LineDelivery::NotDuringFileUpload);
 
     // The transfer job and the menu entries.
     if (ctx.transfer) ctx.transfer->jobs[kCmdDownloadFirmware] = [&f] { downloadJob(f); };
@@ -226,7 +227,7 @@ void TransferFeature::install(TermFeatureHost& on) {
         f.page = new UploadPage(parent, std::move(sv));
         return f.page.data();
     };
-    on.terminalTop[kUploadTab] = [] { return 100000; };   // the terminal keeps the bottom 100 pixels
+    on.terminalTop[kUploadTab] = [] { return 100000; };  // the terminal keeps the bottom 100 pixels
     on.tabChanged.push_back([&f](int tab) {
         if (tab == kUploadTab && f.page) f.page->refreshTab();
     });

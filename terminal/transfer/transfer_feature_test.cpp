@@ -53,7 +53,7 @@ TEST(TransferFeature, InstallRegistersCommandsPageConsumersAndJob) {
     int ended = 0;
     host.firmwareDownloadEnded.push_back([&] { ++ended; });
     transfer.jobs[703]();
-    EXPECT_EQ(ended, 0);   // posted, not called from the transfer's thread
+    EXPECT_EQ(ended, 0);  // posted, not called from the transfer's thread
     QApplication::processEvents();
     EXPECT_EQ(ended, 1);
 }

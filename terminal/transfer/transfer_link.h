@@ -13,15 +13,15 @@
 class TransferLink {
 public:
     virtual ~TransferLink() = default;
-    virtual int write(const char* data, std::size_t length) = 0;   // counted bytes, not logged
+    virtual int write(const char* data, std::size_t length) = 0;  // counted bytes, not logged
     virtual int writeText(std::string_view text) = 0;             // a text, logged
     virtual int readByte(int timeoutMs) = 0;
-    virtual void pushBack(unsigned char byte) = 0;                 // returned first by the next read
+    virtual void pushBack(unsigned char byte) = 0;  // returned first by the next read
     // Switch the port's speed (with its report line). Returns the previous baud, or -1.
     virtual int setBaud(int baud) = 0;
     virtual int baud() const = 0;
-    virtual bool isOpen() const = 0;                               // false once the port hung up
-    virtual bool isNetwork() const = 0;                            // TCP link: no speed changes
+    virtual bool isOpen() const = 0;     // false once the port hung up
+    virtual bool isNetwork() const = 0;  // TCP link: no speed changes
     // Print the text as a message line and write it with "\n" (logged).
     virtual void sendCommand(std::string_view text) = 0;
     // Take the link from the receive thread (it stops reading); false when it did not stop in time.

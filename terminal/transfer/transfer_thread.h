@@ -13,10 +13,10 @@
 #include <thread>
 
 struct TransferThread {
-    std::map<int, std::function<void()>> jobs;   // command number -> job, registered at start-up
+    std::map<int, std::function<void()>> jobs;  // command number -> job, registered at start-up
     std::atomic<bool> running{false};
     std::atomic<bool> stopRequest{false};
-    std::atomic<bool> verbose{false};            // trace lines in the transfers
+    std::atomic<bool> verbose{false};  // trace lines in the transfers
     std::atomic<int> currentCommand{0};
     std::mutex mutex;
     std::thread thread;

@@ -7,15 +7,13 @@
 
 namespace {
 
-TEST(TransferThread, OneJobAtATimeAndOnlyRegisteredCommands)
-{
+TEST(TransferThread, OneJobAtATimeAndOnlyRegisteredCommands) {
     TransferThread t;
     std::atomic<bool> release{false};
     std::atomic<int> runs{0};
     t.jobs[703] = [&] {
         ++runs;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     t.jobs[702] = [&] { ++runs; };
 
@@ -23,18 +21,17 @@ TEST(TransferThread, OneJobAtATimeAndOnlyRegisteredCommands)
     ASSERT_EQ(transferStart(t, 703), 1);
     EXPECT_TRUE(t.running);
     EXPECT_EQ(t.currentCommand, 703);
-    EXPECT_EQ(transferStart(t, 702), 0);   // refused while one runs
+    EXPECT_EQ(transferStart(t, 702), 0);  // refused while one runs
     release = true;
     transferJoin(t);
     EXPECT_FALSE(t.running);
     EXPECT_EQ(t.currentCommand, 0);
-    ASSERT_EQ(transferStart(t, 702), 1);   // the next start is allowed again
+    ASSERT_EQ(transferStart(t, 702), 1);  // the next start is allowed again
     transferJoin(t);
     EXPECT_EQ(runs, 2);
 }
 
-TEST(TransferThread, StopRequestIsClearedAtStartAndSeenByTheJob)
-{
+TEST(TransferThread, StopRequestIsClearedAtStartAndSeenByTheJob) {
     TransferThread t;
     std::atomic<int> blocks{0};
     t.jobs[864] = [&] {
@@ -43,23 +40,20 @@ TEST(TransferThread, StopRequestIsClearedAtStartAndSeenByTheJob)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
-    transferRequestStop(t);   // a stale request from before does not stop the next job
+    transferRequestStop(t);  // a stale request from before does not stop the next job
     ASSERT_EQ(transferStart(t, 864), 1);
-    while (blocks < 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (blocks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     transferRequestStop(t);
     transferJoin(t);
     EXPECT_FALSE(t.running);
 }
 
-TEST(TransferThread, DestroyingStopsAndJoinsARunningJob)
-{
+TEST(TransferThread, DestroyingStopsAndJoinsARunningJob) {
     std::atomic<bool> ended{false};
     {
         TransferThread t;
         t.jobs[703] = [&] {
-            while (!t.stopRequest)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!t.stopRequest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ended = true;
         };
         ASSERT_EQ(transferStart(t, 703), 1);

@@ -36,8 +36,7 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000) {
+template <class Pred> bool waitFor(Pred pred, int timeoutMs = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -69,8 +68,9 @@ struct TransfersOnSimulator : ::testing::Test {
 
     void SetUp() override {
         if (!SimChild::available()) GTEST_SKIP() << "vornsim is not built";
-        dir = fs::temp_directory_path() /
-              (std::to_string(::getpid()) + "_transfers_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir =
+            fs::temp_directory_path() / (std::to_string(::getpid()) + "_transfers_sim_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "card");
         fs::create_directories(dir / "host");
@@ -79,15 +79,18 @@ struct TransfersOnSimulator : ::testing::Test {
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
         uploadSetup(upload, (dir / "host").string(), "vornlog.adc");
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
-                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
         rx.subscribeLines(
             line_order::kBootBanner, [this](const std::string& l) { recogniseBanner(mode, board, l, "VornLog"); },
             LineDelivery::NotDuringFileUpload);
-        rx.subscribeLines(line_order::kConfiguration, [this](const std::string& l) {
-            std::lock_guard lock(linesMutex);
-            lines.push_back(l);
-        }, LineDelivery::NotDuringFileUpload);
+        rx.subscribeLines(
+            line_order::kConfiguration,
+            [this](const std::string& l) {
+                std::lock_guard lock(linesMutex);
+                lines.push_back(l);
+            },
+            LineDelivery::NotDuringFileUpload);
     }
     void TearDown() override {
         receiverStop(rx);
@@ -149,7 +152,7 @@ TEST_F(TransfersOnSimulator, HexImageReachesTheFlashOfAModelEBoard) {
     EXPECT_EQ(downloadImage(d, path), 1) << messages();
 
     ASSERT_FALSE(baudDuring.empty());
-    EXPECT_EQ(baudDuring.front(), 9600);   // progress "0" comes before the switch
+    EXPECT_EQ(baudDuring.front(), 9600);  // progress "0" comes before the switch
     for (std::size_t i = 1; i < baudDuring.size(); ++i) ASSERT_EQ(baudDuring[i], 115200) << i;
     EXPECT_EQ(portBaud(), 9600);
     EXPECT_EQ(link.currentBaud.load(), 9600);
@@ -227,7 +230,7 @@ TEST_F(TransfersOnSimulator, FirstBlockLeavesNoSoonerThanTheBootLoaderWaits) {
         const char* model;
         int baud;
         bool hex;
-        double minimumMs;   // hex: 500 + 500 ms and the first 100 ms pause; binary: 1000 ms
+        double minimumMs;  // hex: 500 + 500 ms and the first 100 ms pause; binary: 1000 ms
     } cases[] = {{"E", 9600, true, 1100}, {"S", 115200, false, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -333,8 +336,7 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
     fs::path host = dir / "host" / "vornlog.adc";
     std::ofstream(host, std::ios::binary) << "old\n";
     // Paced at 115200 baud, so the line goes while the file is being sent.
-    connect({"--model", "E", "--baud", "115200", "--card", (dir / "card").string(), "--hangup-after", "5000"},
-            115200);
+    connect({"--model", "E", "--baud", "115200", "--card", (dir / "card").string(), "--hangup-after", "5000"}, 115200);
 
     UploadRequest r;
     r.targetName = r.hostName = "vornlog.adc";
@@ -346,7 +348,7 @@ TEST_F(TransfersOnSimulator, LinkBreakingMidUploadKeepsThePartFile) {
         uploadCheckLink(upload);
         return !uploadActive(upload);
     })) << messages();
-    EXPECT_EQ(readAll(host), "old\n");   // the host file is left as it was
+    EXPECT_EQ(readAll(host), "old\n");  // the host file is left as it was
     ASSERT_TRUE(fs::exists(host.string() + ".part"));
     std::string part = readAll(host.string() + ".part");
     EXPECT_EQ(part.substr(0, 4), "old\n");

@@ -48,10 +48,10 @@ double processCpuSeconds() {
 // The board's end of the link, played by the test.
 struct BoardEnd {
     virtual ~BoardEnd() = default;
-    virtual bool attach(Link& link) = 0;                                  // the program's side opens
+    virtual bool attach(Link& link) = 0;  // the program's side opens
     virtual std::string readUntil(std::string_view until, int timeoutMs) = 0;
     virtual bool write(std::string_view bytes) = 0;
-    virtual void close() = 0;                                             // the cable is pulled
+    virtual void close() = 0;  // the cable is pulled
 };
 
 struct PtyBoard : BoardEnd {
@@ -116,7 +116,7 @@ struct TcpBoard : BoardEnd {
 struct Case {
     const char* name;
     std::unique_ptr<BoardEnd> (*make)();
-    const char* linkMessage;   // what the link says when it notices (nothing: "")
+    const char* linkMessage;  // what the link says when it notices (nothing: "")
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -130,7 +130,7 @@ struct UploadWhenTheLinkDies : ::testing::TestWithParam<Case> {
     fs::path dir = fs::temp_directory_path() / ("vorn_link_loss_" + std::to_string(::getpid()));
     RecordingOutput out;
     Catalogue texts;
-    UploadState upload;   // before the link and the thread: the thread stops before it goes
+    UploadState upload;  // before the link and the thread: the thread stops before it goes
     BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
     Link& link = boardSession.link;
     Receiver& rx = boardSession.rx;
@@ -143,8 +143,8 @@ struct UploadWhenTheLinkDies : ::testing::TestWithParam<Case> {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
-                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
     }
     void TearDown() override {
         receiverStop(rx);
@@ -195,7 +195,7 @@ TEST_P(UploadWhenTheLinkDies, EndsAtOnceWithLinkLostKeepsThePartAndDoesNotSpin) 
                 endedMs, cpuS * 1000, windowS, 100 * cpuS / windowS);
 
     EXPECT_FALSE(uploadActive(upload));
-    EXPECT_LT(endedMs, 2000);   // at once, not after the 15 s of silence a dead link used to take
+    EXPECT_LT(endedMs, 2000);  // at once, not after the 15 s of silence a dead link used to take
     EXPECT_LT(cpuS, 0.05 * windowS) << "the receive thread polls the dead descriptor";
     EXPECT_EQ(readAll(host), "old\n");
     EXPECT_EQ(readAll(host.string() + ".part"), "old\n001: 1.5\n002: 2.5\n003: 3.5\n");

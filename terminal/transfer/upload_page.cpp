@@ -175,8 +175,7 @@ void UploadPage::showState(bool force) {
     if (force || v.resumePoint != seen_.resumePoint) fromEdit_->setText(latin(v.resumePoint));
     if (force || v.appendMode != seen_.appendMode) (v.appendMode ? appendRadio_ : createRadio_)->setChecked(true);
     if (force || v.lineCount != seen_.lineCount) countEdit_->setText(QString::number(v.lineCount));
-    if (force || v.hostName != seen_.hostName)
-        viewerButton_->setText(latin(sv_.viewerProgram + " " + v.hostName));
+    if (force || v.hostName != seen_.hostName) viewerButton_->setText(latin(sv_.viewerProgram + " " + v.hostName));
     fastBox_->setEnabled(!v.active);
     binaryBox_->setEnabled(!v.active);
     seen_ = v;

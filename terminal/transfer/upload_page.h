@@ -28,9 +28,9 @@ struct UploadPageServices {
     UploadState* upload = nullptr;
     const Catalogue* texts = nullptr;
     std::string viewerProgram = "VornData";
-    bool fastAtStart = true;                      // the `Upload115200` setting
-    std::function<void(bool fast)> fastChanged;   // stores the setting
-    std::function<void()> openViewer;             // the viewer button
+    bool fastAtStart = true;                     // the `Upload115200` setting
+    std::function<void(bool fast)> fastChanged;  // stores the setting
+    std::function<void()> openViewer;            // the viewer button
 };
 
 class UploadPage : public QWidget {
@@ -38,8 +38,8 @@ class UploadPage : public QWidget {
 public:
     UploadPage(QWidget* parent, UploadPageServices services);
 
-    void refreshTab();   // names, folder, resume point from the host file
-    void tick();         // the 100 ms timer's work (public for tests)
+    void refreshTab();  // names, folder, resume point from the host file
+    void tick();        // the 100 ms timer's work (public for tests)
     RecordChartWidget* chart() const { return chart_; }
 
 private:
@@ -64,7 +64,7 @@ private:
     QLineEdit* countEdit_ = nullptr;
     QTimer* timer_ = nullptr;
 
-    bool hostEdited_ = false;   // the user changed the Host File field since the page filled it
+    bool hostEdited_ = false;  // the user changed the Host File field since the page filled it
     std::uint64_t seenRevision_ = ~std::uint64_t{0};
     UploadView seen_;
 };

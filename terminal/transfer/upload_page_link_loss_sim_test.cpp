@@ -50,7 +50,7 @@ struct UploadPageLinkLoss : ::testing::Test {
     SimChild sim;
     RecordingOutput out;
     Catalogue texts;
-    UploadState upload;   // before the link and the thread: the thread stops before it goes
+    UploadState upload;  // before the link and the thread: the thread stops before it goes
     BoardSession boardSession{PortDescription{}, SessionOptions{out, texts}};
     Link& link = boardSession.link;
     Receiver& rx = boardSession.rx;
@@ -66,8 +66,8 @@ struct UploadPageLinkLoss : ::testing::Test {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
-                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
     }
     void TearDown() override {
         page.reset();
@@ -81,8 +81,7 @@ struct UploadPageLinkLoss : ::testing::Test {
         page->tick();
         portWatchdog(link);
     }
-    template <class Pred>
-    bool tickUntil(Pred done, int ticks = 100) {
+    template <class Pred> bool tickUntil(Pred done, int ticks = 100) {
         for (int i = 0; i < ticks && !done(); ++i) {
             tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -103,8 +102,8 @@ TEST_F(UploadPageLinkLoss, VanishedDeviceEndsTheUploadAtOnceAndTheWatchdogReopen
     const fs::path host = dir / "vornlog.adc";
     std::ofstream(host, std::ios::binary) << "old\n";
     const fs::path name = dir / "vornport";
-    ASSERT_TRUE(sim.start({"--model", "E", "--baud", "9600", "--card", (dir / "card").string(), "--link",
-                           name.string()}));
+    ASSERT_TRUE(
+        sim.start({"--model", "E", "--baud", "9600", "--card", (dir / "card").string(), "--link", name.string()}));
     link.comText = name.string();
     link.baudText = "9600";
     ASSERT_EQ(portOpen(link, false), 1);
@@ -140,8 +139,9 @@ TEST_F(UploadPageLinkLoss, VanishedDeviceEndsTheUploadAtOnceAndTheWatchdogReopen
     }
     const double windowS = std::chrono::duration<double>(Clock::now() - pulled).count();
     const double cpuS = processCpuSeconds() - cpuBefore;
-    std::printf("Upload tab: upload ended %.1f ms after the device vanished; CPU %.1f ms in a %.2f s outage (%.1f %%)\n",
-                endedMs, cpuS * 1000, windowS, 100 * cpuS / windowS);
+    std::printf(
+        "Upload tab: upload ended %.1f ms after the device vanished; CPU %.1f ms in a %.2f s outage (%.1f %%)\n",
+        endedMs, cpuS * 1000, windowS, 100 * cpuS / windowS);
 
     EXPECT_FALSE(uploadActive(upload));
     EXPECT_LT(endedMs, 2000);

@@ -39,8 +39,7 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs = 10000) {
+template <class Pred> bool waitFor(Pred pred, int timeoutMs = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -60,7 +59,7 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
 const char* const kOldHostFile = "KEEP-ME line 1\nKEEP-ME line 2\n";
 
 struct UploadPageOnSimulator : ::testing::Test {
-    fs::path dir;     // the test's folder; the upload folder is dir/a/b
+    fs::path dir;  // the test's folder; the upload folder is dir/a/b
     fs::path folder;
     SimChild sim;
     RecordingOutput out;
@@ -83,8 +82,8 @@ struct UploadPageOnSimulator : ::testing::Test {
         upload.out = &out;
         upload.texts = &texts;
         upload.activeChanged = [this](bool active) { rx.capturing = active; };
-        rx.subscribeLines(line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); },
-                          LineDelivery::Always);
+        rx.subscribeLines(
+            line_order::kUpload, [this](const std::string& l) { uploadLine(upload, l); }, LineDelivery::Always);
     }
     void TearDown() override {
         page.reset();
@@ -147,8 +146,8 @@ TEST_F(UploadPageOnSimulator, TransfersWriteOnlyWhereTheyWereStartedFor) {
     struct Case {
         const char* name;
         std::function<void(UploadPageOnSimulator&)> act;
-        std::map<std::string, std::string> files;   // the upload folder afterwards
-        std::string message;                        // a message printed
+        std::map<std::string, std::string> files;  // the upload folder afterwards
+        std::string message;                       // a message printed
     } cases[] = {
         {"board-initiated capture over several ticks",
          [](UploadPageOnSimulator& t) {
@@ -184,7 +183,7 @@ TEST_F(UploadPageOnSimulator, TransfersWriteOnlyWhereTheyWereStartedFor) {
         EXPECT_FALSE(uploadActive(upload));
         EXPECT_EQ(filesBelow(folder), c.files) << messages();
         EXPECT_FALSE(fs::exists(dir / "y.adc"));
-        EXPECT_EQ(filesBelow(dir / "a").size(), c.files.size());   // nothing beside the folder
+        EXPECT_EQ(filesBelow(dir / "a").size(), c.files.size());  // nothing beside the folder
         EXPECT_TRUE(messageHas(c.message)) << messages();
         // The board was never asked for a file: every line came from "ec".
         EXPECT_EQ(readAll(dir / "trace.txt").find("rx: up "), std::string::npos);

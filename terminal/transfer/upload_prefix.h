@@ -18,8 +18,8 @@ std::size_t recordPrefix(std::string_view text);
 std::size_t counterPrefix(std::string_view text);
 
 struct ResumePoint {
-    std::string timeStamp;    // the last time stamp (with its trailing blank), or empty
-    std::string skipPrefix;   // the counter of the last record after it, or empty
+    std::string timeStamp;   // the last time stamp (with its trailing blank), or empty
+    std::string skipPrefix;  // the counter of the last record after it, or empty
 };
 
 // Read the last 100,000 bytes of the host file; empty values when it cannot be read.

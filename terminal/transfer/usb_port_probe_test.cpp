@@ -28,8 +28,9 @@ TEST(UsbPortProbe, ListsUsbSerialNodesAndReportsEachOpen) {
     EXPECT_EQ(good.find(": -1"), std::string::npos) << good;
 
     const std::string missing = probeDeviceLine((dir / "ttyACM9").string());
-    EXPECT_NE(missing.find(": -1 " + std::to_string(ENOENT) + "= " + std::strerror(ENOENT)), std::string::npos) << missing;
-    if (::geteuid() != 0) {   // root opens anything
+    EXPECT_NE(missing.find(": -1 " + std::to_string(ENOENT) + "= " + std::strerror(ENOENT)), std::string::npos)
+        << missing;
+    if (::geteuid() != 0) {  // root opens anything
         const std::string denied = probeDeviceLine(found[2]);
         EXPECT_NE(denied.find(": -1 " + std::to_string(EACCES) + "= "), std::string::npos) << denied;
     }

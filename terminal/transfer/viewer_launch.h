@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "platform/program_files.h"   // executableFolder
+#include "platform/program_files.h"  // executableFolder
 
 struct ViewerLaunch {
-    int ok = 0;          // 1 started
-    int error = 0;       // errno of the last attempt
-    std::string program; // the program started (or tried last)
+    int ok = 0;           // 1 started
+    int error = 0;        // errno of the last attempt
+    std::string program;  // the program started (or tried last)
 };
 
 // Start "<folder>/<viewer>" or "<folder>/../data/<viewer>" with file as argument.

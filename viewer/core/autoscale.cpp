@@ -13,7 +13,8 @@ bool tableRange(const SlotTable* t, int column, TimeStamp start, TimeStamp end, 
     while (lo < hi) {
         int mid = (lo + hi) / 2;
         if (t->time(mid) < start) lo = mid + 1;
-        else hi = mid;
+        else
+            hi = mid;
     }
     bool any = false;
     for (int i = lo; i < n && t->time(i) <= end; ++i) {

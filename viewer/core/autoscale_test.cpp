@@ -26,10 +26,10 @@ TEST(AutoScale, RangeOfThePeriodShown) {
         double min, max;
     };
     const Case cases[] = {
-        {&zoom, 42000, 45000, true, 41.5, 45.5},   // the zoom table covers the period
-        {&zoom, 60000, 70000, true, 60, 70},       // it does not: the overview
+        {&zoom, 42000, 45000, true, 41.5, 45.5},  // the zoom table covers the period
+        {&zoom, 60000, 70000, true, 60, 70},      // it does not: the overview
         {nullptr, 10000, 12500, true, 10, 12},
-        {&zoom, 200000, 300000, false, 0, 0},      // nothing there
+        {&zoom, 200000, 300000, false, 0, 0},  // nothing there
     };
     for (const Case& c : cases) {
         double min = 0, max = 0;

@@ -16,17 +16,17 @@ constexpr int kMaxNameLength = 19;
 constexpr int kColourCount = 16;
 
 struct ColumnRecord {
-    int fieldIndex = 0;      // value position, in fields after the time stamp (1 = first)
-    std::string name;        // at most 19 characters
-    int decimals = 0;        // 0..4
-    int colour = 1;          // 0..15 into the curve colours
-    int lineStyle = 1;       // 0..4 connected line of width +1; 5..9 dots of size -4
-    int gridStyle = 0;       // 0 none, 1..5 pen style of horizontal grid lines
+    int fieldIndex = 0;  // value position, in fields after the time stamp (1 = first)
+    std::string name;    // at most 19 characters
+    int decimals = 0;    // 0..4
+    int colour = 1;      // 0..15 into the curve colours
+    int lineStyle = 1;   // 0..4 connected line of width +1; 5..9 dots of size -4
+    int gridStyle = 0;   // 0 none, 1..5 pen style of horizontal grid lines
     double min = 0, max = 0, mean = 0;
-    double sum = 0;          // over the values read so far
+    double sum = 0;  // over the values read so far
     std::int64_t valueCount = 0;
-    double low = 0, high = 0;        // values at the bottom and the top of the plot
-    double offset = 0, factor = 1;   // height = offset + value * factor
+    double low = 0, high = 0;       // values at the bottom and the top of the plot
+    double offset = 0, factor = 1;  // height = offset + value * factor
 };
 
 using ColumnList = std::vector<ColumnRecord>;

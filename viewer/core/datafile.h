@@ -28,18 +28,18 @@ constexpr int kZoomCapacity = 2000;
 
 struct DataFileState {
     std::string path;
-    int scanGeneration = 0;     // raised by every scan: the column list is new
-    bool scanned = false;       // the scan found data and columns
-    bool loading = false;       // a full load reads the file
-    bool loaded = false;        // the last full load reached the end of the file
-    bool zoomReading = false;   // a zoom load reads the file
+    int scanGeneration = 0;    // raised by every scan: the column list is new
+    bool scanned = false;      // the scan found data and columns
+    bool loading = false;      // a full load reads the file
+    bool loaded = false;       // the last full load reached the end of the file
+    bool zoomReading = false;  // a zoom load reads the file
     std::int64_t lineCount = 0;
     std::int64_t badCells = 0;
     TimeStamp first = 0, last = 0;
     TimeStamp fullStart = 0, fullSpan = 0;
     bool hasMilliseconds = false;
-    std::int64_t fileLength = 0;      // found by the scan
-    std::int64_t loadedLength = 0;    // noted at the end of a full load, 0 while none
+    std::int64_t fileLength = 0;    // found by the scan
+    std::int64_t loadedLength = 0;  // noted at the end of a full load, 0 while none
     char separator = '\t';
     int dateOrder = OrderYearFirst;
     ColumnList columns;

@@ -14,7 +14,7 @@ std::string generatedValue(int column, std::int64_t line, std::uint32_t seed) {
     h *= 0x5bd1e995u;
     h ^= h >> 15;
     std::int64_t wave = ((line / 50 + column * 97) % 2000) - 1000;  // -1000..999 hundredths
-    std::int64_t v = wave * 10 + std::int64_t(h % 2001) - 1000;      // -11000..10990
+    std::int64_t v = wave * 10 + std::int64_t(h % 2001) - 1000;     // -11000..10990
     char buf[32];
     std::snprintf(buf, sizeof buf, "%s%lld.%02lld", v < 0 ? "-" : "", (long long)(std::llabs(v) / 100),
                   (long long)(std::llabs(v) % 100));
@@ -73,7 +73,8 @@ std::string generatedLine(const GenOptions& o, std::int64_t line) {
         if (o.names) {
             s += o.separator;
             if (c < 8) s += kNames[c];
-            else s += "ch" + std::to_string(c);
+            else
+                s += "ch" + std::to_string(c);
             s += '=';
         }
         s += o.separator;

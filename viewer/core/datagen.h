@@ -21,9 +21,9 @@ struct GenOptions {
     bool names = true;          // "name=" field before each value
     int columns = 4;
     char separator = ';';
-    bool mixed = false;         // from the middle on, one column fewer
-    TimeStamp start = 0;        // first time (default 2008-03-05 14:07:09)
-    std::int64_t stepMs = 1000; // time between lines
+    bool mixed = false;          // from the middle on, one column fewer
+    TimeStamp start = 0;         // first time (default 2008-03-05 14:07:09)
+    std::int64_t stepMs = 1000;  // time between lines
     std::uint32_t seed = 1;
 };
 

@@ -15,8 +15,10 @@ class ExactSum {
 public:
     void add(const DecimalDigits& digits, double value) {
         // Plain decimals inline: this runs for every value of a full load.
-        if (digits.fraction >= 0 && digits.fraction <= kUnitDigits) units_ += __int128(digits.mantissa) * kUnitsPer[digits.fraction];
-        else addRounded(value);
+        if (digits.fraction >= 0 && digits.fraction <= kUnitDigits)
+            units_ += __int128(digits.mantissa) * kUnitsPer[digits.fraction];
+        else
+            addRounded(value);
     }
     void add(const ExactSum& other) { units_ += other.units_; }
     // The sum as a double.
@@ -28,10 +30,22 @@ public:
 private:
     static constexpr int kUnitDigits = 15;
     // 10^(15 - fraction): the units of one step of the last digit.
-    static constexpr std::int64_t kUnitsPer[kUnitDigits + 1] = {
-        1000000000000000, 100000000000000, 10000000000000, 1000000000000, 100000000000, 10000000000,
-        1000000000,       100000000,       10000000,       1000000,       100000,       10000,
-        1000,             100,             10,             1};
+    static constexpr std::int64_t kUnitsPer[kUnitDigits + 1] = {1000000000000000,
+                                                                100000000000000,
+                                                                10000000000000,
+                                                                1000000000000,
+                                                                100000000000,
+                                                                10000000000,
+                                                                1000000000,
+                                                                100000000,
+                                                                10000000,
+                                                                1000000,
+                                                                100000,
+                                                                10000,
+                                                                1000,
+                                                                100,
+                                                                10,
+                                                                1};
     void addRounded(double value);
 
     __int128 units_ = 0;

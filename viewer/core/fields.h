@@ -34,7 +34,8 @@ struct DecimalDigits {
 // The value of a plain decimal read as its digits (at most 15, `fraction` of them after the
 // point), clamped: what readValue gives for it; digits receives what it would receive.
 inline double plainDecimalValue(std::uint64_t mantissa, int fraction, bool negative, DecimalDigits& digits) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double m = double(mantissa) / kPow10[fraction];
     const double v = negative ? -m : m;
     digits.mantissa = negative ? -std::int64_t(mantissa) : std::int64_t(mantissa);

@@ -14,13 +14,26 @@ TEST(Fields, ReadValueDecimalOnly) {
         double value;
     };
     const Case cases[] = {
-        {"21.5", ';', true, 21.5},   {"21,5", ';', true, 21.5},     {"21,5", ',', true, 21},
-        {" -3.25", '\t', true, -3.25}, {"+7", ';', true, 7},        {".5", ';', true, 0.5},
-        {"1e9", ';', true, 21474836}, {"-1e9", ';', true, -21474836}, {"1e999", ';', true, 21474836},
-        {"21.5C", ';', true, 21.5},  {"0", ';', true, 0},           {"info", ';', false, 0},
-        {"inf", ';', false, 0},      {"nan", ';', false, 0},        {"0x1A", ';', false, 0},
-        {"-0x1A", ';', false, 0},    {"", ';', false, 0},           {"-", ';', false, 0},
-        {".", ';', false, 0},        {"temp=", ';', false, 0},
+        {"21.5", ';', true, 21.5},
+        {"21,5", ';', true, 21.5},
+        {"21,5", ',', true, 21},
+        {" -3.25", '\t', true, -3.25},
+        {"+7", ';', true, 7},
+        {".5", ';', true, 0.5},
+        {"1e9", ';', true, 21474836},
+        {"-1e9", ';', true, -21474836},
+        {"1e999", ';', true, 21474836},
+        {"21.5C", ';', true, 21.5},
+        {"0", ';', true, 0},
+        {"info", ';', false, 0},
+        {"inf", ';', false, 0},
+        {"nan", ';', false, 0},
+        {"0x1A", ';', false, 0},
+        {"-0x1A", ';', false, 0},
+        {"", ';', false, 0},
+        {"-", ';', false, 0},
+        {".", ';', false, 0},
+        {"temp=", ';', false, 0},
     };
     for (const auto& c : cases) {
         double v = -99;

@@ -46,8 +46,8 @@ void addLine(std::string_view line, std::size_t rest, char separator, const Colu
 
 }  // namespace
 
-std::shared_ptr<SlotTable> readPixelTable(const DataFileState& data, const ColumnList& columns,
-                                          const PlotLayout& l, const ViewState& v, std::string& error) {
+std::shared_ptr<SlotTable> readPixelTable(const DataFileState& data, const ColumnList& columns, const PlotLayout& l,
+                                          const ViewState& v, std::string& error) {
     const int ncols = std::min<int>(int(columns.size()), kMaxColumns);
     const int width = std::max(1, l.plotWidth);
     auto table = std::make_shared<SlotTable>(width + 3, ncols, false);

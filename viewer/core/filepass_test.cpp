@@ -42,8 +42,8 @@ TEST(FilePass, CsvOfAPeriodHoldsExactlyItsLines) {
     EXPECT_EQ(rows[0], "time," + data.columns[0].name + "," + data.columns[1].name);
     DateParts p = toDateParts(from);
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", 2000 + p.year, p.month, p.day, p.hour,
-                  p.minute, p.second);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", 2000 + p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
     double v0 = std::stod(generatedValue(0, 12345, gen.seed));
     EXPECT_EQ(rows[1].substr(0, 19), stamp);
     EXPECT_DOUBLE_EQ(std::stod(rows[1].substr(20, rows[1].find(',', 20) - 20)), v0);

@@ -54,8 +54,8 @@ std::string settingsText(const ColumnList& columns, const PlotOptions& o) {
     std::string text;
     for (const ColumnRecord& c : columns) {
         if (kSettingsTextSize - std::min(kSettingsTextSize, text.size()) < 200) break;
-        text += "col" + std::to_string(c.fieldIndex) + "," + cleanName(c.name) + "," + std::to_string(c.colour) +
-                "," + std::to_string(c.lineStyle) + "," + formatFixed(c.low, c.decimals) + "," +
+        text += "col" + std::to_string(c.fieldIndex) + "," + cleanName(c.name) + "," + std::to_string(c.colour) + "," +
+                std::to_string(c.lineStyle) + "," + formatFixed(c.low, c.decimals) + "," +
                 formatFixed(c.high, c.decimals) + "," + std::to_string(c.gridStyle) + "\n";
     }
     if (o.y1y == 1) text += "y1y=1\n";
@@ -188,8 +188,7 @@ std::string SettingsStore::appliedPath() const {
     return applied_;
 }
 
-bool SettingsStore::writeSection(const std::string& name, const std::string& text, bool atFront,
-                                 std::string& error) {
+bool SettingsStore::writeSection(const std::string& name, const std::string& text, bool atFront, std::string& error) {
     // A settings file that exists but cannot be read is never replaced by a shorter one.
     std::error_code ec;
     if (std::filesystem::exists(iniPath_, ec) && !std::ifstream(iniPath_, std::ios::binary)) {
@@ -217,8 +216,7 @@ bool SettingsStore::saveFile(const std::string& dataPath, const ColumnList& colu
     return writeSection(name, text, false, error);
 }
 
-bool SettingsStore::saveDefault(const ColumnList& columns, const PlotOptions& options, bool erase,
-                                std::string& error) {
+bool SettingsStore::saveDefault(const ColumnList& columns, const PlotOptions& options, bool erase, std::string& error) {
     std::lock_guard lock(mutex_);
     return writeSection(kDefaultSection, erase ? std::string() : settingsText(columns, options), false, error);
 }

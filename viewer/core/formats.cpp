@@ -72,7 +72,8 @@ std::string_view lineSignature(std::string_view line, std::size_t dataRest, char
     if (line.size() > kMaxLineText) line = line.substr(0, kMaxLineText);
     std::size_t end = line.size();
     for (char stop : {'#', '\r', '\n'})
-        if (const void* hit = std::memchr(line.data(), stop, end)) end = std::size_t(static_cast<const char*>(hit) - line.data());
+        if (const void* hit = std::memchr(line.data(), stop, end))
+            end = std::size_t(static_cast<const char*>(hit) - line.data());
     while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
     if (out.size() < kMaxLineText + 1) out.resize(kMaxLineText + 1);
     char* o = out.data();
@@ -112,10 +113,9 @@ std::string_view lineSignature(std::string_view line, std::size_t dataRest, char
 }
 
 std::string formatWarningText(const FormatTable& table, const std::string& path) {
-    std::string text =
-        "Erreur\n"
-        "Le fichier utilise plusieurs formats de données differents\n"
-        "Le logiciel ne peut pas traiter toutes les données correctement\n";
+    std::string text = "Erreur\n"
+                       "Le fichier utilise plusieurs formats de données differents\n"
+                       "Le logiciel ne peut pas traiter toutes les données correctement\n";
     text += "Effacer toutes les données dans le fichier " + path + " avant d'enregistrer d'autres données";
     text += "\nVous pouvez egalement effacer des lignes avec l'editeur de texte";
     text += "\n\n";

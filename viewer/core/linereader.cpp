@@ -8,7 +8,7 @@ namespace vorn::viewer {
 namespace {
 // Half a megabyte: each thread of a parallel full load has its own reader.
 constexpr std::size_t kBufferSize = 1 << 19;
-}
+}  // namespace
 
 LineReader::~LineReader() { close(); }
 

@@ -29,7 +29,7 @@ public:
 
     // Next line (without its end); false at the end of the file.
     bool next(std::string_view& line);
-    std::int64_t lineStart() const { return lineStart_; }   // offset of the line just read
+    std::int64_t lineStart() const { return lineStart_; }  // offset of the line just read
     std::int64_t position() const { return position_; }    // offset after it
 
 private:
@@ -37,11 +37,11 @@ private:
 
     int fd_ = -1;
     std::vector<char> buffer_;
-    std::size_t begin_ = 0, end_ = 0;   // unread bytes in buffer_
-    std::int64_t bufferOffset_ = 0;     // file offset of buffer_[begin_]
+    std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_
+    std::int64_t bufferOffset_ = 0;    // file offset of buffer_[begin_]
     std::int64_t lineStart_ = 0, position_ = 0;
     bool eof_ = false;
-    std::string longLine_;              // kept head of an over-long line
+    std::string longLine_;  // kept head of an over-long line
 };
 
 }  // namespace vorn::viewer

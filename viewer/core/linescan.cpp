@@ -24,7 +24,7 @@ struct LineScan::Walk {
     int nf = 0;
     std::size_t i = 0;
     std::size_t fieldStart = 0;
-    ScannedField number;   // the current field, when it is one plain number alone
+    ScannedField number;  // the current field, when it is one plain number alone
 
     __attribute__((always_inline)) void cut(std::size_t at) {
         if (nf < maxFields) {
@@ -41,7 +41,7 @@ struct LineScan::Walk {
     // mantissa / 10^fraction when it fills its field, has one point at most, up to 15 digits, and
     // after a sign a digit or '.'.
     __attribute__((always_inline)) void readNumber(std::size_t size) {
-        std::size_t i = this->i;   // in a register while the digits are read
+        std::size_t i = this->i;  // in a register while the digits are read
         const std::size_t start = i;
         const unsigned char first = p[i];
         if (!(cls[first] & Digit)) ++i;
@@ -81,7 +81,7 @@ void LineScan::buildClasses(char separator) {
     classes_['\t'] |= Cuts;
     classes_[static_cast<unsigned char>(separator)] |= Cuts;
     classesFor_ = static_cast<unsigned char>(separator);
-    shapeValid_ = false;   // the cuts of the shape depend on the separator
+    shapeValid_ = false;  // the cuts of the shape depend on the separator
 }
 
 int LineScan::scan(std::string_view line, std::size_t fieldFrom, std::size_t signatureFrom, char separator,
@@ -140,7 +140,7 @@ inline int LineScan::walkLine(Walk& w, std::size_t size) {
         } else if (k & EndsSignature) {
             break;
         } else {
-            o[n++] = char(c);   // a point outside a number
+            o[n++] = char(c);  // a point outside a number
             ++i;
         }
     }
@@ -177,8 +177,9 @@ inline int LineScan::repeatShape(Walk& w, std::size_t size) {
             // The first `length` bytes of each: the low ones on a little-endian processor.
             const std::uint64_t all = ~std::uint64_t(0);
             const std::uint64_t mask = length == 8 ? all
-                                       : std::endian::native == std::endian::little ? (std::uint64_t(1) << (8 * length)) - 1
-                                                                                    : all << (8 * (8 - length));
+                                       : std::endian::native == std::endian::little
+                                           ? (std::uint64_t(1) << (8 * length)) - 1
+                                           : all << (8 * (8 - length));
             if (((a ^ b) & mask) != 0) return -1;
         } else if (std::memcmp(p + i, text + piece.offset, length) != 0) {
             return -1;

@@ -21,8 +21,8 @@ namespace vorn::viewer {
 struct ScannedField {
     std::uint32_t start = 0, length = 0;
     bool negative = false;
-    int fraction = -1;            // -1: not a plain decimal, readValue reads the text
-    std::uint64_t mantissa = 0;   // the digits as one integer (at most 15 of them)
+    int fraction = -1;           // -1: not a plain decimal, readValue reads the text
+    std::uint64_t mantissa = 0;  // the digits as one integer (at most 15 of them)
 };
 
 class LineScan {
@@ -57,7 +57,7 @@ private:
     void takeShape();
 
     unsigned char classes_[256] = {};
-    int classesFor_ = -1;         // the separator classes_ was built for
+    int classesFor_ = -1;  // the separator classes_ was built for
     std::string signature_;
     std::size_t signatureLength_ = 0;
     std::vector<ScannedField> fields_;

@@ -31,7 +31,8 @@ void expectAsReference(LineScan& scan, const std::string& line, std::size_t fiel
         ASSERT_EQ(f.length, spans[std::size_t(k)].length) << what << " field " << k;
         double expected = -99, got = -99;
         DecimalDigits expectedDigits, gotDigits;
-        const bool ok = readValue(std::string_view(line).substr(f.start, f.length), separator, expected, expectedDigits);
+        const bool ok =
+            readValue(std::string_view(line).substr(f.start, f.length), separator, expected, expectedDigits);
         ASSERT_EQ(scan.fieldValue(line, k, separator, got, gotDigits), ok) << what << " field " << k;
         if (!ok) continue;
         // Bit for bit: the sign of a zero counts too.
@@ -49,7 +50,7 @@ void expectAsReference(LineScan& scan, const std::string& line, std::size_t fiel
 TEST(LineScan, HandPickedLinesAsTheReference) {
     struct Case {
         const char* line;
-        std::size_t rest;   // separator after the stamp; 0 for a continuation line
+        std::size_t rest;  // separator after the stamp; 0 for a continuation line
         char separator;
     };
     const Case cases[] = {
@@ -72,14 +73,33 @@ TEST(LineScan, HandPickedLinesAsTheReference) {
     LineScan scan;
     for (const auto& c : cases) {
         const std::size_t signatureFrom = c.rest == 0 ? 4 : c.rest;
-        for (int maxFields : {0, 1, 3, 9, 40}) expectAsReference(scan, c.line, c.rest, signatureFrom, c.separator, maxFields);
+        for (int maxFields : {0, 1, 3, 9, 40})
+            expectAsReference(scan, c.line, c.rest, signatureFrom, c.separator, maxFields);
     }
 }
 
 TEST(LineScan, DrawnLinesAsTheReference) {
     // Fields built from numbers, signs, points, commas, letters, blanks, comments and line ends.
-    const std::string pieces[] = {"0",   "7",    "-",  "+",  ".",    ",",   "12.5", "-3,25", "1e5", "x",  "temp=",
-                                  " ",   "\t",   "#",  "\r", "9999", "0.000000000000001", "1234567890123456", "-.5", "E"};
+    const std::string pieces[] = {"0",
+                                  "7",
+                                  "-",
+                                  "+",
+                                  ".",
+                                  ",",
+                                  "12.5",
+                                  "-3,25",
+                                  "1e5",
+                                  "x",
+                                  "temp=",
+                                  " ",
+                                  "\t",
+                                  "#",
+                                  "\r",
+                                  "9999",
+                                  "0.000000000000001",
+                                  "1234567890123456",
+                                  "-.5",
+                                  "E"};
     std::uint32_t rng = 12345;
     auto next = [&rng](std::uint32_t n) {
         rng = rng * 1664525u + 1013904223u;
@@ -107,8 +127,10 @@ TEST(LineScan, LinesOfOneShapeAsTheReference) {
     // Lines of one shape with other numbers (most repeat the shape before them), now and then
     // one that only looks alike: a number of another form, a blank or a comment at the end, a
     // name changed, a field more or less.
-    const std::string numbers[] = {"-90.40", "7",  "+3",   "0.5", "-.5", "12,5",  "1.2.3",           "-",
-                                   "12.",    "-0", "99999", "5e3", "-,5", "1,2,3", "1234567890123456", "123456789012345"};
+    const std::string numbers[] = {"-90.40",         "7",     "+3",  "0.5",   "-.5",
+                                   "12,5",           "1.2.3", "-",   "12.",   "-0",
+                                   "99999",          "5e3",   "-,5", "1,2,3", "1234567890123456",
+                                   "123456789012345"};
     const std::string names[] = {"temp=", "hum=", "press=", "volt="};
     std::uint32_t rng = 777;
     auto next = [&rng](std::uint32_t n) {
@@ -130,11 +152,20 @@ TEST(LineScan, LinesOfOneShapeAsTheReference) {
                 line += next(3) == 0 ? numbers[next(std::size(numbers))] : numbers[next(3)];
             }
             switch (next(40)) {
-            case 0: line += ' '; break;
-            case 1: line += "  # note"; break;
-            case 2: line += '\r'; break;
-            case 3: line += separator; break;
-            default: break;
+            case 0:
+                line += ' ';
+                break;
+            case 1:
+                line += "  # note";
+                break;
+            case 2:
+                line += '\r';
+                break;
+            case 3:
+                line += separator;
+                break;
+            default:
+                break;
             }
             expectAsReference(scan, line, rest, continuation ? 4 : rest, separator, 9);
             if (::testing::Test::HasFatalFailure()) return;

@@ -43,10 +43,10 @@ void clampOptions(ColumnList& cols, PlotOptions& o) {
 // the slot count that guess gives. Stretches whose point cannot be found are left to the one
 // before.
 struct Loader::SplitPoint {
-    std::int64_t line = 0;   // start of the line that stores the guessed slot
-    std::int64_t next = 0;   // the offset after it
-    int startCount = 0;      // slots stored once that line is read
-    StampReader reader;      // reader state after it
+    std::int64_t line = 0;  // start of the line that stores the guessed slot
+    std::int64_t next = 0;  // the offset after it
+    int startCount = 0;     // slots stored once that line is read
+    StampReader reader;     // reader state after it
     TimeStamp time = 0;
 };
 
@@ -259,13 +259,13 @@ bool Loader::fullLoad(const std::string& path) {
             threads.emplace_back([this, ls, from, &ps, &stopAsked] {
                 LineReader file;
                 if (!file.open(st_.path) || !file.seek(from)) {
-                    ps.overran = true;   // read again after the stretch before it
+                    ps.overran = true;  // read again after the stretch before it
                     return;
                 }
                 runPass(file, ls, ps, [&] { return !stopAsked(); });
             });
         } catch (const std::system_error&) {
-            ps.overran = true;   // no thread to be had: read after the stretch before it
+            ps.overran = true;  // no thread to be had: read after the stretch before it
         }
     }
 
@@ -291,8 +291,8 @@ bool Loader::fullLoad(const std::string& path) {
     for (auto& t : threads) t.join();
     for (std::size_t k = 0; k < splits.size() && !stopped; ++k) {
         const PassState& ps = later[k];
-        const bool guessed = main.slotCount == splits[k].startCount && !main.pending && !main.overran &&
-                             !ps.overran && !ps.formatsDropped;
+        const bool guessed = main.slotCount == splits[k].startCount && !main.pending && !main.overran && !ps.overran &&
+                             !ps.formatsDropped;
         if (guessed) {
             mergePass(main, ps);
             overview_->setCount(main.slotCount);
@@ -370,7 +370,7 @@ std::vector<Loader::SplitPoint> Loader::planSplit() const {
         const std::int64_t floor = out.empty() ? begin : out.back().next;
         if (s <= floor || s >= length) continue;
         probe.seek(s - 1);
-        if (!probe.next(line)) break;   // the rest of the line holding s - 1
+        if (!probe.next(line)) break;  // the rest of the line holding s - 1
         SplitPoint p;
         p.reader = reader_;
         bool stamped = false;
@@ -444,8 +444,8 @@ bool Loader::zoomLoad(TimeStamp viewStart, TimeStamp viewSpan) {
                 if (file_.position() >= threshold && zoom_->count() < kZoomCapacity && zoom_->append(time, 0, acc)) {
                     for (int c = 0; c < ncols; ++c) acc[c].reset();
                     pending = false;
-                    threshold = start.position +
-                                std::int64_t(double(end - start.position) * zoom_->count() / kZoomCapacity);
+                    threshold =
+                        start.position + std::int64_t(double(end - start.position) * zoom_->count() / kZoomCapacity);
                 }
                 if (time > viewEnd) break;
             }

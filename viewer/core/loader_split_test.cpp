@@ -141,7 +141,7 @@ TEST(LoaderSplit, GeneratedFileSplitAnywhere) {
     const std::string path = dir.write("split.adc", text);
     const Loaded one = single(path);
     ASSERT_EQ(one.state.lineCount, o.lines);
-    ASSERT_EQ(one.formats.used(), 3);   // two data formats and the text line after the comments
+    ASSERT_EQ(one.formats.used(), 3);  // two data formats and the text line after the comments
 
     int guessesHeld = 0, readAgain = 0;
     for (std::int64_t around : {commentAt, commentAt + 360, dataLineAt, formatAt, continuationAt}) {

@@ -70,7 +70,7 @@ TEST_F(GeneratedFile, StatisticsAreExact) {
     EXPECT_EQ(st.columns[3].name, "volt");
     for (int c = 0; c < 4; ++c) {
         Expected e;
-        std::int64_t hundredths = 0;   // the exact sum: the values have two decimals
+        std::int64_t hundredths = 0;  // the exact sum: the values have two decimals
         for (std::int64_t i = 0; i < opts_.lines; ++i) {
             const std::string text = generatedValue(c, i, opts_.seed);
             e.add(parsed(text));
@@ -186,7 +186,7 @@ TEST(Loader, EveryStampFormLoads) {
     tabs.separator = '\t';
     plain.names = false;
     plain.separator = ' ';
-    const Case cases[] = {{"ymd", ymd}, {"dmy", dmy},   {"mdy", mdy},     {"time", timeOnly},
+    const Case cases[] = {{"ymd", ymd},   {"dmy", dmy},   {"mdy", mdy},    {"time", timeOnly},
                           {"cont", cont}, {"tabs", tabs}, {"plain", plain}};
     for (auto c : cases) {
         if (c.o.lines == 1000) c.o.lines = 3000;
@@ -207,11 +207,10 @@ TEST(Loader, EveryStampFormLoads) {
 
 TEST(Loader, TwoFormatsGiveTheWarningText) {
     ScratchDir dir;
-    std::string path = dir.write("mixed.adc",
-                                 "2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
-                                 "2008:03:05 14:07:10;temp=;21.6;hum=;41\n"
-                                 "2008:03:05 14:07:11;temp=;21.7;hum=;42\n"
-                                 "2008:03:05 14:07:12;temp=;21.8\n");
+    std::string path = dir.write("mixed.adc", "2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
+                                              "2008:03:05 14:07:10;temp=;21.6;hum=;41\n"
+                                              "2008:03:05 14:07:11;temp=;21.7;hum=;42\n"
+                                              "2008:03:05 14:07:12;temp=;21.8\n");
     Loader l{LoaderSinks{}};
     ASSERT_TRUE(l.fullLoad(path));
     EXPECT_EQ(l.formats().used(), 2);
@@ -220,13 +219,15 @@ TEST(Loader, TwoFormatsGiveTheWarningText) {
               "Erreur\n"
               "Le fichier utilise plusieurs formats de données differents\n"
               "Le logiciel ne peut pas traiter toutes les données correctement\n"
-              "Effacer toutes les données dans le fichier " + path + " avant d'enregistrer d'autres données\n"
-              "Vous pouvez egalement effacer des lignes avec l'editeur de texte\n\n"
-              "Format 1: 1.ligne: 1, dernière ligne: 3, total lignes: 3\n"
-              "\t2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
-              "\t2008:03:05 14:07:11;temp=;21.7;hum=;42\n\n"
-              "Format 2: 1.ligne: 4, dernière ligne: 4, total lignes: 1\n"
-              "\t2008:03:05 14:07:12;temp=;21.8\n\n");
+              "Effacer toutes les données dans le fichier " +
+                  path +
+                  " avant d'enregistrer d'autres données\n"
+                  "Vous pouvez egalement effacer des lignes avec l'editeur de texte\n\n"
+                  "Format 1: 1.ligne: 1, dernière ligne: 3, total lignes: 3\n"
+                  "\t2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
+                  "\t2008:03:05 14:07:11;temp=;21.7;hum=;42\n\n"
+                  "Format 2: 1.ligne: 4, dernière ligne: 4, total lignes: 1\n"
+                  "\t2008:03:05 14:07:12;temp=;21.8\n\n");
 }
 
 TEST(Loader, FailuresAndSmallFiles) {
@@ -263,9 +264,8 @@ TEST(Loader, FailuresAndSmallFiles) {
     EXPECT_EQ(l.formats().used(), 1);
 
     // Comma decimals with ';', clamping, and words that only look like numbers.
-    ASSERT_TRUE(l.fullLoad(dir.write("values.adc",
-                                     "2008:03:05 14:07:09;info=;nan;x;-2\n"
-                                     "2008:03:05 14:07:10;info=;21,5;x;1e9\n")));
+    ASSERT_TRUE(l.fullLoad(dir.write("values.adc", "2008:03:05 14:07:09;info=;nan;x;-2\n"
+                                                   "2008:03:05 14:07:10;info=;21,5;x;1e9\n")));
     ASSERT_EQ(l.state().columns.size(), 2u);
     EXPECT_EQ(l.state().columns[0].name, "info");
     EXPECT_EQ(l.state().columns[0].max, 21.5);

@@ -34,7 +34,7 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
     LineScan scan;
     if (st.stats.size() < std::size_t(ncols)) st.stats.resize(std::size_t(ncols));
     std::string signature;
-    bool recordedBefore = false;   // the line before was a data line, recorded (formats.lastHit)
+    bool recordedBefore = false;  // the line before was a data line, recorded (formats.lastHit)
     std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
     int sinceCheck = 0;
     std::string_view line;
@@ -88,7 +88,8 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
             if (pos >= threshold && st.slotCount < kOverviewCapacity) {
                 bool stored = true;
                 if (setup.slotLimit >= 0 && st.slotCount > setup.slotLimit) st.overran = true;
-                else stored = setup.overview->store(st.slotCount, time, pos, st.acc);
+                else
+                    stored = setup.overview->store(st.slotCount, time, pos, st.acc);
                 if (stored) {
                     ++st.slotCount;
                     if (setup.publishSlots && !st.overran) setup.overview->setCount(st.slotCount);

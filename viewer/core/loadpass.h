@@ -28,30 +28,30 @@ struct ColumnStats {
 };
 
 struct PassState {
-    StampReader reader;               // separator and date-order counters carried between lines
-    TimeStamp time = 0;               // the last data line's time (continuation lines build on it)
-    bool sawSlashedDate = false;      // a line fed the date-order counters
-    std::int64_t lines = 0;           // lines read (format line numbers count from the pass start)
+    StampReader reader;           // separator and date-order counters carried between lines
+    TimeStamp time = 0;           // the last data line's time (continuation lines build on it)
+    bool sawSlashedDate = false;  // a line fed the date-order counters
+    std::int64_t lines = 0;       // lines read (format line numbers count from the pass start)
     std::int64_t dataLines = 0, badCells = 0;
     TimeStamp last = std::numeric_limits<TimeStamp>::min();
     bool hasMilliseconds = false;
-    std::vector<ColumnStats> stats;   // one per column
+    std::vector<ColumnStats> stats;  // one per column
     FormatTable formats;
-    bool formatsDropped = false;      // a new signature found every record in use
-    int slotCount = 0;                // overview slots stored so far (by all passes before)
-    Accumulator acc[kMaxColumns];     // the slot being gathered
-    bool pending = false;             // acc holds lines
+    bool formatsDropped = false;   // a new signature found every record in use
+    int slotCount = 0;             // overview slots stored so far (by all passes before)
+    Accumulator acc[kMaxColumns];  // the slot being gathered
+    bool pending = false;          // acc holds lines
     TimeStamp pendingTime = 0;
     std::int64_t pendingPosition = 0;
-    bool overran = false;             // a slot beyond slotLimit was due (not stored)
+    bool overran = false;  // a slot beyond slotLimit was due (not stored)
 };
 
 struct PassSetup {
     const ColumnList* columns = nullptr;
     SlotTable* overview = nullptr;
-    std::int64_t fileLength = 0;      // the thresholds divide this length
-    int slotLimit = -1;               // highest slot index the pass may store; -1 no limit
-    bool publishSlots = true;         // show each slot to readers as it is stored
+    std::int64_t fileLength = 0;  // the thresholds divide this length
+    int slotLimit = -1;           // highest slot index the pass may store; -1 no limit
+    bool publishSlots = true;     // show each slot to readers as it is stored
     std::int64_t throughLine = std::numeric_limits<std::int64_t>::max();  // last line start read
 };
 

@@ -104,7 +104,8 @@ void LoadWorker::run() {
         running_ = true;
         lock.unlock();
         if (job == JobFull) loader_.fullLoad(path);
-        else if (job == JobZoom) loader_.zoomLoad(start, span);
+        else if (job == JobZoom)
+            loader_.zoomLoad(start, span);
         lock.lock();
         running_ = false;
         jobCv_.notify_all();

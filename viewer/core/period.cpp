@@ -117,8 +117,8 @@ ScrollInfo scrollInfo(const ViewState& v, TimeStamp first, TimeStamp last) {
     if (last > first) {
         const double range = double(last - first);
         s.page = int(std::clamp(double(v.viewSpan) * kScrollRange / range, 0.0, double(kScrollRange)));
-        s.position = int(std::clamp(double(v.viewStart + v.viewSpan / 2 - first) * kScrollRange / range, 0.0,
-                                    double(kScrollRange)));
+        s.position = int(
+            std::clamp(double(v.viewStart + v.viewSpan / 2 - first) * kScrollRange / range, 0.0, double(kScrollRange)));
     }
     return s;
 }

@@ -75,8 +75,15 @@ bool markerMayMove(bool isMax, int y, int otherY);
 
 // Legend: block k's control with the given offset (1000 + 100 k + offset); blocks are 130 wide.
 enum LegendOffset {
-    LegendName = 0, LegendSample = 2, LegendLow = 3, LegendDash = 4, LegendHigh = 5,
-    LegendColour0 = 10, LegendLine0 = 30, LegendLine5 = 35, LegendGrid0 = 40,
+    LegendName = 0,
+    LegendSample = 2,
+    LegendLow = 3,
+    LegendDash = 4,
+    LegendHigh = 5,
+    LegendColour0 = 10,
+    LegendLine0 = 30,
+    LegendLine5 = 35,
+    LegendGrid0 = 40,
 };
 constexpr int kLegendBlockWidth = 130;
 constexpr int kLegendColours = 15;

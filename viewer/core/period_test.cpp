@@ -71,14 +71,14 @@ TEST(Period, LengthSpinBars) {
         int expectField;
     };
     const Case cases[] = {
-        {1 * kDay, LevelDay, false, 1 * kHour, LevelHour},                     // 1 day down: 0 days 1 hour
+        {1 * kDay, LevelDay, false, 1 * kHour, LevelHour},  // 1 day down: 0 days 1 hour
         {1 * kDay, LevelDay, true, 2 * kDay, LevelDay},
-        {1 * kDay + 5 * kMinute, LevelDay, false, 1 * kDay, LevelDay},         // finer fields set: one unit
+        {1 * kDay + 5 * kMinute, LevelDay, false, 1 * kDay, LevelDay},  // finer fields set: one unit
         {3 * kHour, LevelHour, false, 2 * kHour, LevelHour},
         {lengthSpan({99, 0, 0, 0, 0, 0}), LevelYear, true, lengthSpan({99, 0, 0, 0, 0, 0}), LevelYear},  // at most 99
-        {1 * kSecond, LevelSecond, false, 0, LevelSecond},                     // the finest field stops at 0
-        {335 * kDay, LevelMonth, true, 366 * kDay, LevelMonth},                // 11 months up: a year
-        {366 * kDay, LevelMonth, true, 397 * kDay, LevelMonth},                // a year and a month
+        {1 * kSecond, LevelSecond, false, 0, LevelSecond},       // the finest field stops at 0
+        {335 * kDay, LevelMonth, true, 366 * kDay, LevelMonth},  // 11 months up: a year
+        {366 * kDay, LevelMonth, true, 397 * kDay, LevelMonth},  // a year and a month
     };
     for (const Case& c : cases) {
         ViewState v = view(at(2008, 3, 5), c.span);
@@ -130,10 +130,10 @@ TEST(Period, WheelAroundTheMiddle) {
         bool changed;
     };
     const Case cases[] = {
-        {6, 120, 6, false},                              // forward on 6 ms: no further
-        {4, -120, 5, true},                              // backward on 4 ms: at least 1 ms more
-        {100 * kSecond, 3 * 120, 51200, true},           // three notches forward
-        {100 * kSecond, 60, 100 * kSecond, false},       // half a notch waits for the rest
+        {6, 120, 6, false},                         // forward on 6 ms: no further
+        {4, -120, 5, true},                         // backward on 4 ms: at least 1 ms more
+        {100 * kSecond, 3 * 120, 51200, true},      // three notches forward
+        {100 * kSecond, 60, 100 * kSecond, false},  // half a notch waits for the rest
         {100 * kSecond, -120, 120 * kSecond, true},
     };
     for (const Case& c : cases) {
@@ -194,13 +194,13 @@ TEST(Period, MarkersGiveLowAndHigh) {
         double low, high;
     };
     const Case cases[] = {
-        {100, 0, 100, 0, 0, 10, true, 0, 10},       // markers at the ends: low = min, high = max
-        {100, 0, 100, 50, 0, 10, true, 0, 20},      // max at half height: high doubles
+        {100, 0, 100, 0, 0, 10, true, 0, 10},   // markers at the ends: low = min, high = max
+        {100, 0, 100, 50, 0, 10, true, 0, 20},  // max at half height: high doubles
         {100, 0, 75, 25, 10, 20, true, 5, 25},
-        {100, 0, 60, 52, 0, 8, true, -40, 60},      // the 8-pixel separation still gives a range
-        {50, 50, 50, 42, 0, 10, false, 0, 0},       // the plot has no height: ignored
-        {100, 0, 100, 0, 5, 5, false, 0, 0},        // the column has no range
-        {100, 0, 40, 60, 0, 10, false, 0, 0},       // markers out of order
+        {100, 0, 60, 52, 0, 8, true, -40, 60},  // the 8-pixel separation still gives a range
+        {50, 50, 50, 42, 0, 10, false, 0, 0},   // the plot has no height: ignored
+        {100, 0, 100, 0, 5, 5, false, 0, 0},    // the column has no range
+        {100, 0, 40, 60, 0, 10, false, 0, 0},   // markers out of order
     };
     for (const Case& c : cases) {
         double low = 0, high = 0;
@@ -230,8 +230,8 @@ TEST(Period, HistoryBackAndForward) {
     ZoomHistory h;
     Period a{0, 100}, b{10, 50}, c{20, 10}, to;
     EXPECT_FALSE(h.goBack(a, to));
-    h.record(a, ChangeKind::Other);   // a -> b
-    h.record(b, ChangeKind::Wheel);   // b -> c by the wheel ...
+    h.record(a, ChangeKind::Other);         // a -> b
+    h.record(b, ChangeKind::Wheel);         // b -> c by the wheel ...
     h.record({12, 40}, ChangeKind::Wheel);  // ... and more notches: one entry
     ASSERT_TRUE(h.goBack(c, to));
     EXPECT_EQ(to, b);

@@ -98,8 +98,8 @@ void chooseStep(ViewState& v, int plotWidth, int w1, int w2) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         int level = stepLevel(*it), m = stepMultiple(*it);
         __int128 unit = levelRecord(level).unitLength;
-        bool fits = m < 2 ? __int128(w1) * v.viewSpan / unit < plotWidth
-                          : __int128(w2) * v.viewSpan / (unit * m) < plotWidth;
+        bool fits =
+            m < 2 ? __int128(w1) * v.viewSpan / unit < plotWidth : __int128(w2) * v.viewSpan / (unit * m) < plotWidth;
         if (fits || *it == list.front()) {
             v.stepLevel = level;
             v.stepMultiple = m;
@@ -112,7 +112,8 @@ void stepFiner(ViewState& v) {
     const auto& list = fullStepList();
     auto it = std::find(list.begin(), list.end(), currentCode(v));
     if (it == list.end()) it = list.begin();
-    else if (it + 1 != list.end()) ++it;
+    else if (it + 1 != list.end())
+        ++it;
     v.stepLevel = stepLevel(*it);
     v.stepMultiple = stepMultiple(*it);
     v.stepFixed = true;
@@ -122,7 +123,8 @@ void stepCoarser(ViewState& v) {
     const auto& list = fullStepList();
     auto it = std::find(list.begin(), list.end(), currentCode(v));
     if (it == list.end()) it = list.begin();
-    else if (it != list.begin()) --it;
+    else if (it != list.begin())
+        --it;
     v.stepLevel = stepLevel(*it);
     v.stepMultiple = stepMultiple(*it);
     v.stepFixed = true;
@@ -131,13 +133,27 @@ void stepCoarser(ViewState& v) {
 std::string lowerLabel(const DateParts& p, int level, int multiple) {
     char buf[32];
     switch (level) {
-    case LevelYear: std::snprintf(buf, sizeof buf, "%d", 2000 + p.year); break;
-    case LevelMonth: std::snprintf(buf, sizeof buf, "%.3s", monthName(p.month).c_str()); break;
-    case LevelDay: std::snprintf(buf, sizeof buf, "%02d", p.day); break;
-    case LevelHour: std::snprintf(buf, sizeof buf, "%02d", p.hour); break;
-    case LevelMinute: std::snprintf(buf, sizeof buf, "%02d", p.minute); break;
-    case LevelSecond: std::snprintf(buf, sizeof buf, "%02d", p.second); break;
-    default: std::snprintf(buf, sizeof buf, "%03d", p.millisecond); break;
+    case LevelYear:
+        std::snprintf(buf, sizeof buf, "%d", 2000 + p.year);
+        break;
+    case LevelMonth:
+        std::snprintf(buf, sizeof buf, "%.3s", monthName(p.month).c_str());
+        break;
+    case LevelDay:
+        std::snprintf(buf, sizeof buf, "%02d", p.day);
+        break;
+    case LevelHour:
+        std::snprintf(buf, sizeof buf, "%02d", p.hour);
+        break;
+    case LevelMinute:
+        std::snprintf(buf, sizeof buf, "%02d", p.minute);
+        break;
+    case LevelSecond:
+        std::snprintf(buf, sizeof buf, "%02d", p.second);
+        break;
+    default:
+        std::snprintf(buf, sizeof buf, "%03d", p.millisecond);
+        break;
     }
     std::string s = buf;
     if (multiple > 1 && levelRecord(level).longUnit) s += " ...";
@@ -265,7 +281,8 @@ std::vector<ValueLabel> valueAxisLabels(const PlotLayout& l, const ColumnRecord&
     }
     double divisor = 1;
     if (c.high > 10000000 || c.low > 10000000) divisor = 1000000;
-    else if (c.high > 10000 || c.low > 10000) divisor = 1000;
+    else if (c.high > 10000 || c.low > 10000)
+        divisor = 1000;
     bool cut = (c.high > 10 || c.low > 10) && std::abs(c.high - c.low) > 10;
     double start = std::clamp(c.low * p10 / double(step), -9.0e15, 9.0e15);
     std::int64_t v = std::int64_t(start) * step;
@@ -319,7 +336,7 @@ bool gatherTable(const SlotTable* table, int& cursor, TimeStamp start, TimeStamp
                     a.low = a.high = m;
                 } else if (m < a.low) {
                     a.low = m;
-                    a.lowFirst = false;   // the high was met before this new low
+                    a.lowFirst = false;  // the high was met before this new low
                 } else if (m > a.high) {
                     a.high = m;
                     a.lowFirst = true;
@@ -407,7 +424,8 @@ void walkCurves(const PlotLayout& l, const ViewState& v, const ColumnList& cols,
             if (y2 != y1) drawPoint(l, col, pens[c], x, y2, out.strokes[c]);
         }
         if (full) sawFull = true;
-        else if (i >= 0 && i < l.plotWidth) ++out.emptyColumns;
+        else if (i >= 0 && i < l.plotWidth)
+            ++out.emptyColumns;
         if (i > 2 && !sawFull && !restarted) {
             // Nothing yet: start 1000 pixel columns earlier so a line coming from a point before
             // the period is drawn.
@@ -431,7 +449,8 @@ int nearestSlot(const SlotTable& table, TimeStamp t) {
     while (lo < hi) {
         int mid = (lo + hi) / 2;
         if (table.time(mid) < t) lo = mid + 1;
-        else hi = mid;
+        else
+            hi = mid;
     }
     if (lo == n) return n - 1;
     if (lo == 0) return 0;

@@ -69,9 +69,9 @@ struct PlacedLabel {
 
 struct TimeRow {
     int level = -1;
-    std::vector<int> ticks;   // short ticks on the axis (lower row, hour and finer)
-    std::vector<int> bars;    // bars through the row (long units, upper row)
-    std::vector<int> grids;   // vertical grid lines (lower row, when vlines is set)
+    std::vector<int> ticks;  // short ticks on the axis (lower row, hour and finer)
+    std::vector<int> bars;   // bars through the row (long units, upper row)
+    std::vector<int> grids;  // vertical grid lines (lower row, when vlines is set)
     std::vector<PlacedLabel> labels;
 };
 

@@ -131,11 +131,9 @@ TEST(PlotModel, ValueLabels) {
         std::string firstLabel, lastLabel;
     };
     const Case cases[] = {
-        {0, 100, 0, "0", "100"},
-        {-5, 35, 1, "-4", "34"},           // step 2.0 from -4 (cut toward zero); no decimals
-        {0, 2, 2, "0.00", "2.00"},
-        {0, 50000, 0, "0", "50"},          // thousands
-        {0, 20000000, 0, "0", "20"},       // millions
+        {0, 100, 0, "0", "100"},     {-5, 35, 1, "-4", "34"},   // step 2.0 from -4 (cut toward zero); no decimals
+        {0, 2, 2, "0.00", "2.00"},   {0, 50000, 0, "0", "50"},  // thousands
+        {0, 20000000, 0, "0", "20"},                            // millions
     };
     for (const auto& c : cases) {
         ColumnRecord col = scaled(c.low, c.high);
@@ -191,7 +189,8 @@ TEST(PlotModel, CurveWalkAndZoomRequest) {
     PlotLayout l = screenLayout();
     ColumnList cols{scaled(0, 100)};
     PlotOptions o;
-    auto dense = table(5000, [](int i) { return i % 100; }, 1000);
+    auto dense = table(
+        5000, [](int i) { return i % 100; }, 1000);
     ViewState v;
     v.viewStart = 0;
     v.viewSpan = 4999000;
@@ -207,7 +206,8 @@ TEST(PlotModel, CurveWalkAndZoomRequest) {
 
     // Twenty slots over the plot leave pixel columns empty: a zoom load is asked for, unless
     // the whole period is shown.
-    auto sparse = table(20, [](int i) { return i * 5.0; }, 1000);
+    auto sparse = table(
+        20, [](int i) { return i * 5.0; }, 1000);
     v.viewSpan = 19000;
     walkCurves(l, v, cols, o, sparse.get(), nullptr, false, r);
     EXPECT_TRUE(r.zoomWanted);
@@ -288,7 +288,7 @@ TEST(PlotModel, ManySlotsPerPixelColumnDrawTheirLowestAndHighestMean) {
     walkCurves(l, v, cols, PlotOptions{}, t.get(), nullptr, true, r);
 
     // The slots of each pixel column, by brute force.
-    std::map<int, std::pair<double, double>> extremes;   // x: lowest and highest mean
+    std::map<int, std::pair<double, double>> extremes;  // x: lowest and highest mean
     for (int i = 0; i < slots; ++i) {
         const TimeStamp time = t->time(i);
         int px = int((time - v.viewStart) * l.plotWidth / v.viewSpan);
@@ -299,7 +299,7 @@ TEST(PlotModel, ManySlotsPerPixelColumnDrawTheirLowestAndHighestMean) {
         it->second.first = std::min(it->second.first, m);
         it->second.second = std::max(it->second.second, m);
     }
-    std::map<int, std::pair<int, int>> drawn;   // x: lowest and highest y drawn there
+    std::map<int, std::pair<int, int>> drawn;  // x: lowest and highest y drawn there
     std::map<int, int> points;
     for (const auto& [x, y] : polyline(r.strokes[0])) {
         ++points[x];
@@ -316,7 +316,8 @@ TEST(PlotModel, ManySlotsPerPixelColumnDrawTheirLowestAndHighestMean) {
 }
 
 TEST(PlotModel, NearestSlotIsTheBruteForceOne) {
-    auto t = table(997, [](int) { return 1.0; }, 1000);
+    auto t = table(
+        997, [](int) { return 1.0; }, 1000);
     for (TimeStamp q = -3000; q < 1000000; q += 777) {
         int best = 0;
         for (int i = 1; i < t->count(); ++i)

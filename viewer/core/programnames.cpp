@@ -57,7 +57,7 @@ std::vector<std::string> manualCandidates(const std::string& dir) {
     const std::string file = "vornlog.pdf";
     std::vector<std::string> candidates{dir + "/" + file, dir + "/help/" + file, dir + "/doc/" + file,
                                         dir + "/../ins_e/" + file};
-    candidates.push_back(dataFileCandidates(dir, file).back());   // an installed program's share folder
+    candidates.push_back(dataFileCandidates(dir, file).back());  // an installed program's share folder
     return candidates;
 }
 

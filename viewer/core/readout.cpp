@@ -16,7 +16,8 @@ std::string formatSpan(TimeStamp span, bool withMilliseconds) {
         std::snprintf(buf, sizeof buf, "%lldj ", static_cast<long long>(days));
         out += buf;
     }
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(rest / 3600000), int(rest / 60000 % 60), int(rest / 1000 % 60));
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(rest / 3600000), int(rest / 60000 % 60),
+                  int(rest / 1000 % 60));
     out += buf;
     if (withMilliseconds) {
         std::snprintf(buf, sizeof buf, ".%03d", int(rest % 1000));

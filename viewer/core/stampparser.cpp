@@ -92,9 +92,11 @@ std::size_t quickStampEnd(int form, std::string_view line, bool dateChecked) {
 
 void countSlashedDate(DateOrderCounters& c, int a, int b) {
     if (a > 12) c.firstIsMonth = -1000;
-    else ++c.firstIsMonth;
+    else
+        ++c.firstIsMonth;
     if (b > 12) c.secondIsMonth = -1000;
-    else ++c.secondIsMonth;
+    else
+        ++c.secondIsMonth;
     if (a == c.prevFirst && b > c.prevSecond) ++c.firstIsMonth;
     if (b == c.prevSecond && a > c.prevFirst) ++c.secondIsMonth;
     c.prevFirst = a;
@@ -176,8 +178,8 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
 bool parseStampedLine(StampReader& reader, std::string_view line, TimeStamp& time, std::size_t& rest) {
     rest = 0;
     if (parseTimeStamp(reader, line, time, rest)) return true;
-    if (time != 0 && line.size() >= 5 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) &&
-        line[3] == ':' && (line[4] == '\t' || line[4] == reader.separator)) {
+    if (time != 0 && line.size() >= 5 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) && line[3] == ':' &&
+        (line[4] == '\t' || line[4] == reader.separator)) {
         time = (time / 1000) * 1000 + digits(line, 0, 3);
         rest = 0;
         return true;

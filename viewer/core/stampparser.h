@@ -16,10 +16,10 @@ namespace vorn::viewer {
 enum DateOrder { OrderYearFirst = 0, OrderDayFirst = 1, OrderMonthFirst = 2 };
 
 struct DateOrderCounters {
-    int yearFirst = 0;   // lines of the form yyyy:mm:dd
+    int yearFirst = 0;  // lines of the form yyyy:mm:dd
     int secondIsMonth = 0;
     int firstIsMonth = 0;
-    int prevFirst = 0;   // numbers of the previous slashed date (kept across scans)
+    int prevFirst = 0;  // numbers of the previous slashed date (kept across scans)
     int prevSecond = 0;
 };
 

@@ -30,17 +30,17 @@ TEST(StampParser, AcceptedAndRefusedLines) {
         {"14:07:09;21.5", true, at(2000, 1, 1, 14, 7, 9), ';', 8},
         {"14:07:09:250\t1", true, at(2000, 1, 1, 14, 7, 9, 250), '\t', 12},
         {"14:07 1", true, at(2000, 1, 1, 14, 7, 0), ' ', 5},
-        {"2008:03:05 14:7:09;1", false, 0, 0, 0},      // one-digit minute
-        {"2008:03:05 14:07:09:5;1", false, 0, 0, 0},    // short milliseconds
+        {"2008:03:05 14:7:09;1", false, 0, 0, 0},     // one-digit minute
+        {"2008:03:05 14:07:09:5;1", false, 0, 0, 0},  // short milliseconds
         {"2008:03:05 14:07:09:12;1", false, 0, 0, 0},
-        {"2008:03:05x14:07:09;1", false, 0, 0, 0},      // no gap between date and time
-        {"2008:03:05 14:07:09=1", false, 0, 0, 0},      // '=' does not end a stamp
-        {"2008:03:05 14:07:09", false, 0, 0, 0},        // nothing after the stamp
-        {"1999:12:31 23:59:59;1", false, 0, 0, 0},      // before 2000: refused, not wrapped
-        {"2008:13:05 14:07:09;1", false, 0, 0, 0},      // no month 13
+        {"2008:03:05x14:07:09;1", false, 0, 0, 0},  // no gap between date and time
+        {"2008:03:05 14:07:09=1", false, 0, 0, 0},  // '=' does not end a stamp
+        {"2008:03:05 14:07:09", false, 0, 0, 0},    // nothing after the stamp
+        {"1999:12:31 23:59:59;1", false, 0, 0, 0},  // before 2000: refused, not wrapped
+        {"2008:13:05 14:07:09;1", false, 0, 0, 0},  // no month 13
         {"2008:03:00 14:07:09;1", false, 0, 0, 0},
         {"05/03/2008 14:07:09:999;1", true, at(2008, 3, 5, 14, 7, 9, 999), ';', 23},
-        {"14:07:09:250", false, 0, 0, 0},               // nothing after the milliseconds
+        {"14:07:09:250", false, 0, 0, 0},  // nothing after the milliseconds
         {"14:07:09:25x;1", false, 0, 0, 0},
         {"2008:03:05 14:07:09:;1", false, 0, 0, 0},
         {"2008:03:05 14:07:0;1", false, 0, 0, 0},

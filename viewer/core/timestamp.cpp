@@ -44,7 +44,7 @@ TimeStamp toTimeStamp(const DateParts& p) {
     static constexpr int kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
     std::int64_t days = daysBeforeYear(p.year);
     if (p.month > 1) {
-        const int full = p.month > 13 ? 12 : p.month - 1;   // months wholly before
+        const int full = p.month > 13 ? 12 : p.month - 1;  // months wholly before
         days += kDaysBefore[full] + ((full >= 2 && isLeapYear(p.year)) ? 1 : 0);
     }
     days += p.day;
@@ -112,8 +112,10 @@ TimeStamp cutDown(TimeStamp t, int level) {
     if (level <= 4) p.minute = 0;
     if (level <= 5) p.second = 0;
     if (level <= 6) p.millisecond = 0;
-    else if (level == 7) p.millisecond -= p.millisecond % 100;
-    else p.millisecond -= p.millisecond % 10;
+    else if (level == 7)
+        p.millisecond -= p.millisecond % 100;
+    else
+        p.millisecond -= p.millisecond % 10;
     return toTimeStamp(p);
 }
 
@@ -121,18 +123,26 @@ TimeStamp stepBy(TimeStamp t, int level, int multiple) {
     if (level > LevelDay) return t + multiple * levelRecord(level).unitLength;
     DateParts p = toDateParts(t);
     if (level == LevelYear) p.year += multiple;
-    else if (level == LevelMonth) p.month += multiple;
-    else p.day += multiple;
+    else if (level == LevelMonth)
+        p.month += multiple;
+    else
+        p.day += multiple;
     // Bring the month into 1..12, carrying into the year.
     int m0 = p.month - 1;
     p.year += int(floorDiv(m0, 12));
     p.month = int(m0 - floorDiv(m0, 12) * 12) + 1;
     if (p.day < 1) {  // day 0 (or less, stepping back) becomes the last day of the previous month
-        if (--p.month < 1) { p.month = 12; --p.year; }
+        if (--p.month < 1) {
+            p.month = 12;
+            --p.year;
+        }
         p.day = monthLength(p.year, p.month);
     } else if (p.day > monthLength(p.year, p.month)) {  // past the month's end: day 1 of the next
         p.day = 1;
-        if (++p.month > 12) { p.month = 1; ++p.year; }
+        if (++p.month > 12) {
+            p.month = 1;
+            ++p.year;
+        }
     }
     return toTimeStamp(p);
 }

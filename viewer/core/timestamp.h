@@ -13,9 +13,9 @@ namespace vorn::viewer {
 using TimeStamp = std::int64_t;
 
 struct DateParts {
-    int year = 0;         // years since 2000
-    int month = 0;        // 1..12, 0 for a time-only stamp
-    int day = 0;          // 1..31, 0 for a time-only stamp
+    int year = 0;   // years since 2000
+    int month = 0;  // 1..12, 0 for a time-only stamp
+    int day = 0;    // 1..31, 0 for a time-only stamp
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -37,14 +37,15 @@ TEST(TimeStamp, StepAndCut) {
     EXPECT_EQ(cutDown(t, LevelHour), toTimeStamp({8, 1, 31, 0, 0, 0, 0}));
     EXPECT_EQ(cutDown(t, 7), toTimeStamp({8, 1, 31, 10, 20, 30, 400}));
     EXPECT_EQ(cutDown(t, 8), toTimeStamp({8, 1, 31, 10, 20, 30, 450}));
-    struct Case { DateParts from; int level, multiple; DateParts to; };
+    struct Case {
+        DateParts from;
+        int level, multiple;
+        DateParts to;
+    };
     const Case cases[] = {
-        {{8, 12, 1}, LevelMonth, 1, {9, 1, 1}},
-        {{8, 1, 1}, LevelMonth, -1, {7, 12, 1}},
-        {{8, 1, 31}, LevelDay, 5, {8, 2, 1}},
-        {{8, 3, 1}, LevelDay, -1, {8, 2, 29}},
-        {{8, 1, 31}, LevelMonth, 1, {8, 3, 1}},
-        {{8, 1, 1, 23}, LevelHour, 2, {8, 1, 2, 1}},
+        {{8, 12, 1}, LevelMonth, 1, {9, 1, 1}}, {{8, 1, 1}, LevelMonth, -1, {7, 12, 1}},
+        {{8, 1, 31}, LevelDay, 5, {8, 2, 1}},   {{8, 3, 1}, LevelDay, -1, {8, 2, 29}},
+        {{8, 1, 31}, LevelMonth, 1, {8, 3, 1}}, {{8, 1, 1, 23}, LevelHour, 2, {8, 1, 2, 1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stepBy(toTimeStamp(c.from), c.level, c.multiple), toTimeStamp(c.to))

@@ -13,10 +13,14 @@ TEST(ViewerNames, FromTheExecutableName) {
         const char* lower;
     };
     const Case cases[] = {
-        {"/usr/bin/VornData", "VornData", "vorndata"},  {"/opt/viewer.exe", "viewer", "viewer"},
-        {"C:\\tools\\Viewer.exe", "Viewer", "viewer"},  {"/x/vorndata.exe", "VornData", "vorndata"},
-        {"/x/VORNplot", "VornData", "vorndata"},        {"/x/ab", "VornData", "vorndata"},
-        {"/x/abc", "abc", "abc"},                       {"/x/a23456789012345678901", "VornData", "vorndata"},
+        {"/usr/bin/VornData", "VornData", "vorndata"},
+        {"/opt/viewer.exe", "viewer", "viewer"},
+        {"C:\\tools\\Viewer.exe", "Viewer", "viewer"},
+        {"/x/vorndata.exe", "VornData", "vorndata"},
+        {"/x/VORNplot", "VornData", "vorndata"},
+        {"/x/ab", "VornData", "vorndata"},
+        {"/x/abc", "abc", "abc"},
+        {"/x/a23456789012345678901", "VornData", "vorndata"},
         {"/x/MyLog.1.2", "MyLog", "mylog"},
     };
     for (const auto& c : cases) {
@@ -41,7 +45,7 @@ TEST(ViewerNames, PathsAndTitle) {
     ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[0], "/opt/vorn/vornlog.pdf");
     EXPECT_EQ(m[3], "/opt/vorn/../ins_e/vornlog.pdf");
-    EXPECT_EQ(m[4], "/opt/vorn/../share/vornlog/vornlog.pdf");   // installed under a prefix
+    EXPECT_EQ(m[4], "/opt/vorn/../share/vornlog/vornlog.pdf");  // installed under a prefix
 }
 
 TEST(ViewerLayout, ChildRectangles) {

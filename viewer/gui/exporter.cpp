@@ -36,7 +36,7 @@ bool parseExportArguments(const QStringList& args, std::string& dataFile, Export
             dataFile = stripQuotes(a.toStdString());
             continue;
         }
-        std::string* target = a == QStringLiteral("--export-csv") ? &o.csv
+        std::string* target = a == QStringLiteral("--export-csv")   ? &o.csv
                               : a == QStringLiteral("--export-png") ? &o.png
                               : a == QStringLiteral("--export-pdf") ? &o.pdf
                               : a == QStringLiteral("--from")       ? &o.from

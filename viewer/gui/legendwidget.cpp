@@ -52,9 +52,7 @@ LegendWidget::LegendWidget(QWidget* parent) : QScrollArea(parent), content_(new 
     setWidget(content_);
 }
 
-QLineEdit* LegendWidget::edit(int id) const {
-    return content_->findChild<QLineEdit*>(QStringLiteral("id%1").arg(id));
-}
+QLineEdit* LegendWidget::edit(int id) const { return content_->findChild<QLineEdit*>(QStringLiteral("id%1").arg(id)); }
 
 void LegendWidget::rebuild(const ColumnList& columns) {
     for (QObject* child : content_->children())
@@ -74,27 +72,34 @@ void LegendWidget::rebuild(const ColumnList& columns) {
         name->setGeometry(x, 0, 120, 16);
         connect(name, &QLineEdit::textEdited, this, [this, k](const QString& t) { emit nameEdited(k, t); });
 
-        auto* sample = new PaintedButton(legendId(k, LegendSample), [this, k](QPainter& p, const QRect& r) {
-            if (k < int(columns_.size()))
-                paintLineSample(p, r, columns_[std::size_t(k)].lineStyle, toQColor(curveColour(columns_[std::size_t(k)].colour)));
-        }, content_);
+        auto* sample = new PaintedButton(
+            legendId(k, LegendSample),
+            [this, k](QPainter& p, const QRect& r) {
+                if (k < int(columns_.size()))
+                    paintLineSample(p, r, columns_[std::size_t(k)].lineStyle,
+                                    toQColor(curveColour(columns_[std::size_t(k)].colour)));
+            },
+            content_);
         sample->setGeometry(x, 15, 120, 10);
         sample->setToolTip(QStringLiteral("double clic: échelle de la période"));
         connect(sample, &PaintedButton::doubleClicked, this, [this, k] { emit autoScaleAsked(k); });
 
         for (int i = 0; i < kLegendColours; ++i) {
-            auto* b = new PaintedButton(legendId(k, LegendColour0 + i), [i](QPainter& p, const QRect& r) {
-                p.fillRect(r, toQColor(curveColour(i)));
-                p.setPen(Qt::gray);
-                p.drawRect(r.adjusted(0, 0, -1, -1));
-            }, content_);
+            auto* b = new PaintedButton(
+                legendId(k, LegendColour0 + i),
+                [i](QPainter& p, const QRect& r) {
+                    p.fillRect(r, toQColor(curveColour(i)));
+                    p.setPen(Qt::gray);
+                    p.drawRect(r.adjusted(0, 0, -1, -1));
+                },
+                content_);
             b->setGeometry(x + 8 * i, 25, 8, 8);
             connect(b, &QAbstractButton::clicked, this, [this, k, i] { emit colourChosen(k, i); });
         }
         for (int s = 0; s < 10; ++s) {
-            auto* b = new PaintedButton(legendId(k, LegendLine0 + s), [s](QPainter& p, const QRect& r) {
-                paintLineSample(p, r, s, Qt::black);
-            }, content_);
+            auto* b = new PaintedButton(
+                legendId(k, LegendLine0 + s), [s](QPainter& p, const QRect& r) { paintLineSample(p, r, s, Qt::black); },
+                content_);
             b->setGeometry(x + 24 * (s % 5), s < 5 ? 33 : 42, 25, 10);
             connect(b, &QAbstractButton::clicked, this, [this, k, s] { emit lineStyleChosen(k, s); });
         }
@@ -106,7 +111,7 @@ void LegendWidget::rebuild(const ColumnList& columns) {
             connect(e, &QLineEdit::editingFinished, this, [this, e, k, signal] {
                 const std::string text = e->text().toStdString();
                 double v = 0;
-                if (readValue(text, '\t', v)) emit (this->*signal)(k, v);
+                if (readValue(text, '\t', v)) emit(this->*signal)(k, v);
             });
             return e;
         };
@@ -116,14 +121,17 @@ void LegendWidget::rebuild(const ColumnList& columns) {
         dash->setGeometry(x + 58, 52, 8, 14);
         makeValueEdit(LegendHigh, x + 70, 51, &LegendWidget::highEdited);
         for (int g = 0; g < 5; ++g) {
-            auto* b = new PaintedButton(legendId(k, LegendGrid0 + g), [g](QPainter& p, const QRect& r) {
-                p.fillRect(r, Qt::white);
-                p.setPen(Qt::gray);
-                p.drawRect(r.adjusted(0, 0, -1, -1));
-                if (g == 0) return;
-                p.setPen(QPen(Qt::black, 1, gridPenStyle(g)));
-                p.drawLine(2, r.height() / 2, r.width() - 3, r.height() / 2);
-            }, content_);
+            auto* b = new PaintedButton(
+                legendId(k, LegendGrid0 + g),
+                [g](QPainter& p, const QRect& r) {
+                    p.fillRect(r, Qt::white);
+                    p.setPen(Qt::gray);
+                    p.drawRect(r.adjusted(0, 0, -1, -1));
+                    if (g == 0) return;
+                    p.setPen(QPen(Qt::black, 1, gridPenStyle(g)));
+                    p.drawLine(2, r.height() / 2, r.width() - 3, r.height() / 2);
+                },
+                content_);
             b->setGeometry(x + 24 * g, 65, 25, 10);
             connect(b, &QAbstractButton::clicked, this, [this, k, g] { emit gridStyleChosen(k, g); });
         }
@@ -134,7 +142,8 @@ void LegendWidget::rebuild(const ColumnList& columns) {
 
 void LegendWidget::showRange(int k, const ColumnRecord& c) {
     if (QLineEdit* e = edit(legendId(k, LegendLow))) e->setText(QString::fromStdString(formatFixed(c.low, c.decimals)));
-    if (QLineEdit* e = edit(legendId(k, LegendHigh))) e->setText(QString::fromStdString(formatFixed(c.high, c.decimals)));
+    if (QLineEdit* e = edit(legendId(k, LegendHigh)))
+        e->setText(QString::fromStdString(formatFixed(c.high, c.decimals)));
 }
 
 void LegendWidget::showSample(int k, const ColumnRecord& c) {

@@ -21,8 +21,8 @@
 namespace vorn::viewer {
 namespace {
 
-constexpr int kBorder = 1;           // the plot is painted inside a 1-pixel border
-constexpr int kSelectionBand = 10;   // pixels above the time axis that start a selection
+constexpr int kBorder = 1;          // the plot is painted inside a 1-pixel border
+constexpr int kSelectionBand = 10;  // pixels above the time axis that start a selection
 enum { FlagsNewSpan = 15, FlagsSameSpan = 13 };
 
 }  // namespace
@@ -60,10 +60,16 @@ PeriodController::PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidge
     connect(sb, &QScrollBar::actionTriggered, this, &PeriodController::scrollAction);
 
     connect(panel_, &PeriodPanel::startSpun, this, [this](int k, bool up) {
-        change(ChangeKind::Spin, [&](ViewState& v) { spinStart(v, k, up); return true; });
+        change(ChangeKind::Spin, [&](ViewState& v) {
+            spinStart(v, k, up);
+            return true;
+        });
     });
     connect(panel_, &PeriodPanel::lengthSpun, this, [this](int k, bool up) {
-        change(ChangeKind::Spin, [&](ViewState& v) { spinLength(v, k, up); return true; });
+        change(ChangeKind::Spin, [&](ViewState& v) {
+            spinLength(v, k, up);
+            return true;
+        });
     });
     connect(panel_, &PeriodPanel::allClicked, this, &PeriodController::showAll);
     connect(panel_, &PeriodPanel::y1yClicked, this, [this] {
@@ -148,7 +154,12 @@ PeriodController::PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidge
         connect(s, &QShortcut::activated, this, std::move(fn));
     };
     auto pan = [this](int tenths) {
-        return [this, tenths] { change(ChangeKind::Scroll, [&](ViewState& v) { panBy(v, tenths); return true; }); };
+        return [this, tenths] {
+            change(ChangeKind::Scroll, [&](ViewState& v) {
+                panBy(v, tenths);
+                return true;
+            });
+        };
     };
     auto zoom = [this](int delta) {
         return [this, delta] {
@@ -233,9 +244,8 @@ void PeriodController::scrollAction(int action) {
         break;
     case QAbstractSlider::SliderMove: {
         const int position = sb->sliderPosition();
-        change(ChangeKind::Scroll, [&](ViewState& v) {
-            return scrollTo(v, doc_.data.first, doc_.data.last, position);
-        });
+        change(ChangeKind::Scroll,
+               [&](ViewState& v) { return scrollTo(v, doc_.data.first, doc_.data.last, position); });
         break;
     }
     default:
@@ -243,7 +253,8 @@ void PeriodController::scrollAction(int action) {
     }
     // The thumb shows the period, whatever Qt would do with the action.
     const ScrollInfo s = scrollInfo(doc_.view, doc_.data.first, doc_.data.last);
-    if (action != QAbstractSlider::SliderMove) sb->setSliderPosition(std::clamp(s.position - s.page / 2, 0, sb->maximum()));
+    if (action != QAbstractSlider::SliderMove)
+        sb->setSliderPosition(std::clamp(s.position - s.page / 2, 0, sb->maximum()));
 }
 
 void PeriodController::setCursorAt(int plotX) {
@@ -343,8 +354,7 @@ void PeriodController::placeMarkers() {
     const QColor background = toQColor(backgroundColour(doc_.options.background));
     for (MarkerWidget* m : markers_) {
         const int k = m->column();
-        const bool hasAxis = k < int(r.axisX.size()) && r.axisX[std::size_t(k)] >= 0 &&
-                             k < int(doc_.columns.size());
+        const bool hasAxis = k < int(r.axisX.size()) && r.axisX[std::size_t(k)] >= 0 && k < int(doc_.columns.size());
         if (!hasAxis) {
             m->hide();
             continue;
@@ -407,7 +417,8 @@ bool PeriodController::eventFilter(QObject* watched, QEvent* event) {
         // The markers follow the paint's axes once it is done.
         if (!markerPlacePending_) {
             markerPlacePending_ = true;
-            QMetaObject::invokeMethod(this, [this] { placeMarkers(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { placeMarkers(); }, Qt::QueuedConnection);
         }
         return false;
     case QEvent::MouseButtonPress: {
@@ -417,8 +428,7 @@ bool PeriodController::eventFilter(QObject* watched, QEvent* event) {
             setCursorAt(x);
             return true;
         }
-        if (e->button() == Qt::LeftButton && x >= l.plotLeft && y >= l.axisY - kSelectionBand &&
-            y < l.y1) {
+        if (e->button() == Qt::LeftButton && x >= l.plotLeft && y >= l.axisY - kSelectionBand && y < l.y1) {
             selecting_ = true;
             selX0_ = selX1_ = x;
             return true;
@@ -447,9 +457,8 @@ bool PeriodController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         auto* e = static_cast<QWheelEvent*>(event);
         const int delta = e->angleDelta().y();
-        change(ChangeKind::Wheel, [&](ViewState& v) {
-            return applyWheel(v, doc_.data.first, doc_.data.last, wheelRemainder_, delta);
-        });
+        change(ChangeKind::Wheel,
+               [&](ViewState& v) { return applyWheel(v, doc_.data.first, doc_.data.last, wheelRemainder_, delta); });
         e->accept();
         return true;
     }

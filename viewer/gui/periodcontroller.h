@@ -29,8 +29,7 @@ class MarkerWidget;
 class PeriodController : public QObject {
     Q_OBJECT
 public:
-    PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidget* panel, LegendWidget* legend,
-                     QMainWindow* window);
+    PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidget* panel, LegendWidget* legend, QMainWindow* window);
     ~PeriodController() override;
 
     std::function<void(int flags)> repaint;  // the window's repaintPlot

@@ -34,8 +34,8 @@ bool waitForCommand(QSignalSpy& spy, int id, int timeoutMs = 60000) {
 }
 
 void wheel(QWidget* w, QPoint at, int delta) {
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
     QApplication::sendEvent(w, &e);
 }
 

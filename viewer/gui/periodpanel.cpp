@@ -48,7 +48,8 @@ PeriodPanel::PeriodPanel(QWidget* panel) : QObject(panel) {
             spin->setGeometry(260 + kFieldX[k] + kFieldW[k], 20 * row, 12, 18);
             connect(spin, &SpinBar::stepped, this, [this, row, k](bool up) {
                 if (row == 0) emit startSpun(k, up);
-                else emit lengthSpun(k, up);
+                else
+                    emit lengthSpun(k, up);
             });
         }
     }
@@ -64,23 +65,29 @@ PeriodPanel::PeriodPanel(QWidget* panel) : QObject(panel) {
     connect(y1y_, &QCheckBox::clicked, this, &PeriodPanel::y1yClicked);
 
     for (int i = 0; i < 16; ++i) {
-        auto* b = new PaintedButton(IdBackground0 + i, [i](QPainter& p, const QRect& r) {
-            p.fillRect(r, toQColor(backgroundColour(i)));
-            p.setPen(Qt::gray);
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-        }, panel);
+        auto* b = new PaintedButton(
+            IdBackground0 + i,
+            [i](QPainter& p, const QRect& r) {
+                p.fillRect(r, toQColor(backgroundColour(i)));
+                p.setPen(Qt::gray);
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+            },
+            panel);
         b->setGeometry(200 + 11 * i, 70, 12, 12);
         connect(b, &QAbstractButton::clicked, this, [this, i] { emit backgroundChosen(i); });
     }
     for (int i = 0; i < 6; ++i) {
-        auto* b = new PaintedButton(IdGrid0 + i, [i](QPainter& p, const QRect& r) {
-            p.fillRect(r, Qt::white);
-            p.setPen(Qt::gray);
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-            if (i == 0) return;
-            p.setPen(QPen(Qt::black, 1, gridPenStyle(i)));
-            p.drawLine(r.width() / 2, 1, r.width() / 2, r.height() - 2);
-        }, panel);
+        auto* b = new PaintedButton(
+            IdGrid0 + i,
+            [i](QPainter& p, const QRect& r) {
+                p.fillRect(r, Qt::white);
+                p.setPen(Qt::gray);
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+                if (i == 0) return;
+                p.setPen(QPen(Qt::black, 1, gridPenStyle(i)));
+                p.drawLine(r.width() / 2, 1, r.width() / 2, r.height() - 2);
+            },
+            panel);
         b->setGeometry(390 + 11 * i, 64, 12, 24);
         connect(b, &QAbstractButton::clicked, this, [this, i] { emit gridChosen(i); });
     }

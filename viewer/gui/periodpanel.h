@@ -18,8 +18,16 @@ class QWidget;
 namespace vorn::viewer {
 
 enum PanelId {
-    IdStart0 = 300, IdLength0 = 310, IdEnd0 = 320, IdAll = 330, IdY1y = 340, IdBackground0 = 350,
-    IdGrid0 = 370, IdStepCoarser = 501, IdStepFiner = 502, kSpinIdOffset = 0x4000,
+    IdStart0 = 300,
+    IdLength0 = 310,
+    IdEnd0 = 320,
+    IdAll = 330,
+    IdY1y = 340,
+    IdBackground0 = 350,
+    IdGrid0 = 370,
+    IdStepCoarser = 501,
+    IdStepFiner = 502,
+    kSpinIdOffset = 0x4000,
 };
 
 class PeriodPanel : public QObject {

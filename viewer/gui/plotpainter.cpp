@@ -9,19 +9,26 @@ namespace {
 
 void drawCentred(QPainter& p, int cx, int cy, const QString& text, const QFontMetrics& fm) {
     int w = fm.horizontalAdvance(text);
-    p.drawText(QRect(cx - w / 2 - 1, cy - fm.height() / 2, w + 2, fm.height()), Qt::AlignCenter | Qt::TextDontClip, text);
+    p.drawText(QRect(cx - w / 2 - 1, cy - fm.height() / 2, w + 2, fm.height()), Qt::AlignCenter | Qt::TextDontClip,
+               text);
 }
 
 }  // namespace
 
 Qt::PenStyle gridPenStyle(int style) {
     switch (style) {
-    case GridSolid: return Qt::SolidLine;
-    case GridDash: return Qt::DashLine;
-    case GridDot: return Qt::DotLine;
-    case GridDashDot: return Qt::DashDotLine;
-    case GridDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::NoPen;
+    case GridSolid:
+        return Qt::SolidLine;
+    case GridDash:
+        return Qt::DashLine;
+    case GridDot:
+        return Qt::DotLine;
+    case GridDashDot:
+        return Qt::DashDotLine;
+    case GridDashDotDot:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::NoPen;
     }
 }
 
@@ -64,7 +71,9 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
     if (in.fontPixels > 0) font.setPixelSize(in.fontPixels);
     p.setFont(font);
     const QFontMetrics fm(p.font(), p.device());  // the device's own metrics, as the print pass
-    auto width = [&](const std::string& s) { return fm.horizontalAdvance(QString::fromLatin1(s.data(), int(s.size()))); };
+    auto width = [&](const std::string& s) {
+        return fm.horizontalAdvance(QString::fromLatin1(s.data(), int(s.size())));
+    };
 
     // 1. Layout.
     PlotLayout l = plotLayout(fm, size, in);
@@ -84,8 +93,7 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
     p.drawLine(l.plotLeft, l.axisY, l.plotLeft, l.plotTop);
 
     // 4. Time axis: the chosen step below, its coarser unit above.
-    if (!view.stepFixed)
-        chooseStep(view, l.plotWidth, width("999|"), width("999...|"));
+    if (!view.stepFixed) chooseStep(view, l.plotWidth, width("999|"), width("999...|"));
     const int h = fm.height();
     const int lowerY = l.axisY + 8 * in.margins.labelBand / 32;
     const int upperY = l.axisY + 24 * in.margins.labelBand / 32;
@@ -94,14 +102,13 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
         bool upper;
     };
     const TimeRowPlace rows[] = {{view.stepLevel, view.stepMultiple, lowerY, false},
-                            {std::min(view.stepLevel - 1, 5), 1, upperY, true}};
+                                 {std::min(view.stepLevel - 1, 5), 1, upperY, true}};
     for (const TimeRowPlace& r : rows) {
         TimeRow row = timeAxisRow(l, view, r.level, r.multiple, r.upper, o.vlines, width);
         p.setPen(QPen(ink, 1));
         for (int x : row.ticks) p.drawLine(x, l.axisY - h / 4, x, l.axisY + h / 4);
         for (int x : row.bars) p.drawLine(x, r.y - h / 2, x, r.y + h / 2);
-        for (const auto& lab : row.labels)
-            drawCentred(p, lab.centreX, r.y, QString::fromLatin1(lab.text.c_str()), fm);
+        for (const auto& lab : row.labels) drawCentred(p, lab.centreX, r.y, QString::fromLatin1(lab.text.c_str()), fm);
         if (!row.grids.empty()) {
             p.setPen(QPen(gridColour, 1, gridPenStyle(o.vlines)));
             for (int x : row.grids) p.drawLine(x, l.axisY, x, l.plotTop);
@@ -154,8 +161,7 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
 
     // 6. Curves.
     if (in.data) {
-        const bool fullPeriod =
-            view.viewStart == in.data->fullStart && view.viewSpan == in.data->fullSpan;
+        const bool fullPeriod = view.viewStart == in.data->fullStart && view.viewSpan == in.data->fullSpan;
         walkCurves(l, view, cols, o, in.data->overview.get(), in.data->zoom.get(), fullPeriod, out.curves);
         p.setRenderHint(QPainter::Antialiasing, false);
         for (std::size_t i = 0; i < out.curves.strokes.size() && i < cols.size(); ++i) {
@@ -188,7 +194,8 @@ void paintPlot(QPainter& p, QSize size, const PlotPaintInput& in, ViewState& vie
                     flush();
                     usePen(dotPen);
                     if (s.x1 == s.x2 && s.y1 == s.y2) p.drawPoint(s.x1, s.y1);
-                    else p.drawLine(s.x1, s.y1, s.x2, s.y2);
+                    else
+                        p.drawLine(s.x1, s.y1, s.x2, s.y2);
                     continue;
                 }
                 if (run.isEmpty() || run.last() != QPoint(s.x1, s.y1)) {

@@ -32,14 +32,14 @@ struct PlotPaintInput {
     bool print = false;
     bool markerDragging = false;  // value axes are left out while a marker is dragged
     PlotMargins margins;
-    int fontPixels = 0;           // the plot font's height; 0: the screen's
+    int fontPixels = 0;  // the plot font's height; 0: the screen's
 };
 
 struct PlotPaintResult {
     PlotLayout layout;
     CurveResult curves;
-    std::vector<int> axisX;                       // per column, -1 without an axis
-    std::vector<std::pair<int, int>> markerY;     // per column: min and max marker
+    std::vector<int> axisX;                    // per column, -1 without an axis
+    std::vector<std::pair<int, int>> markerY;  // per column: min and max marker
     bool zoomWanted = false;
 };
 

@@ -101,19 +101,29 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmWidthMM: return size_.width() * 254 / 960;
-        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
         }
     }
 
@@ -168,7 +178,7 @@ TEST_F(PlotPaint, RepaintHandsThePainterAFewPointsAPixelColumn) {
         paintPlot(p, QSize(664, 363), in, view_, result_);
     }
     const PlotLayout& l = result_.layout;
-    std::map<QRgb, std::map<int, int>> perColumn;   // curve colour: points handed per x
+    std::map<QRgb, std::map<int, int>> perColumn;  // curve colour: points handed per x
     for (const auto& line : device.engine.polylines) {
         EXPECT_LE(int(line.points.size()), kCurvePiecePoints);
         for (const QPoint& pt : line.points) ++perColumn[line.colour.rgb()][pt.x()];

@@ -30,7 +30,9 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString pdfText(const std::string& pdf) { return run(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")}); }
+QString pdfText(const std::string& pdf) {
+    return run(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+}
 
 int pdfPages(const std::string& pdf) {
     const QString info = run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
@@ -41,9 +43,9 @@ int pdfPages(const std::string& pdf) {
 
 // The page rendered at 72 dpi (one pixel a point).
 QImage pdfPicture(const std::string& pdf, const std::string& prefix) {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), QString::fromStdString(pdf),
-                                     QString::fromStdString(prefix)});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+         QString::fromStdString(pdf), QString::fromStdString(prefix)});
     return QImage(QString::fromStdString(prefix + ".png"));
 }
 
@@ -209,6 +211,6 @@ TEST_F(PrintTest, CommandLineExports) {
     EXPECT_EQ(runCommandLineExport("VornData", dir_.file("missing.adc"), bad), 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(bad.csv)));
     EXPECT_FALSE(parseExportArguments({QStringLiteral("VornData"), QStringLiteral("--export-csv")}, file, o, error));
-    EXPECT_FALSE(parseExportArguments({QStringLiteral("VornData"), QStringLiteral("--bogus"), QStringLiteral("x")}, file,
-                                      o, error));
+    EXPECT_FALSE(parseExportArguments({QStringLiteral("VornData"), QStringLiteral("--bogus"), QStringLiteral("x")},
+                                      file, o, error));
 }

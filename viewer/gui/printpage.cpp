@@ -59,7 +59,7 @@ bool printPage(QPrinter& printer, const PrintRequest& r, std::string& error) {
         data.overview = r.data->overview;
         data.zoom = readPixelTable(*r.data, *r.columns, l, view, error);
         ok = data.zoom != nullptr;
-        data.overview = nullptr;  // the page shows the file's lines only
+        data.overview = nullptr;              // the page shows the file's lines only
         data.fullStart = data.fullSpan = -1;  // never the full period: no zoom request matters here
     }
     in.data = &data;

@@ -55,7 +55,8 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     dataDir_ = QDir::currentPath().toStdString();
     const bool debug = QFileInfo::exists(QDir(QString::fromStdString(dataDir_)).filePath("vorndata.cpp"));
     if (debug) QFile::remove(QDir(QString::fromStdString(dataDir_)).filePath("q.log"));
-    settings_ = std::make_unique<SettingsStore>(startDir_ + "/" + names_.lowerName + ".ini", names_.lowerName, dataDir_);
+    settings_ =
+        std::make_unique<SettingsStore>(startDir_ + "/" + names_.lowerName + ".ini", names_.lowerName, dataDir_);
     applySettings = [this](const std::string& path, ColumnList& cols, PlotOptions& options) {
         settings_->apply(path, cols, options);
     };
@@ -63,16 +64,20 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     LoaderSinks sinks;
     sinks.statusText = [this](const std::string& s) {
         QString text = QString::fromStdString(s);
-        QMetaObject::invokeMethod(this, [this, text] { setInfoText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { setInfoText(text); }, Qt::QueuedConnection);
     };
     sinks.repaintPlot = [this](int flags) {
-        QMetaObject::invokeMethod(this, [this, flags] { repaintPlot(flags); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, flags] { repaintPlot(flags); }, Qt::QueuedConnection);
     };
     sinks.busyPicture = [this](int state) {
-        QMetaObject::invokeMethod(this, [this, state] { busy_->setState(state); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, state] { busy_->setState(state); }, Qt::QueuedConnection);
     };
     sinks.postCommand = [this](int id) {
-        QMetaObject::invokeMethod(this, [this, id] { command(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { command(id); }, Qt::QueuedConnection);
     };
     sinks.applySettings = [this](const std::string& path, ColumnList& cols, PlotOptions& options) {
         if (applySettings) applySettings(path, cols, options);
@@ -129,7 +134,8 @@ ViewerWindow::~ViewerWindow() {
 
 void ViewerWindow::start() {
     if (!path_.empty()) startFullLoad();
-    else command(CmdRecentFirst);
+    else
+        command(CmdRecentFirst);
 }
 
 QAction* ViewerWindow::menuAction(int id) const {
@@ -206,9 +212,8 @@ void ViewerWindow::buildChildren() {
 
     status_ = new StatusStrip(central_);
     status_->setFont(plotFont());
-    connect(plot_, &PlotWidget::hoverChanged, this, [this](const HoverInfo& h) {
-        status_->setHover(h, doc_.columns, doc_.data.hasMilliseconds);
-    });
+    connect(plot_, &PlotWidget::hoverChanged, this,
+            [this](const HoverInfo& h) { status_->setHover(h, doc_.columns, doc_.data.hasMilliseconds); });
 
     reload_ = new ReloadButton(central_);
     reload_->setFont(screenFont("Courier New", 12));
@@ -255,7 +260,8 @@ void ViewerWindow::closeEvent(QCloseEvent* e) {
 void ViewerWindow::updateTitle() {
     std::string settings = path_.empty() ? std::string() : settingsName(path_, dataDir_);
     setWindowTitle(QString::fromStdString(vorn::viewer::windowTitle(names_, settings)));
-    if (QAction* a = menuAction(CmdEraseIni)) a->setText(QStringLiteral("Effacer %1.ini").arg(QString::fromStdString(settings)));
+    if (QAction* a = menuAction(CmdEraseIni))
+        a->setText(QStringLiteral("Effacer %1.ini").arg(QString::fromStdString(settings)));
 }
 
 QString ViewerWindow::infoText() const { return info_->toPlainText(); }
@@ -323,8 +329,9 @@ void ViewerWindow::command(int id) {
         break;
     }
     case CmdViewIni:
-        openTextWindow(QDir(QString::fromStdString(startDir_)).filePath(QString::fromStdString(names_.lowerName) + ".ini"),
-                       QString());
+        openTextWindow(
+            QDir(QString::fromStdString(startDir_)).filePath(QString::fromStdString(names_.lowerName) + ".ini"),
+            QString());
         break;
     case CmdZoomNow:
         worker_->requestZoomLoad(doc_.view.viewStart, doc_.view.viewSpan);
@@ -461,7 +468,8 @@ void ViewerWindow::dumpTables() {
     std::string out;
     auto dump = [&](const char* tag, const SlotTable* t) {
         int n = t ? std::min(t->count(), t->capacity()) : 0;
-        out += std::string(tag) + ": slots:" + std::to_string(n) + " cols:" + std::to_string(t ? t->columns() : 0) + "\n";
+        out +=
+            std::string(tag) + ": slots:" + std::to_string(n) + " cols:" + std::to_string(t ? t->columns() : 0) + "\n";
         for (int i = 0; i < n; ++i) {
             double mean = t->columns() > 0 ? t->cells(i)[0].mean : 0.0;
             out += std::string(tag) + ": " + formatTimeLong(t->time(i), doc_.data.hasMilliseconds) + " " +
@@ -541,8 +549,9 @@ void ViewerWindow::print() {
 }
 
 void ViewerWindow::exportShown(int id) {
-    const QString filter = id == CmdExportCsv ? QStringLiteral("*.csv") : id == CmdExportPng ? QStringLiteral("*.png")
-                                                                                           : QStringLiteral("*.pdf");
+    const QString filter = id == CmdExportCsv   ? QStringLiteral("*.csv")
+                           : id == CmdExportPng ? QStringLiteral("*.png")
+                                                : QStringLiteral("*.pdf");
     const QString out = askExportPath ? askExportPath(filter) : QString();
     if (out.isEmpty() || path_.empty()) return;
     std::string error;

@@ -176,9 +176,8 @@ TEST_F(ViewerWindowTest, NamesFromTheExecutableAndTheDebugMenu) {
 }
 
 TEST_F(ViewerWindowTest, TwoFormatsOpenTheWarningOnce) {
-    const std::string path = dir_.write("mixed.adc",
-                                        "2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
-                                        "2008:03:05 14:07:12;temp=;21.8\n");
+    const std::string path = dir_.write("mixed.adc", "2008:03:05 14:07:09;temp=;21.5;hum=;40\n"
+                                                     "2008:03:05 14:07:12;temp=;21.8\n");
     ViewerWindow w({QStringLiteral("VornData"), QString::fromStdString(path)});
     QSignalSpy done(&w, &ViewerWindow::commandDone);
     w.start();

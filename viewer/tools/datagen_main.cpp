@@ -34,24 +34,40 @@ int main(int argc, char** argv) {
         auto number = [&](long long& v) { return i + 1 < argc && toInt(argv[++i], v); };
         long long v = 0;
         if (a == "--lines" && number(v) && v >= 0) o.lines = v;
-        else if (a == "--continuation" && number(v) && v >= 0) o.continuationEvery = int(v);
-        else if (a == "--columns" && number(v) && v >= 1 && v <= 20) o.columns = int(v);
-        else if (a == "--step" && number(v) && v >= 1) o.stepMs = v;
-        else if (a == "--seed" && number(v)) o.seed = std::uint32_t(v);
-        else if (a == "--ms") o.milliseconds = true;
-        else if (a == "--no-names") o.names = false;
-        else if (a == "--mixed") o.mixed = true;
-        else if (a == "--sep" && i + 1 < argc && std::strlen(argv[i + 1]) == 1) o.separator = argv[++i][0];
-        else if (a == "--sep" && i + 1 < argc && std::string(argv[i + 1]) == "tab") { o.separator = '\t'; ++i; }
-        else if (a == "--form" && i + 1 < argc) {
+        else if (a == "--continuation" && number(v) && v >= 0)
+            o.continuationEvery = int(v);
+        else if (a == "--columns" && number(v) && v >= 1 && v <= 20)
+            o.columns = int(v);
+        else if (a == "--step" && number(v) && v >= 1)
+            o.stepMs = v;
+        else if (a == "--seed" && number(v))
+            o.seed = std::uint32_t(v);
+        else if (a == "--ms")
+            o.milliseconds = true;
+        else if (a == "--no-names")
+            o.names = false;
+        else if (a == "--mixed")
+            o.mixed = true;
+        else if (a == "--sep" && i + 1 < argc && std::strlen(argv[i + 1]) == 1)
+            o.separator = argv[++i][0];
+        else if (a == "--sep" && i + 1 < argc && std::string(argv[i + 1]) == "tab") {
+            o.separator = '\t';
+            ++i;
+        } else if (a == "--form" && i + 1 < argc) {
             std::string f = argv[++i];
             if (f == "ymd") o.form = StampForm::YearFirst;
-            else if (f == "dmy") o.form = StampForm::DayFirst;
-            else if (f == "mdy") o.form = StampForm::MonthFirst;
-            else if (f == "time") o.form = StampForm::TimeOnly;
-            else return usage();
-        } else if (!a.empty() && a[0] != '-' && path.empty()) path = a;
-        else return usage();
+            else if (f == "dmy")
+                o.form = StampForm::DayFirst;
+            else if (f == "mdy")
+                o.form = StampForm::MonthFirst;
+            else if (f == "time")
+                o.form = StampForm::TimeOnly;
+            else
+                return usage();
+        } else if (!a.empty() && a[0] != '-' && path.empty())
+            path = a;
+        else
+            return usage();
     }
     if (path.empty()) return usage();
     std::string error;
