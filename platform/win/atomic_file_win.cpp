@@ -1,71 +1,116 @@
 // Whole-file writes through a temporary file on Windows; see atomic_file.h. The temporary file is
-// put in place with ReplaceFileW when the target exists (it keeps the target's attributes and
-// access rights) and with MoveFileExW otherwise.
+// a C runtime descriptor opened exclusively beside the target; it is put in place with ReplaceFileW
+// when the target exists (it keeps the target's attributes and access rights) and with MoveFileExW
+// otherwise.
 #include "platform/atomic_file.h"
 
 #include "platform/win/win_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 namespace {
 
-bool writeAll(HANDLE file, std::string_view data) {
-    while (!data.empty()) {
-        DWORD done = 0;
-        const DWORD n = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 20));
-        if (!::WriteFile(file, data.data(), n, &done, nullptr) || done == 0) return false;
-        data.remove_prefix(done);
-    }
-    return true;
+// Puts the finished temporary file in place of the target: 0, or the system's error code.
+DWORD placeOverTarget(const std::wstring& temp, const std::wstring& target) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;  // a folder of that name is never replaced by the file
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return 0;
+    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD code = ::GetLastError();
+    return code ? code : ERROR_GEN_FAILURE;
 }
 
 }  // namespace
 
-AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
-    static std::atomic<unsigned> serial{0};
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ < 0) return;
+    ::_close(fd_);
+    ::DeleteFileW(widen(temp_).c_str());
+}
+
+AtomicWriteResult AtomicFileWriter::fail(int error) {
+    if (fd_ >= 0) {
+        ::_close(fd_);
+        ::DeleteFileW(widen(temp_).c_str());
+        fd_ = -1;
+    }
     AtomicWriteResult result;
-    const std::wstring target = widen(path);
-    std::wstring temp;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    DWORD code = 0;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = target + L".tmp" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(serial++);
-        file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        code = ::GetLastError();
-        if (file == INVALID_HANDLE_VALUE && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+    result.error = error;
+    return result;
+}
+
+AtomicWriteResult AtomicFileWriter::open(const std::string& path) {
+    static std::atomic<unsigned> serial{0};
+    if (fd_ >= 0) fail(0);
+    path_ = path;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = path + ".tmp" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(serial++);
+        fd_ = ::_wopen(widen(temp_).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                       _S_IREAD | _S_IWRITE);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (file == INVALID_HANDLE_VALUE) {
-        result.error = errnoFromWin(code);
+    AtomicWriteResult result;
+    if (fd_ < 0) {
+        result.error = errno;
         result.createFailed = true;
-        return result;
-    }
-    bool ok = writeAll(file, contents) && ::FlushFileBuffers(file);
-    code = ok ? 0 : ::GetLastError();
-    if (!::CloseHandle(file) && ok) {
-        ok = false;
-        code = ::GetLastError();
-    }
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (ok && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ok = false;  // a folder of that name is never replaced by the file
-        code = ERROR_DIRECTORY;
-    }
-    if (ok) {
-        const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-        ok = exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                     nullptr) != 0
-                    : false;
-        if (!ok)
-            ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!ok) code = ::GetLastError();
-    }
-    if (!ok) {
-        ::DeleteFileW(temp.c_str());
-        result.error = code ? errnoFromWin(code) : EIO;
         return result;
     }
     result.ok = true;
     return result;
+}
+
+AtomicWriteResult AtomicFileWriter::write(std::string_view data) {
+    if (fd_ < 0) return fail(EBADF);
+    while (!data.empty()) {
+        const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(data.size(), 1u << 20));
+        const int n = ::_write(fd_, data.data(), piece);
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    AtomicWriteResult result;
+    result.ok = true;
+    return result;
+}
+
+AtomicWriteResult AtomicFileWriter::commit() {
+    if (fd_ < 0) return fail(EBADF);
+    if (::_commit(fd_) != 0) return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    const std::wstring temp = widen(temp_);
+    if (::_close(fd) != 0) {
+        const int error = errno;
+        ::DeleteFileW(temp.c_str());
+        return fail(error);
+    }
+    if (const DWORD code = placeOverTarget(temp, widen(path_))) {
+        ::DeleteFileW(temp.c_str());
+        return fail(errnoFromWin(code));
+    }
+    AtomicWriteResult result;
+    result.ok = true;
+    return result;
+}
+
+AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
+    AtomicFileWriter writer;
+    AtomicWriteResult result = writer.open(path);
+    if (result.ok) result = writer.write(contents);
+    if (result.ok) result = writer.commit();
+    return result;
+}
+
+std::string atomicWriteError(const std::string& path, const AtomicWriteResult& result) {
+    if (result.ok) return {};
+    return (result.createFailed ? "create " : "write ") + path + ": " + std::strerror(result.error);
 }
