@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -100,17 +99,4 @@ AtomicWriteResult AtomicFileWriter::commit() {
     AtomicWriteResult result;
     result.ok = true;
     return result;
-}
-
-AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
-    AtomicFileWriter writer;
-    AtomicWriteResult result = writer.open(path);
-    if (result.ok) result = writer.write(contents);
-    if (result.ok) result = writer.commit();
-    return result;
-}
-
-std::string atomicWriteError(const std::string& path, const AtomicWriteResult& result) {
-    if (result.ok) return {};
-    return (result.createFailed ? "create " : "write ") + path + ": " + std::strerror(result.error);
 }
