@@ -29,10 +29,15 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
     const ColumnList& cols = *setup.columns;
     const int ncols = int(cols.size());
     int maxField = 0;
-    for (const auto& c : cols) maxField = std::max(maxField, c.fieldIndex);
+    int fieldOf[kMaxColumns];  // each column's field, at hand in the loop
+    for (int c = 0; c < ncols && c < kMaxColumns; ++c) {
+        fieldOf[c] = cols[std::size_t(c)].fieldIndex;
+        maxField = std::max(maxField, fieldOf[c]);
+    }
     ++maxField;
     LineScan scan;
     if (st.stats.size() < std::size_t(ncols)) st.stats.resize(std::size_t(ncols));
+    ColumnStats* const stats = st.stats.data();
     std::string signature;
     bool recordedBefore = false;  // the line before was a data line, recorded (formats.lastHit)
     std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
@@ -68,11 +73,11 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
             if (time % 1000 != 0) st.hasMilliseconds = true;
             ++st.dataLines;
             for (int c = 0; c < ncols; ++c) {
-                const int k = cols[std::size_t(c)].fieldIndex;
+                const int k = fieldOf[c];
                 double v = 0;
                 DecimalDigits digits;
                 if (k < nf && scan.fieldValue(line, k, sep, v, digits)) {
-                    ColumnStats& s = st.stats[std::size_t(c)];
+                    ColumnStats& s = stats[c];
                     if (v < s.min) s.min = v;
                     if (v > s.max) s.max = v;
                     s.sum.add(digits, v);
