@@ -1,6 +1,7 @@
 #include "loader.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -416,4 +417,66 @@ TEST(FormatRecords, LineNumbersPastTwoToThe31) {
     EXPECT_NE(text.find("Format 2: 1.ligne: 5000000002, dernière ligne: 5000000002, total lignes: 1\n"),
               std::string::npos)
         << text;
+}
+
+TEST(Loader, FormatRecordsKeepTheTextOfTheirLastLine) {
+    // Long runs of one shape (past the reader's buffer and the checks between lines), broken by
+    // comments and by lines of a second shape, ending with either shape; read in one pass and in
+    // stretches: each record names its last line, its number and its count.
+    auto lineA = [](int k) {
+        char text[96];
+        std::snprintf(text, sizeof text, "2008:03:05 %02d:%02d:%02d;temp=;%d.%02d;hum=;-%d", k / 3600 % 24, k / 60 % 60,
+                      k % 60, k % 97, k % 100, k % 1000);
+        return std::string(text);
+    };
+    auto lineB = [](int k) { return "2008:03:06 00:00:" + std::to_string(10 + k) + ";temp=;" + std::to_string(k); };
+    for (bool endsWithB : {false, true}) {
+        std::string text;
+        std::int64_t number = 0, countA = 0, lastNumberA = 0, lastNumberB = 0;
+        std::string lastA, lastB;
+        auto add = [&](const std::string& line, int shape) {
+            text += line + "\n";
+            ++number;
+            if (shape == 1) {
+                ++countA;
+                lastA = line;
+                lastNumberA = number;
+            } else if (shape == 2) {
+                lastB = line;
+                lastNumberB = number;
+            }
+        };
+        for (int k = 0; k < 12000; ++k) add(lineA(k), 1);
+        add("# a comment between runs", 0);
+        for (int k = 12000; k < 21000; ++k) add(lineA(k), 1);
+        for (int k = 0; k < 3; ++k) add(lineB(k), 2);
+        for (int k = 21000; k < 26000; ++k) add(lineA(k), 1);
+        if (endsWithB)
+            for (int k = 3; k < 5; ++k) add(lineB(k), 2);
+        ScratchDir dir;
+        const std::string path = dir.write("runs.adc", text);
+        const std::int64_t size = std::int64_t(text.size());
+        for (const std::vector<std::int64_t>& at :
+             {std::vector<std::int64_t>{}, std::vector<std::int64_t>{size / 2}, {size / 5, size / 2 + 33, size - 200}}) {
+            Loader l{LoaderSinks{}};
+            LoadSplit split;
+            split.minPartBytes = 1;
+            split.parts = at.empty() ? 1 : 0;
+            split.at = at;
+            l.setSplit(split);
+            ASSERT_TRUE(l.fullLoad(path));
+            const std::string what = std::string(endsWithB ? "ends with B" : "ends with A") + ", " +
+                                     std::to_string(at.size() + 1) + " stretches";
+            const FormatRecord& a = l.formats().records[0];
+            const FormatRecord& b = l.formats().records[1];
+            EXPECT_EQ(a.firstLine, lineA(0)) << what;
+            EXPECT_EQ(a.lastLine, lastA) << what;
+            EXPECT_EQ(a.lastLineNumber, lastNumberA) << what;
+            EXPECT_EQ(a.lineCount, countA) << what;
+            EXPECT_EQ(b.firstLine, lineB(0)) << what;
+            EXPECT_EQ(b.lastLine, lastB) << what;
+            EXPECT_EQ(b.lastLineNumber, lastNumberB) << what;
+            EXPECT_EQ(b.lineCount, endsWithB ? 5 : 3) << what;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "loadpass.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "datafile.h"
 #include "fields.h"
@@ -12,6 +13,28 @@ namespace {
 constexpr int kLinesPerCheck = 10000;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text of the last line counted again under a format record: copied here line by line (the
+// reader's buffer moves on) and handed to the record before any other line is classified, before
+// each check (a refresh copies the records) and when the pass ends.
+class HeldLastLine {
+public:
+    void hold(int record, std::string_view line) {
+        length_ = line.size() < kMaxLineText ? line.size() : kMaxLineText;
+        std::memcpy(text_, line.data(), length_);
+        record_ = record;
+    }
+    void handOver(FormatTable& formats) {
+        if (record_ < 0) return;
+        formats.records[std::size_t(record_)].lastLine.assign(text_, length_);
+        record_ = -1;
+    }
+
+private:
+    char text_[kMaxLineText];
+    std::size_t length_ = 0;
+    int record_ = -1;  // none held
+};
 
 // A continuation line as the format signature sees it (as if a previous time existed).
 bool looksLikeContinuation(std::string_view line, char separator) {
@@ -29,18 +52,27 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
     const ColumnList& cols = *setup.columns;
     const int ncols = int(cols.size());
     int maxField = 0;
-    for (const auto& c : cols) maxField = std::max(maxField, c.fieldIndex);
+    int fieldOf[kMaxColumns];  // each column's field, at hand in the loop
+    for (int c = 0; c < ncols && c < kMaxColumns; ++c) {
+        fieldOf[c] = cols[std::size_t(c)].fieldIndex;
+        maxField = std::max(maxField, fieldOf[c]);
+    }
     ++maxField;
     LineScan scan;
     if (st.stats.size() < std::size_t(ncols)) st.stats.resize(std::size_t(ncols));
+    ColumnStats* const stats = st.stats.data();
     std::string signature;
     bool recordedBefore = false;  // the line before was a data line, recorded (formats.lastHit)
     std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
     int sinceCheck = 0;
+    HeldLastLine held;
     std::string_view line;
     while (file.next(line)) {
         const std::int64_t pos = file.lineStart();
-        if (pos > setup.throughLine) return true;
+        if (pos > setup.throughLine) {
+            held.handOver(st.formats);
+            return true;
+        }
         ++st.lines;
         std::size_t rest = 0;
         if (line.size() > 2 && line[2] == '/') st.sawSlashedDate = true;
@@ -50,6 +82,7 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
             // A continuation line (with no time before it) has the shape of a stamped line once
             // its "nnn:" is passed.
             const std::size_t sigRest = looksLikeContinuation(line, sep) ? 4 : std::string_view::npos;
+            held.handOver(st.formats);
             if (!st.formats.classify(lineSignature(line, sigRest, sep, signature), line, st.lines))
                 st.formatsDropped = true;
             recordedBefore = false;
@@ -58,8 +91,13 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
             // of the data line just recorded goes under the same record without a look-up.
             const int nf = scan.scan(line, rest, rest == 0 ? 4 : rest, sep, maxField);
             if (recordedBefore && scan.repeated()) {
-                st.formats.classifyAgain(line, st.lines);
+                // As classifyAgain, the text handed over later.
+                FormatRecord& r = st.formats.records[std::size_t(st.formats.lastHit)];
+                r.lastLineNumber = st.lines;
+                ++r.lineCount;
+                held.hold(st.formats.lastHit, line);
             } else {
+                held.handOver(st.formats);
                 recordedBefore = st.formats.classify(scan.signature(), line, st.lines);
                 if (!recordedBefore) st.formatsDropped = true;
             }
@@ -68,11 +106,11 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
             if (time % 1000 != 0) st.hasMilliseconds = true;
             ++st.dataLines;
             for (int c = 0; c < ncols; ++c) {
-                const int k = cols[std::size_t(c)].fieldIndex;
+                const int k = fieldOf[c];
                 double v = 0;
                 DecimalDigits digits;
                 if (k < nf && scan.fieldValue(line, k, sep, v, digits)) {
-                    ColumnStats& s = st.stats[std::size_t(c)];
+                    ColumnStats& s = stats[c];
                     if (v < s.min) s.min = v;
                     if (v > s.max) s.max = v;
                     s.sum.add(digits, v);
@@ -101,9 +139,11 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
         }
         if (++sinceCheck >= kLinesPerCheck) {
             sinceCheck = 0;
+            held.handOver(st.formats);
             if (check && !check()) return false;
         }
     }
+    held.handOver(st.formats);
     return true;
 }
 

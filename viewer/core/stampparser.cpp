@@ -103,6 +103,43 @@ void countSlashedDate(DateOrderCounters& c, int a, int b) {
     c.prevSecond = b;
 }
 
+// Sixteen characters alike, compared as two times eight.
+bool sameSixteen(const char* a, const char* b) {
+    std::uint64_t x = 0, y = 0, u = 0, v = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::memcpy(&u, a + 8, 8);
+    std::memcpy(&v, b + 8, 8);
+    return ((x ^ y) | (u ^ v)) == 0;
+}
+
+// A stamp of the minute kept in the memo (its first 16 characters checked then): reads the
+// seconds, the milliseconds and the separator; false when the line needs the full reading.
+bool readInKnownMinute(StampReader& reader, std::string_view line, TimeStamp& time, std::size_t& rest) {
+    const DateMemo& memo = reader.date;
+    if (memo.minuteForm == 0 || line.size() < 20 || memo.minuteOrder != reader.dateOrder ||
+        !sameSixteen(memo.minuteText, line.data()))
+        return false;
+    const char* p = line.data();
+    if (!(p[16] == ':' && digitAt(p, 17) && digitAt(p, 18))) return false;
+    std::size_t end = 19;
+    int millisecond = 0;
+    if (p[19] == ':') {
+        if (line.size() < 24 || !(digitAt(p, 20) && digitAt(p, 21) && digitAt(p, 22))) return false;
+        end = 23;
+        millisecond = (p[20] - '0') * 100 + (p[21] - '0') * 10 + (p[22] - '0');
+    }
+    const char sep = p[end];
+    if (!endsStamp(sep)) return false;
+    if (memo.minuteForm == 1) countSlashedDate(reader.counters, memo.first, memo.second);
+    else
+        ++reader.counters.yearFirst;
+    reader.separator = sep;
+    time = memo.minuteStart + ((p[17] - '0') * 10 + (p[18] - '0')) * 1000 + millisecond;
+    rest = end;
+    return true;
+}
+
 }  // namespace
 
 void clearDateCounters(DateOrderCounters& c) { c.yearFirst = c.secondIsMonth = c.firstIsMonth = 0; }
@@ -114,6 +151,7 @@ int decideDateOrder(const DateOrderCounters& c) {
 }
 
 bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time, std::size_t& rest) {
+    if (readInKnownMinute(reader, line, time, rest)) return true;
     DateParts p;
     std::size_t from = kTimeStart;  // form 3: the line starts with the time of day
     std::string_view tmpl = kSlashTemplate;
@@ -170,8 +208,17 @@ bool parseTimeStamp(StampReader& reader, std::string_view line, TimeStamp& time,
     const int millisecond = end == 23 ? digits(line, t0 + 9, 3) : 0;
 
     reader.separator = sep;
-    time = dayStart + (std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second) * 1000 + millisecond;
+    const TimeStamp minuteStart = dayStart + (std::int64_t(hour) * 3600 + std::int64_t(minute) * 60) * 1000;
+    time = minuteStart + second * 1000 + millisecond;
     rest = endIndex;
+    if (form != 3 && end >= 19) {
+        std::memcpy(memo.minuteText, line.data(), 16);
+        memo.minuteForm = form;
+        memo.minuteOrder = reader.dateOrder;
+        memo.first = digits(line, 0, 2);
+        memo.second = digits(line, 3, 2);
+        memo.minuteStart = minuteStart;
+    }
     return true;
 }
 

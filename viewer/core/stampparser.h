@@ -24,12 +24,19 @@ struct DateOrderCounters {
 };
 
 // The date of the last stamp read ("yyyy:mm:dd" or slashed, in the order it was read in) and its
-// first millisecond: the lines of one day skip the calendar.
+// first millisecond: the lines of one day skip the calendar. The minute of the last stamp with
+// seconds ("yyyy:mm:dd hh:mm", its first 16 characters) and its first millisecond: the lines of
+// one minute read only their seconds.
 struct DateMemo {
     char text[10] = {};
     int form = 0;
     int order = -1;
     TimeStamp dayStart = 0;
+    char minuteText[16] = {};
+    int minuteForm = 0;  // 0: none kept
+    int minuteOrder = -1;
+    int first = 0, second = 0;  // a slashed date's two numbers, for the date-order counters
+    TimeStamp minuteStart = 0;
 };
 
 struct StampReader {

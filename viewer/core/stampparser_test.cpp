@@ -118,3 +118,60 @@ TEST(StampParser, ContinuationLines) {
     EXPECT_FALSE(parseStampedLine(r, "25:;1", t, rest));
     EXPECT_FALSE(parseStampedLine(r, "# comment", t, rest));
 }
+
+TEST(StampParser, LinesOfAKnownMinuteReadAsFreshOnes) {
+    // A reader that has just read the first line reads the second as a reader that forgot the
+    // dates it saw: same answer, time, separator, position and date-order counters.
+    struct Case {
+        const char* before;
+        const char* line;
+        int order;
+    };
+    const Case cases[] = {
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10;2", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10:250;2", OrderYearFirst},
+        {"2008:03:05 14:07:09:100;1", "2008:03:05 14:07:59\t2", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:1;2", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:1x;2", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10:25;2", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10:2x5;2", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10:250", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10=1", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07;1", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:07:10:250=1", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05 14:08:00;1", OrderYearFirst},
+        {"2008:03:05 14:07:09;1", "2008:03:05,14:07:10;1", OrderYearFirst},
+        {"05/03/2008 14:07:09;1", "05/03/2008 14:07:10;1", OrderDayFirst},
+        {"05/03/2008 14:07:09;1", "05/03/2008 14:07:10:999 1", OrderDayFirst},
+        {"05/03/2008 14:07:09;1", "05/03/2008 14:07:10;1", OrderMonthFirst},
+        {"13/03/2008 14:07:09;1", "13/03/2008 14:07:10;1", OrderMonthFirst},
+        {"14:07:09;1", "14:07:10;1", OrderYearFirst},
+    };
+    for (const auto& c : cases) {
+        for (bool orderChanges : {false, true}) {
+            StampReader warm;
+            warm.dateOrder = c.order;
+            TimeStamp t = 0;
+            std::size_t rest = 0;
+            parseTimeStamp(warm, c.before, t, rest);
+            if (orderChanges) warm.dateOrder = c.order == OrderDayFirst ? OrderMonthFirst : OrderDayFirst;
+            StampReader fresh = warm;
+            fresh.date = DateMemo{};
+            TimeStamp t1 = 7, t2 = 7;
+            std::size_t r1 = 99, r2 = 99;
+            const bool ok1 = parseTimeStamp(warm, c.line, t1, r1);
+            const bool ok2 = parseTimeStamp(fresh, c.line, t2, r2);
+            const std::string what = std::string(c.before) + " then " + c.line;
+            EXPECT_EQ(ok1, ok2) << what;
+            EXPECT_EQ(t1, t2) << what;
+            EXPECT_EQ(r1, r2) << what;
+            EXPECT_EQ(warm.separator, fresh.separator) << what;
+            EXPECT_EQ(warm.counters.yearFirst, fresh.counters.yearFirst) << what;
+            EXPECT_EQ(warm.counters.firstIsMonth, fresh.counters.firstIsMonth) << what;
+            EXPECT_EQ(warm.counters.secondIsMonth, fresh.counters.secondIsMonth) << what;
+            EXPECT_EQ(warm.counters.prevFirst, fresh.counters.prevFirst) << what;
+            EXPECT_EQ(warm.counters.prevSecond, fresh.counters.prevSecond) << what;
+        }
+    }
+}
