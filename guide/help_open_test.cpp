@@ -23,14 +23,20 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "help_open_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+QString urlOf(const fs::path& p) { return QUrl::fromLocalFile(QString::fromStdString(p.string())).toString(); }
+
 class HelpOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "help_open_test";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
+        ensureApp();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         root = fs::temp_directory_path() / ("vorn_help_" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -44,7 +50,6 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p) << "<html></html>\n";
     }
-    QString urlOf(const fs::path& p) const { return QUrl::fromLocalFile(QString::fromStdString(p.string())).toString(); }
 
     UrlCatcher catcher;
     fs::path root;
@@ -121,6 +126,21 @@ TEST(UserGuideBuild, GuideBesideTheProgramsHasEveryChapterAndPicture) {
         const std::string src = page.substr(start, page.find('"', start) - start);
         EXPECT_TRUE(fs::is_regular_file(bin / "guide" / src)) << src;
     }
+}
+
+// Run by the install and package tests with the prefix they installed into (VORN_INSTALLED_PREFIX):
+// a program in PREFIX/bin hands the desktop the installed guide's URL.
+TEST(InstalledGuide, HelpOpensTheInstalledPage) {
+    const char* prefix = std::getenv("VORN_INSTALLED_PREFIX");
+    if (!prefix) GTEST_SKIP() << "needs VORN_INSTALLED_PREFIX (the install and package tests set it)";
+    ensureApp();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const HelpOpen r = openUserGuide((fs::path(prefix) / "bin").string(), Catalogue{});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(r.ok, 1) << r.message;
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toString(), urlOf(fs::path(prefix) / "share" / "vornlog" / "guide" / "index.html"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds what the demo runs (VornTerm, vornsim and their data files, not
-# the tests and benchmarks: bash scripts/test.sh builds everything), starts a simulated model S board on a pseudo-terminal and
-# VornTerm connected to it (the port box holds the board's device, the port is open).
+# Installs what is missing, builds what the demo runs (VornTerm, vornsim, their data files and the
+# user guide; bash scripts/test.sh builds everything), starts a simulated model S board on a
+# pseudo-terminal and VornTerm connected to it (the port box holds the board's device, the port is open).
 # Type "conf" and Enter in the terminal to see the board answer. Closing VornTerm ends the board.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/command_ids.h"
 #include "core/main_window.h"
 #include "core/question_box.h"
 #include "core/term_view_widget.h"
@@ -99,6 +101,37 @@ protected:
     fs::path dir;
     std::unique_ptr<VornTermApp> app;
 };
+
+// Catches the URLs the program hands to the desktop (nothing is opened).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Help: the user guide built beside the programs is handed to the desktop as a file URL; a board
+// manual that is not in the working folder says where the maker's PDF belongs.
+TEST_F(MainWindowTest, HelpOpensTheGuideAndNamesTheManualsPlace) {
+    VornTermApp& a = start();
+    a.programFolder = (fs::path(std::getenv("VORN_BUILD_DIR")) / "bin").string();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    ASSERT_NE(a.window().action(cmd::kUserGuide), nullptr);
+    EXPECT_EQ(a.window().action(cmd::kUserGuide)->text().remove(QLatin1Char('&')), QStringLiteral("User guide"));
+    a.window().action(cmd::kUserGuide)->trigger();
+    a.window().action(cmd::kManualS)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0],
+              QUrl::fromLocalFile(QString::fromStdString(a.programFolder + "/guide/index.html")));
+    const std::string manual = (dir / "vornlogS.pdf").string();
+    EXPECT_TRUE(waitFor([&] {
+        return a.window().terminalView()->toPlainText().contains(
+            QString::fromStdString("Manual not found: put the maker's PDF manual at " + manual));
+    })) << a.window().terminalView()->toPlainText().toStdString();
+}
 
 TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     VornTermApp& a = start();
@@ -551,3 +584,5 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
 #endif
 
 }  // namespace
+
+#include "main_window_test.moc"
