@@ -29,6 +29,7 @@
 #include <sstream>
 
 #include "core/command_ids.h"
+#include "transfer/transfer_feature.h"
 #include "core/main_window.h"
 #include "core/question_box.h"
 #include "core/term_view_widget.h"
@@ -132,6 +133,46 @@ TEST_F(MainWindowTest, HelpOpensTheGuideAndNamesTheManualsPlace) {
             QString::fromStdString("Manual not found: put the maker's PDF manual at " + manual));
     })) << a.window().terminalView()->toPlainText().toStdString();
 }
+
+#ifdef VORN_HAVE_VORNDATA
+// The programs that run with exactly these arguments (from /proc).
+std::vector<pid_t> processesRunning(const std::vector<std::string>& argv) {
+    std::string wanted;
+    for (const std::string& a : argv) wanted += a + '\0';
+    std::vector<pid_t> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (readFile(e.path() / "cmdline") == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// VornTerm as built (in its own folder of the build) starts VornData from the same folder when the
+// Upload page's viewer button is pressed, with the uploaded file as its argument.
+TEST_F(MainWindowTest, UploadPageViewerButtonStartsTheBuiltVornData) {
+    VornTermApp& a = start();
+    auto* transfer = a.feature<TransferFeature>();
+    ASSERT_NE(transfer, nullptr);
+    transfer->programFolder = VORNTERM_FOLDER;
+    auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Upload")) tabs->setCurrentIndex(i);
+    QPushButton* button = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (button = a.window().findChild<QPushButton*>(QStringLiteral("openViewer"))); }));
+    const std::string host = uploadView(transfer->upload).hostPath;
+    ASSERT_FALSE(host.empty());
+    std::ofstream(host) << "2008:03:05 14:07:09;temp=;-90.40\n2008:03:05 14:08:09;temp=;-91.10\n";
+    const std::vector<std::string> expected{std::string(VORNTERM_FOLDER) + "/VornData", host};
+    ASSERT_TRUE(processesRunning(expected).empty());
+    button->click();
+    std::vector<pid_t> started;
+    EXPECT_TRUE(waitFor([&] { return !(started = processesRunning(expected)).empty(); }))
+        << a.window().terminalView()->toPlainText().toStdString();
+    for (pid_t pid : started) ::kill(pid, SIGTERM);
+    EXPECT_FALSE(a.window().terminalView()->toPlainText().contains(QStringLiteral("Error ")));
+}
+#endif
 
 TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     VornTermApp& a = start();
