@@ -2,6 +2,7 @@
 # into HTML by cmark, the chapters are joined under one page head with a table of contents, and the
 # screenshots are copied beside the page.
 #   cmake -DCMARK=... -DSOURCE=guide/ -DOUTPUT=bin/guide -DVERSION=x.y -P build_guide.cmake
+cmake_minimum_required(VERSION 3.25)
 file(GLOB chapters ${SOURCE}/chapters/*.md)
 list(SORT chapters)
 set(contents "")

@@ -80,7 +80,10 @@ click "$win" "${VORN_SHOOT_TAB_CONF:-110}" "${VORN_SHOOT_TABS_Y:-62}" 2
 shoot "$win" vornterm-config
 
 # The Upload tab, an upload of the card's file under way.
-click "$win" "${VORN_SHOOT_TAB_UPLOAD:-370}" "${VORN_SHOOT_TABS_Y:-62}" 2
+# (the line stays at 9600 baud, so the upload takes a while: its 115200 box is cleared first).
+click "$win" "${VORN_SHOOT_TAB_UPLOAD:-323}" "${VORN_SHOOT_TABS_Y:-62}" 2
+click "$win" 553 185
+click "$win" 500 157 4
 shoot "$win" vornterm-upload
 
 # VornData on the example file.
