@@ -103,10 +103,12 @@ protected:
     std::unique_ptr<VornTermApp> app;
 };
 
-// Catches the URLs the program hands to the desktop (nothing is opened).
+// Catches the URLs the program hands to the desktop while it lives (nothing is opened).
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.push_back(url); }
@@ -118,13 +120,13 @@ TEST_F(MainWindowTest, HelpOpensTheGuideAndNamesTheManualsPlace) {
     VornTermApp& a = start();
     a.programFolder = (fs::path(std::getenv("VORN_BUILD_DIR")) / "bin").string();
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     ASSERT_NE(a.window().action(cmd::kUserGuide), nullptr);
     EXPECT_EQ(a.window().action(cmd::kUserGuide)->text().remove(QLatin1Char('&')), QStringLiteral("User guide"));
+    EXPECT_TRUE(a.window().action(cmd::kUserGuide)->isEnabled());
     a.window().action(cmd::kUserGuide)->trigger();
     a.window().action(cmd::kManualS)->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return !catcher.urls.isEmpty(); }, 5000))
+        << a.window().terminalView()->toPlainText().toStdString();
     EXPECT_EQ(catcher.urls[0],
               QUrl::fromLocalFile(QString::fromStdString(a.programFolder + "/guide/index.html")));
     const std::string manual = (dir / "vornlogS.pdf").string();
@@ -132,6 +134,7 @@ TEST_F(MainWindowTest, HelpOpensTheGuideAndNamesTheManualsPlace) {
         return a.window().terminalView()->toPlainText().contains(
             QString::fromStdString("Manual not found: put the maker's PDF manual at " + manual));
     })) << a.window().terminalView()->toPlainText().toStdString();
+    EXPECT_EQ(catcher.urls.size(), 1);
 }
 
 #ifdef VORN_HAVE_VORNDATA

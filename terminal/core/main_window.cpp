@@ -78,7 +78,8 @@ const int kOwnActions[] = {
     cmd::kLogOn,          cmd::kLogDated,       cmd::kLogErase,  cmd::kStop,        cmd::kLanguageEnglish,
     cmd::kLanguageFrench, cmd::kLanguageGerman, cmd::kWebSite,   cmd::kStopwatch,   cmd::kPortBox,
     cmd::kBaudBox,        cmd::kOpenPort,       cmd::kClear,     cmd::kLfOnEnter,   cmd::kCounters,
-    cmd::kTypedChar,      cmd::kLayout,         cmd::kManualEF,  cmd::kManualEF2,   cmd::kManualS};
+    cmd::kTypedChar,      cmd::kLayout,         cmd::kManualEF,  cmd::kManualEF2,   cmd::kManualS,
+    cmd::kUserGuide};
 
 }  // namespace
 
