@@ -158,13 +158,14 @@ TEST_F(MainWindowTest, UploadPageViewerButtonStartsTheBuiltVornData) {
     auto* transfer = a.feature<TransferFeature>();
     ASSERT_NE(transfer, nullptr);
     transfer->programFolder = VORNTERM_FOLDER;
+    uploadSetup(transfer->upload, dir.string(), "vornlog.adc");  // the upload folder is the test's
     auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == QStringLiteral("Upload")) tabs->setCurrentIndex(i);
     QPushButton* button = nullptr;
     ASSERT_TRUE(waitFor([&] { return (button = a.window().findChild<QPushButton*>(QStringLiteral("openViewer"))); }));
     const std::string host = uploadView(transfer->upload).hostPath;
-    ASSERT_FALSE(host.empty());
+    ASSERT_EQ(host, (dir / "vornlog.adc").string());
     std::ofstream(host) << "2008:03:05 14:07:09;temp=;-90.40\n2008:03:05 14:08:09;temp=;-91.10\n";
     const std::vector<std::string> expected{std::string(VORNTERM_FOLDER) + "/VornData", host};
     ASSERT_TRUE(processesRunning(expected).empty());
