@@ -262,7 +262,8 @@ TEST_F(GlyphDialogTest, HelpButtonSaysWhereTheGuideIsLookedFor) {
     control<QComboBox>(kIdLanguage)->setCurrentIndex(1);  // the dialog's help text comes back
     ASSERT_NE(info(), expected);
     dialog_->activateWindow();
-    QTest::keyClick(dialog_.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    QTest::keyClick(control<QLineEdit>(kIdDirectory), Qt::Key_F1);
     EXPECT_EQ(info(), expected);
 }
 
