@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, as `cmake --install BUILD --prefix PREFIX` does, and
-# checks what arrived there: exactly the programs, the data file, the menu entries, icons, MIME
-# type and manual pages; every program answers --version; the entries validate, the pages format
+# checks what arrived there: exactly the programs, the data file, the user guide, the menu entries,
+# icons, MIME type and manual pages; Help opens the installed guide; every program answers --version; the entries validate, the pages format
 # without warnings, and VornData run from the prefix reads a data file.
 #   install_test.sh BUILD_DIR SOURCE_DIR "PROGRAM;PROGRAM..." VERSION
 set -uo pipefail
@@ -33,6 +33,15 @@ for p in "${programs[@]}"; do
   expected+=("bin/$p" "share/man/man1/$p.1")
 done
 built VornTerm && expected+=("share/vornlog/ainputs.txt")
+# The user guide and its pictures, when the build made it.
+guide=0
+if [[ -f $build/bin/guide/index.html ]]; then
+  guide=1
+  expected+=("share/vornlog/guide/index.html")
+  for shot in "$source"/guide/shots/*.png; do
+    [[ -f $shot ]] && expected+=("share/vornlog/guide/shots/$(basename "$shot")")
+  done
+fi
 built VornData && expected+=("share/mime/packages/vornlog.xml")
 for entry in VornTerm:vornterm VornData:vorndata glyphwin:glyphwin; do
   built "${entry%%:*}" || continue
@@ -90,6 +99,19 @@ fi
 if built VornTerm; then
   cmp -s "$prefix/share/vornlog/ainputs.txt" "$source/terminal/inputs/ainputs.txt" \
     || fail "share/vornlog/ainputs.txt is not the wiring options file"
+fi
+
+if ((guide)); then
+  # The installed guide shows every picture it names, and Help opens that file: the help test,
+  # given the prefix, checks the URL handed to the desktop from PREFIX/bin.
+  page=$prefix/share/vornlog/guide/index.html
+  while read -r src; do
+    [[ -f $prefix/share/vornlog/guide/$src ]] || fail "the installed guide shows $src, which is not installed"
+  done < <(grep -o '<img src="[^"]*"' "$page" | sed 's/<img src="//; s/"$//')
+  if [[ -x $build/guide/help_open_test ]]; then
+    VORN_INSTALLED_PREFIX=$prefix "$build/guide/help_open_test" --gtest_filter='InstalledGuide.*' >"$tmp/help.log" 2>&1 \
+      && grep -q '\[  PASSED  \] 1 test' "$tmp/help.log" || { cat "$tmp/help.log"; fail "Help does not open the installed guide"; }
+  fi
 fi
 
 ((status == 0)) && echo "installed ${#programs[@]} programs into a temporary prefix: all checks passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (cpack -G DEB) into a temporary folder, unpacks it there with dpkg-deb
 # and checks it: every program runs --version from the unpacked tree and finds its data there;
-# the file list holds the programs, entries, icons, MIME type and manual pages; the control file
+# the file list holds the programs, entries, icons, MIME type, manual pages and the user guide,
+# which Help opens from the unpacked tree; the control file
 # names the package's dependencies and recommendations; the post-install script tells about the
 # serial ports' group.
 #   package_test.sh BUILD_DIR "PROGRAM;PROGRAM..." VERSION
@@ -42,6 +43,12 @@ for p in "${programs[@]}"; do
   has "share/man/man1/$p.1"
 done
 built VornTerm && has share/vornlog/ainputs.txt
+if [[ -f $build/bin/guide/index.html ]]; then
+  has share/vornlog/guide/index.html
+  for shot in "$build"/bin/guide/shots/*.png; do
+    [[ -f $shot ]] && has "share/vornlog/guide/shots/$(basename "$shot")"
+  done
+fi
 built VornData && has share/mime/packages/vornlog.xml
 for entry in VornTerm:vornterm VornData:vorndata glyphwin:glyphwin; do
   built "${entry%%:*}" || continue
@@ -62,6 +69,12 @@ if built VornData; then
   (cd "$tmp" && timeout 120 "$tmp/root/usr/bin/VornData" small.adc --export-csv "$tmp/small.csv") \
     || fail "unpacked VornData: exit status $?"
   [[ -s $tmp/small.csv ]] || fail "unpacked VornData exported nothing"
+fi
+
+# Help opens the guide of the unpacked tree (the URL handed to the desktop from usr/bin).
+if [[ -f $build/bin/guide/index.html && -x $build/guide/help_open_test ]]; then
+  VORN_INSTALLED_PREFIX=$tmp/root/usr "$build/guide/help_open_test" --gtest_filter='InstalledGuide.*' >"$tmp/help.log" 2>&1 \
+    && grep -q '\[  PASSED  \] 1 test' "$tmp/help.log" || { cat "$tmp/help.log"; fail "Help does not open the packaged guide"; }
 fi
 
 # The control file.

@@ -2,6 +2,7 @@
 # Configures and builds the whole tree (Ninja, RelWithDebInfo).
 #   bash scripts/build.sh                      into build/
 #   bash scripts/build.sh DIR [CMAKE ARGS...]  into DIR with extra configure arguments
+# VORN_TARGETS="A B ..." builds only those targets (and what they need) instead of everything.
 # ccache is the compiler launcher when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,4 +15,6 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+for t in ${VORN_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

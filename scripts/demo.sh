@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a simulated model S board on a pseudo-terminal and
-# VornTerm connected to it (the port box holds the board's device, the port is open).
+# Installs what is missing, builds what the demo runs (VornTerm, vornsim, their data files and the
+# user guide; bash scripts/test.sh builds everything), starts a simulated model S board on a
+# pseudo-terminal and VornTerm connected to it (the port box holds the board's device, the port is open).
 # Type "conf" and Enter in the terminal to see the board answer. Closing VornTerm ends the board.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+VORN_TARGETS="VornTerm vornsim vorn_guide" bash scripts/build.sh
 
-sim=build/boardsim/vornsim
-term=build/terminal/app/VornTerm
+sim=build/bin/vornsim
+term=build/bin/VornTerm
 demo_dir=build/demo
 mkdir -p "$demo_dir"
 

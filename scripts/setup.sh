@@ -6,7 +6,7 @@ packages=(g++ make cmake ninja-build pkg-config git
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           gcc-avr binutils-avr avr-libc avra
           binutils-arm-none-eabi libunicorn-dev
-          poppler-utils ccache python3
+          poppler-utils ccache python3 cmark
           desktop-file-utils man-db shared-mime-info libxml2-utils dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do

@@ -75,14 +75,14 @@ wineserver -p >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 # vornsim, built natively, on a pseudo-terminal that wine maps to a COM port.
-if [[ ! -x build/boardsim/vornsim ]]; then
+if [[ ! -x build/bin/vornsim ]]; then
   say "building vornsim natively into build/"
   bash scripts/build.sh build >/dev/null 2>&1 || cmake --build build --target vornsim
 fi
 com=${VORN_WIN_COM:-COM7}
 lower=$(tr '[:upper:]' '[:lower:]' <<<"$com")
 link=$(mktemp -u "${TMPDIR:-/tmp}/vorn_win_sim.XXXXXX")
-build/boardsim/vornsim --model S --link "$link" >"$build/vornsim.log" 2>&1 &
+build/bin/vornsim --model S --link "$link" >"$build/vornsim.log" 2>&1 &
 sim=$!
 cleanup() {
   kill "$sim" 2>/dev/null || true

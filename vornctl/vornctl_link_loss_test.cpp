@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string vornctlPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/vornctl/vornctl";
+    return std::string(dir ? dir : ".") + "/bin/vornctl";
 }
 
 std::string readAll(const fs::path& path) {

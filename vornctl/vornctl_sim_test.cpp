@@ -30,7 +30,7 @@ struct ProgramRun {
 
 std::string vornctlPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/vornctl/vornctl";
+    return std::string(dir ? dir : ".") + "/bin/vornctl";
 }
 
 // Runs a program to its end (at most two minutes) and collects its output.

@@ -33,9 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 std::string vornctlPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
-    if (dir) return std::string(dir) + "/vornctl/vornctl";
+    if (dir) return std::string(dir) + "/bin/vornctl";
     std::error_code ec;
-    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "../../vornctl/vornctl").string();
+    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "../../bin/vornctl").string();
 }
 
 struct Result {

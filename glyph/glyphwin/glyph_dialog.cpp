@@ -3,15 +3,18 @@
 #include "bitmap_reader.h"
 #include "dialog_units.h"
 #include "glyphwin_texts.h"
+#include "help_open.h"
 #include "preview_widget.h"
 #include "source_writer.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 namespace glyph {
@@ -20,6 +23,8 @@ namespace {
 constexpr int kPathLimit = 499;
 constexpr int kImageNameLimit = 299;
 const QRect kPreviewArea(20, 370, 420, 200);  // pixels
+// The Help texts from the suite's catalogue, in the dialog's language.
+const Catalogue kHelpTexts{'f', "VornLog"};
 
 QString idName(int id) { return QStringLiteral("id%1").arg(id); }
 
@@ -91,6 +96,10 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
     button(kIdOpen, "Ouvrir", 66);
     button(kIdCompile, "Compiler", 78);
     button(kIdClose, "Close", 90);
+    button(kIdGuide, msgText(kHelpTexts, "MenHelp").c_str(), 102);
+    findChild<QPushButton*>(idName(kIdGuide))->setToolTip(QString::fromStdString(msgText(kHelpTexts, "MhGuide")));
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, [this] { onCommand(kIdGuide); });
 
     preview_ = new PreviewWidget(state_.image, this);
     preview_->setObjectName(QStringLiteral("bmp"));
@@ -116,6 +125,9 @@ void GlyphDialog::onCommand(int id) {
     case kIdClose:
         close();
         break;
+    case kIdGuide:
+        openGuide();
+        break;
     default:
         break;
     }
@@ -125,6 +137,11 @@ void GlyphDialog::showInfo(const std::string& text) {
     QString shown = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     shown.remove(QLatin1Char('\r'));
     info_->setText(shown);
+}
+
+void GlyphDialog::openGuide() {
+    const HelpOpen r = openUserGuide(QCoreApplication::applicationDirPath().toStdString(), kHelpTexts);
+    if (!r.ok) showInfo(r.message);
 }
 
 void GlyphDialog::showHelp() {

@@ -30,6 +30,7 @@ enum DialogControl {
     kIdBitmapFile = 105,
     kIdOutputFile = 106,
     kIdImageName = 107,
+    kIdGuide = 108,  // Help: the suite's user guide (also F1)
     kIdLanguage = 110,
     kIdMode = 111,
 };
@@ -53,6 +54,7 @@ private:
     void showHelp();
     void makeOutputName();
     void showInfo(const std::string& text);
+    void openGuide();
 
     GlyphState state_;
     // Error of the last read; while set, Compiler refuses: the fields name a

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,25 @@ TEST(GlyphPreview, GridRowZeroLiesOnLine197AndTheRestIsCut) {
     EXPECT_EQ(canvas.pixel(1, 197), qRgb(0, 0, 255));
     EXPECT_EQ(canvas.pixel(0, 196), qRgb(255, 255, 255));
     EXPECT_EQ(canvas.pixel(2, 197), qRgb(255, 255, 255));
+}
+
+// The help button (and F1) looks for the user guide beside the program; without it the info box
+// says where it is looked for.
+TEST_F(GlyphDialogTest, HelpButtonSaysWhereTheGuideIsLookedFor) {
+    auto* help = control<QPushButton>(kIdGuide);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), QStringLiteral("Aide"));
+    EXPECT_EQ(help->toolTip(), QStringLiteral("Guide de l'utilisateur"));
+    const QString expected = QStringLiteral("Guide de l'utilisateur introuvable : %1/guide/index.html manque")
+                                 .arg(QCoreApplication::applicationDirPath());
+    click(kIdGuide);
+    EXPECT_EQ(info(), expected);
+    control<QComboBox>(kIdLanguage)->setCurrentIndex(1);  // the dialog's help text comes back
+    ASSERT_NE(info(), expected);
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    QTest::keyClick(control<QLineEdit>(kIdDirectory), Qt::Key_F1);
+    EXPECT_EQ(info(), expected);
 }
 
 }  // namespace

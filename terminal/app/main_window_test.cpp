@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -27,6 +28,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/command_ids.h"
+#include "transfer/transfer_feature.h"
 #include "core/main_window.h"
 #include "core/question_box.h"
 #include "core/term_view_widget.h"
@@ -99,6 +102,81 @@ protected:
     fs::path dir;
     std::unique_ptr<VornTermApp> app;
 };
+
+// Catches the URLs the program hands to the desktop while it lives (nothing is opened).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Help: the user guide built beside the programs is handed to the desktop as a file URL; a board
+// manual that is not in the working folder says where the maker's PDF belongs.
+TEST_F(MainWindowTest, HelpOpensTheGuideAndNamesTheManualsPlace) {
+    VornTermApp& a = start();
+    a.programFolder = (fs::path(std::getenv("VORN_BUILD_DIR")) / "bin").string();
+    UrlCatcher catcher;
+    ASSERT_NE(a.window().action(cmd::kUserGuide), nullptr);
+    EXPECT_EQ(a.window().action(cmd::kUserGuide)->text().remove(QLatin1Char('&')), QStringLiteral("User guide"));
+    EXPECT_TRUE(a.window().action(cmd::kUserGuide)->isEnabled());
+    a.window().action(cmd::kUserGuide)->trigger();
+    a.window().action(cmd::kManualS)->trigger();
+    ASSERT_TRUE(waitFor([&] { return !catcher.urls.isEmpty(); }, 5000))
+        << a.window().terminalView()->toPlainText().toStdString();
+    EXPECT_EQ(catcher.urls[0],
+              QUrl::fromLocalFile(QString::fromStdString(a.programFolder + "/guide/index.html")));
+    const std::string manual = (dir / "vornlogS.pdf").string();
+    EXPECT_TRUE(waitFor([&] {
+        return a.window().terminalView()->toPlainText().contains(
+            QString::fromStdString("Manual not found: put the maker's PDF manual at " + manual));
+    })) << a.window().terminalView()->toPlainText().toStdString();
+    EXPECT_EQ(catcher.urls.size(), 1);
+}
+
+#ifdef VORN_HAVE_VORNDATA
+// The programs that run with exactly these arguments (from /proc).
+std::vector<pid_t> processesRunning(const std::vector<std::string>& argv) {
+    std::string wanted;
+    for (const std::string& a : argv) wanted += a + '\0';
+    std::vector<pid_t> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (readFile(e.path() / "cmdline") == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// VornTerm as built (in its own folder of the build) starts VornData from the same folder when the
+// Upload page's viewer button is pressed, with the uploaded file as its argument.
+TEST_F(MainWindowTest, UploadPageViewerButtonStartsTheBuiltVornData) {
+    VornTermApp& a = start();
+    auto* transfer = a.feature<TransferFeature>();
+    ASSERT_NE(transfer, nullptr);
+    transfer->programFolder = VORNTERM_FOLDER;
+    uploadSetup(transfer->upload, dir.string(), "vornlog.adc");  // the upload folder is the test's
+    auto* tabs = a.window().findChild<QTabBar*>(QStringLiteral("tabs811"));
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Upload")) tabs->setCurrentIndex(i);
+    QPushButton* button = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (button = a.window().findChild<QPushButton*>(QStringLiteral("openViewer"))); }));
+    const std::string host = uploadView(transfer->upload).hostPath;
+    ASSERT_EQ(host, (dir / "vornlog.adc").string());
+    std::ofstream(host) << "2008:03:05 14:07:09;temp=;-90.40\n2008:03:05 14:08:09;temp=;-91.10\n";
+    const std::vector<std::string> expected{std::string(VORNTERM_FOLDER) + "/VornData", host};
+    ASSERT_TRUE(processesRunning(expected).empty());
+    button->click();
+    std::vector<pid_t> started;
+    EXPECT_TRUE(waitFor([&] { return !(started = processesRunning(expected)).empty(); }))
+        << a.window().terminalView()->toPlainText().toStdString();
+    for (pid_t pid : started) ::kill(pid, SIGTERM);
+    EXPECT_FALSE(a.window().terminalView()->toPlainText().contains(QStringLiteral("Error ")));
+}
+#endif
 
 TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     VornTermApp& a = start();
@@ -551,3 +629,5 @@ TEST_F(MainWindowTest, TypingToSimulatedBoard) {
 #endif
 
 }  // namespace
+
+#include "main_window_test.moc"

@@ -9,6 +9,7 @@
 
 #include "app/feature_list.h"
 #include "app/window_layout.h"
+#include "platform/program_files.h"
 #include "online/online_feature.h"
 #include "core/main_window.h"
 #include "core/startup_help.h"
@@ -64,6 +65,7 @@ VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder feat
     // Product identity, then the folder of the settings and the log.
     product = productIdentityFrom(options.commandLine);
     workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
+    programFolder = executableFolder();
     settings = settingsMake(pathInDirectory(workDir, product.settingsFileName));
     view.log().setPath(pathInDirectory(workDir, product.logFileName));
     vorn::textview::TextraVer();  // the text windows' start-up entry, once before any of them

@@ -18,7 +18,7 @@
 
 inline std::string vornsimPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/boardsim/vornsim";
+    const std::string path = std::string(dir ? dir : ".") + "/bin/vornsim";
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? path : std::string();
 }

@@ -54,7 +54,7 @@ add_library(vorn_term_gui STATIC
   ${PROJECT_SOURCE_DIR}/terminal/resources/toolbar_strip.h)
 target_include_directories(vorn_term_gui PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
 target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_term_session vorn_term_dialogs vorn_transfer_thread
-  Qt6::Widgets Qt6::Gui)
+  vorn_help Qt6::Widgets Qt6::Gui)
 
 vorn_add_test(term_gui_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/value_popup_test.cpp

@@ -35,7 +35,8 @@ inline constexpr int kCounters = 855;   // debug menu
 inline constexpr int kPortName = 900;   // the open port's name in place of the port box
 inline constexpr int kTypedChar = 911;  // a key typed into the terminal (payload: the byte)
 inline constexpr int kLayout = 1057;    // lay the window out again
-inline constexpr int kManualEF = 7501;  // Help: the manuals
+inline constexpr int kUserGuide = 7500;  // Help: the suite's user guide
+inline constexpr int kManualEF = 7501;   // Help: the manuals
 inline constexpr int kManualEF2 = 7502;
 inline constexpr int kManualS = 7503;
 }  // namespace cmd

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "command_ids.h"
+#include "help_open.h"
 #include "menu_mnemonics.h"
 #include "question_box.h"
 #include "resources/toolbar_strip.h"
@@ -77,7 +78,8 @@ const int kOwnActions[] = {
     cmd::kLogOn,          cmd::kLogDated,       cmd::kLogErase,  cmd::kStop,        cmd::kLanguageEnglish,
     cmd::kLanguageFrench, cmd::kLanguageGerman, cmd::kWebSite,   cmd::kStopwatch,   cmd::kPortBox,
     cmd::kBaudBox,        cmd::kOpenPort,       cmd::kClear,     cmd::kLfOnEnter,   cmd::kCounters,
-    cmd::kTypedChar,      cmd::kLayout,         cmd::kManualEF,  cmd::kManualEF2,   cmd::kManualS};
+    cmd::kTypedChar,      cmd::kLayout,         cmd::kManualEF,  cmd::kManualEF2,   cmd::kManualS,
+    cmd::kUserGuide};
 
 }  // namespace
 
@@ -529,10 +531,8 @@ void MainWindow::setLogMode(int mode) {
 }
 
 void MainWindow::openManual(const char* fileName) {
-    const std::string path = pathInDirectory(app_.workDir, fileName);
-    if (!QFile::exists(QString::fromStdString(path)) ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
-        termMessagef(app_.view, "%s %s", msgText(app_.texts, "MerOp").c_str(), path.c_str());
+    const HelpOpen r = openBoardManual(pathInDirectory(app_.workDir, fileName), app_.texts);
+    if (!r.ok) app_.view.termMessage(r.message);
 }
 
 void MainWindow::showLanguageNotice(char language) {
@@ -650,6 +650,9 @@ void MainWindow::command(int id, const std::string& payload) {
         return;
     case cmd::kCounters:
         app_.view.termMessage(app_.view.countersText());
+        return;
+    case cmd::kUserGuide:
+        if (const HelpOpen r = openUserGuide(app_.programFolder, app_.texts); !r.ok) app_.view.termMessage(r.message);
         return;
     case cmd::kManualEF:
     case cmd::kManualEF2:

@@ -9,16 +9,16 @@
 std::string SimChild::programPath() {
     if (const char* env = std::getenv("VORNSIM"); env && *env) return env;
     if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build)
-        return std::string(build) + "/boardsim/vornsim";
+        return std::string(build) + "/bin/vornsim";
     // Without the variables: the build folder is one of the folders above this program.
     std::error_code ec;
     auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     for (; !ec && !dir.empty(); dir = dir.parent_path()) {
-        auto candidate = dir / "boardsim" / "vornsim";
+        auto candidate = dir / "bin" / "vornsim";
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
         if (dir == dir.root_path()) break;
     }
-    return "./boardsim/vornsim";
+    return "./bin/vornsim";
 }
 
 bool SimChild::available() { return ::access(programPath().c_str(), X_OK) == 0; }

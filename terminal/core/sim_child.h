@@ -1,7 +1,7 @@
 // Starts the board simulator vornsim (built in the same build folder) as a child process for
 // end-to-end tests and benchmarks, and reads the device path it announces.
 //
-// The program is $VORNSIM when set, else $VORN_BUILD_DIR/boardsim/vornsim, else boardsim/vornsim
+// The program is $VORNSIM when set, else $VORN_BUILD_DIR/bin/vornsim, else bin/vornsim
 // in the nearest folder above the running program (the build folder); available() tells whether
 // it is there (a build that left boardsim out has none, and its tests skip).
 #pragma once

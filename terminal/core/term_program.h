@@ -36,6 +36,8 @@ struct TermProgram {
     TermFeatureHost host;
     std::atomic<bool> verbose{false};
     std::string workDir;
+    // The folder of the program's file, where it finds its data files and the user guide.
+    std::string programFolder;
     // The board's model as the feature owning it knows it (status field 771, the default baud,
     // the `target` setting); null when no feature owns it.
     BoardModel* board = nullptr;

@@ -148,7 +148,7 @@ void chooseAndDownload(TransferFeature& f) {
 
 void openViewer(TransferFeature& f) {
     UploadView v = uploadView(f.upload);
-    ViewerLaunch r = startViewer(executableFolder(), f.viewerProgram, v.hostPath);
+    ViewerLaunch r = startViewer(f.programFolder, f.viewerProgram, v.hostPath);
     if (!r.ok) termMessagef(*f.ctx.out, "Error %d: %s %s", r.error, f.viewerProgram.c_str(), v.hostPath.c_str());
 }
 

@@ -17,6 +17,7 @@
 #include "core/command_ids.h"
 #include "core/feature_host.h"
 #include "core/term_feature.h"
+#include "platform/program_files.h"
 #include "transfer/banner_recognition.h"
 #include "transfer/data_upload.h"
 #include "transfer/recent_images.h"
@@ -57,5 +58,6 @@ public:
     UploadState upload;
     std::string productName = "VornLog";
     std::string viewerProgram = "VornData";
+    std::string programFolder = executableFolder();  // where the viewer program is looked for
     QPointer<UploadPage> page;
 };

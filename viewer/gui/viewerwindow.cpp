@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "exporter.h"
+#include "help_open.h"
 #include "legendwidget.h"
 #include "periodcontroller.h"
 #include "platform/atomic_file.h"
@@ -26,6 +27,8 @@ namespace vorn::viewer {
 namespace {
 
 constexpr const char* kMakerWebPage = "https://www.vornlog.example/";
+// The Help texts from the suite's catalogue, in the window's language.
+const Catalogue kGuideTexts{'f', "VornLog"};
 
 QFont screenFont(const char* family, int pixels) {
     QFont f(QString::fromLatin1(family));
@@ -174,6 +177,7 @@ void ViewerWindow::buildMenus() {
     add(bar, CmdPrint, QStringLiteral("Imprimer"));
     if (names_.lowerName == "vorndata") {
         QMenu* help = bar->addMenu(QStringLiteral("Aide"));
+        add(help, CmdGuide, QString::fromStdString(msgText(kGuideTexts, "MhGuide")));
         add(help, CmdManual, QStringLiteral("vornlog.pdf"));
         add(help, CmdWebPage, QString::fromLatin1(kMakerWebPage));
         help->addSeparator();
@@ -354,6 +358,9 @@ void ViewerWindow::command(int id) {
     case CmdManual:
         openManual();
         break;
+    case CmdGuide:
+        if (const HelpOpen r = openUserGuide(exeDir_, kGuideTexts); !r.ok) setInfoText(QString::fromStdString(r.message));
+        break;
     case CmdWebPage:
         QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebPage)));
         break;
@@ -485,11 +492,14 @@ void ViewerWindow::dumpTables() {
 }
 
 void ViewerWindow::openManual() {
-    for (const std::string& candidate : manualCandidates(exeDir_)) {
+    const std::vector<std::string> candidates = manualCandidates(exeDir_);
+    for (const std::string& candidate : candidates) {
         QString p = QString::fromStdString(candidate);
         if (QFileInfo::exists(p) && QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath())))
             return;
     }
+    // Not there (or nothing shows it): say where the maker's PDF belongs.
+    setInfoText(QString::fromStdString(openBoardManual(candidates.front(), kGuideTexts).message));
 }
 
 void ViewerWindow::saveFileSettings(bool erase) {

@@ -56,6 +56,7 @@ enum ViewerCommand {
     CmdWebPage = 161,
     CmdAbout1 = 162,
     CmdAbout2 = 163,
+    CmdGuide = 164,
     CmdInvAll = 170,
     CmdInvX = 171,
     CmdDump = 172,

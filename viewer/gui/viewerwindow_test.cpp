@@ -1,5 +1,7 @@
 #include "viewerwindow.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -196,3 +198,22 @@ TEST_F(ViewerWindowTest, TwoFormatsOpenTheWarningOnce) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(warnings(), 0);
 }
+
+namespace {
+
+// Help without the files: nothing is handed to the desktop, and the information box says where the
+// user guide is looked for and where the maker's PDF belongs.
+TEST_F(ViewerWindowTest, HelpSaysWhereTheGuideAndTheManualBelong) {
+    ViewerWindow w({QStringLiteral("VornData")});
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    ASSERT_FALSE(QFile::exists(exeDir + QStringLiteral("/guide/index.html")));
+    ASSERT_NE(w.menuAction(CmdGuide), nullptr);
+    EXPECT_EQ(w.menuAction(CmdGuide)->text(), QStringLiteral("Guide de l'utilisateur"));
+    w.menuAction(CmdGuide)->trigger();
+    EXPECT_EQ(w.infoText(), QStringLiteral("Guide de l'utilisateur introuvable : %1/guide/index.html manque").arg(exeDir));
+    w.menuAction(CmdManual)->trigger();
+    EXPECT_EQ(w.infoText(),
+              QStringLiteral("Manuel introuvable : placez le manuel PDF du fabricant en %1/vornlog.pdf").arg(exeDir));
+}
+
+}  // namespace
