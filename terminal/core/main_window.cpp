@@ -11,6 +11,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -536,7 +538,6 @@ void MainWindow::openManual(const char* fileName) {
 }
 
 void MainWindow::showLanguageNotice(char language) {
-    app_.copies.language = language;
     Catalogue next = app_.texts;
     next.language = language;
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(msgText(next, "Mlanguage")),
@@ -544,7 +545,8 @@ void MainWindow::showLanguageNotice(char language) {
     box.setObjectName(QStringLiteral("languageNotice"));
     box.button(QMessageBox::Ok)->setText(QString::fromStdString(msgText(next, "Tok")));
     box.button(QMessageBox::Cancel)->setText(QString::fromStdString(msgText(next, "Tcancel")));
-    box.exec();  // the choice is not used: the language applies at the next start
+    // OK keeps the new language for the next start (it applies then); Cancel changes nothing.
+    if (box.exec() == QMessageBox::Ok) app_.copies.language = language;
 }
 
 void MainWindow::typedChar(unsigned char c) {
@@ -740,7 +742,7 @@ void MainWindow::tick() {
 void MainWindow::layoutWindow() {
     if (!tabArea_) return;
     const int page = currentPage();
-    const QRect outer = frameGeometry();
+    const QSize outer = outerSize_.toSave(frameGeometry().size());
     settingSet(app_.settings, "WindowWidth", std::to_string(outer.width()));
     settingSet(app_.settings, "WindowHeight", std::to_string(outer.height()));
 
@@ -782,26 +784,59 @@ void MainWindow::layoutWindow() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    applyFrame();
     layoutWindow();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    applyFrame();
     layoutWindow();
 }
 
 void MainWindow::setOuterSize(int width, int height) {
-    outerSize_ = QSize(width, height);
-    outerSized_ = false;
-    resize(outerSize_);
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    outerSize_.want(QSize(width, height), s ? s->availableGeometry() : QRect());
+    resize(outerSize_.firstClientSize());
+}
+
+int MainWindow::toolbarWidth() const {
+    int right = 0;
+    for (const auto& [id, w] : controls_)
+        if (w->y() < 29) right = std::max(right, w->geometry().right() + 1);
+    return right + 12;  // a margin and the frame
+}
+
+void MainWindow::applyFrame() {
+    if (!isVisible() || outerSize_.settled()) return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const auto client = outerSize_.frameKnown(frame);
+    if (!client) return;
+    resize(*client);
+    if (const QScreen* s = screen()) {
+        const QRect framed(frameGeometry().topLeft(), outerSize_.wanted());
+        const QPoint at = placeInside(framed, s->availableGeometry());
+        if (at != framed.topLeft()) move(at);
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (outerSized_ || !outerSize_.isValid()) return;
-    outerSized_ = true;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) resize(outerSize_ - frame);
+    applyFrame();
+    if (outerSize_.settled()) return;
+    // A window system that reports no frame within two seconds has none to add.
+    QPointer<MainWindow> self = this;
+    QTimer::singleShot(2000, this, [self] {
+        if (!self || self->outerSize_.settled()) return;
+        self->outerSize_.settle();
+        if (const QScreen* s = self->screen()) {
+            const QPoint at = placeInside(self->frameGeometry(), s->availableGeometry());
+            if (at != self->frameGeometry().topLeft()) self->move(at);
+        }
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
