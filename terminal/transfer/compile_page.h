@@ -30,6 +30,7 @@ struct CompilePageServices {
     std::function<std::string(const std::string& key)> settingGet;
     std::function<void(const std::string& key, const std::string& value)> settingSet;
     std::string programFolder;                                          // for the default environment
+    FolderExists folderExists;  // checks the environment's folders; empty: no check
     std::function<void(const std::string& text)> progressText;          // the progress field
     std::function<void(const std::string& imagePath)> download;         // firmware download of the image
     std::function<void()> recover;                                      // the "recover" command line
@@ -69,6 +70,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The hint under the environment box; the missing folders as output lines ("" for none).
+    std::string missingFoldersText(const char* separator) const;
+    void showEnvironmentHint();
     std::string text(const char* key) const;
     void showOutput();
     void storeEnvironment();
@@ -85,6 +89,7 @@ private:
     QPushButton* runButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QLabel* duration_ = nullptr;
+    QLabel* envHint_ = nullptr;  // the environment's folders that do not exist
     QPlainTextEdit* output_ = nullptr;
     QTimer* timer_ = nullptr;
     CompileOutput out_;
