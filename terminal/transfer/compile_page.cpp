@@ -1,5 +1,7 @@
 #include "transfer/compile_page.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -137,7 +139,13 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     // The environment: the stored definitions and the defaults, stored back at once.
     CompileEnv stored;
     for (int i = 0; i < kCompileEnvCount; ++i) stored[i] = get(("CompileEnv" + std::to_string(i + 1)).c_str());
-    const std::string envText = environmentText(stored, installationRoot(sv_.programFolder), sv_.folderExists);
+    std::vector<MissingFolder> missing;
+    const std::string envText =
+        environmentText(stored, installationRoot(sv_.programFolder), sv_.folderExists, &missing);
+    for (const MissingFolder& m : missing) {
+        for (const std::string& def : splitEnvironment(envText))
+            if (def.rfind(m.variable + "=", 0) == 0) defaultsMissing_.push_back({m, def});
+    }
     envEdit_->setPlainText(
         QString::fromLocal8Bit(envText.c_str()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     storeEnvironment();
@@ -173,8 +181,12 @@ void CompilePage::storeEnvironment() {
 
 std::string CompilePage::missingFoldersText(const char* separator) const {
     const CompileEnv env = splitEnvironment(envEdit_->toPlainText().left(2000).toLocal8Bit().toStdString());
+    std::vector<MissingFolder> missing;
+    for (const auto& [m, written] : defaultsMissing_)
+        if (std::find(env.begin(), env.end(), written) != env.end()) missing.push_back(m);
+    for (const MissingFolder& m : missingFolders(env, sv_.folderExists)) missing.push_back(m);
     std::string text;
-    for (const MissingFolder& m : missingFolders(env, sv_.folderExists)) {
+    for (const MissingFolder& m : missing) {
         if (!text.empty()) text += separator;
         text += msgFormat(*sv_.texts, "MCmissing", m.folder.c_str(), m.variable.c_str());
     }

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "transfer/compile_output.h"
@@ -90,6 +92,9 @@ private:
     QPushButton* stopButton_ = nullptr;
     QLabel* duration_ = nullptr;
     QLabel* envHint_ = nullptr;  // the environment's folders that do not exist
+    // Default folders left out at creation, with the definition written instead: named while
+    // that definition stands unchanged.
+    std::vector<std::pair<MissingFolder, std::string>> defaultsMissing_;
     QPlainTextEdit* output_ = nullptr;
     QTimer* timer_ = nullptr;
     CompileOutput out_;
