@@ -235,5 +235,10 @@ int configCompareWithFile(ConfigFeature& feature, const std::string& path) {
     TermOutput* out = outOf(feature);
     if (!out) return -1;
     feature.lastFilePath = path;
-    return compareConfigurationFile(feature.session.table, path, *out, textsOf(feature));
+    const int errors = compareConfigurationFile(feature.session.table, path, *out, textsOf(feature));
+    // The comparison is with the PC's copy, not the board: say which copy, so that "0 errors" is
+    // not read as "the board matches".
+    const std::string loadedAt = configOriginView(feature.session.origin, 0).loadedAt;
+    if (errors >= 0 && !loadedAt.empty()) out->termMessage(msgFormat(textsOf(feature), "McCoWith", loadedAt.c_str()));
+    return errors;
 }
