@@ -358,6 +358,28 @@ TEST_F(MainWindowTest, WindowSizeKeptOverFiveStartsAndInsideTheScreen) {
     EXPECT_GE(a.window().width(), 700);
 }
 
+// A device path longer than the 70-pixel port box shows by its end, whole in the tooltip, and the
+// list opens as wide as its longest entry.
+TEST_F(MainWindowTest, PortBoxShowsTheDeviceNameAndItsListFitsThePaths) {
+    auto board = PtyPair::open();
+    ASSERT_TRUE(board);
+    const QString path = QString::fromStdString(board->slavePath());
+    std::ofstream(dir / "VornTerm.ini") << "COM=" << board->slavePath() << "\n";
+    VornTermApp& a = start();
+    auto* box = find<QComboBox>(800);
+    EXPECT_EQ(box->currentText(), path);
+    EXPECT_EQ(box->toolTip(), path);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), path.size());  // scrolled to the device's name
+    box->showPopup();
+    ASSERT_TRUE(waitFor([&] { return box->view()->isVisible(); }, 2000));
+    EXPECT_GE(box->view()->width(), box->fontMetrics().horizontalAdvance(path));
+    box->hidePopup();
+    box->setEditText(QStringLiteral("/dev/some/long/device/path/ttyUSB3"));
+    EXPECT_EQ(box->toolTip(), QStringLiteral("/dev/some/long/device/path/ttyUSB3"));
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 34);
+    (void)a;
+}
+
 TEST_F(MainWindowTest, KeysTypedIntoTheTerminalReachTheBoardAndAltOpensTheMenus) {
     auto board = PtyPair::open();
     ASSERT_TRUE(board);

@@ -1,6 +1,7 @@
 // VornTerm's main window.
 #include "main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <algorithm>
 #include <QApplication>
@@ -54,6 +55,11 @@ void fitCheckBoxLabel(QCheckBox* box, int width) {
         font.setPixelSize(font.pixelSize() - 1);
         box->setFont(font);
     }
+}
+
+// A device path shows by its end, the device's name ("/dev/pts/7" → "…pts/7" in a narrow box).
+void showPathEnd(QLineEdit* edit) {
+    if (edit) edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
 std::string toLatin1(const QString& s) {
@@ -198,6 +204,12 @@ void MainWindow::buildPortControls() {
         for (const auto& name : list.names) portBox->addItem(QString::fromLatin1(name.c_str()));
         portBox->setCurrentIndex(list.selectedIndex);
         if (!current.isEmpty()) portBox->setEditText(current);
+        // The list opens as wide as its longest entry (device paths are longer than the box).
+        int widest = 0;
+        for (int i = 0; i < portBox->count(); ++i)
+            widest = std::max(widest, portBox->fontMetrics().horizontalAdvance(portBox->itemText(i)));
+        portBox->view()->setMinimumWidth(widest + 30);
+        showPathEnd(portBox->lineEdit());
     };
     {
         const PortList list = portListFill(app_.link.comText);
@@ -207,8 +219,11 @@ void MainWindow::buildPortControls() {
     }
     connect(portBox, &QComboBox::currentTextChanged, this, [this, portBox](const QString& text) {
         portBox->setToolTip(text);  // device paths are longer than the box
+        if (!portBox->lineEdit()->hasFocus()) showPathEnd(portBox->lineEdit());
         command(cmd::kPortBox);
     });
+    portBox->setToolTip(portBox->currentText());
+    showPathEnd(portBox->lineEdit());
     portBox_ = portBox;
     controls_[cmd::kPortBox] = portBox;
 
@@ -459,7 +474,11 @@ void MainWindow::refreshTitle() {
 
 void MainWindow::refreshPortControls() {
     const bool open = linkIsOpen(app_.link);
-    if (open) portName_->setText(portBox_->currentText());
+    if (open) {
+        portName_->setText(portBox_->currentText());
+        portName_->setToolTip(portBox_->currentText());
+        showPathEnd(portName_);
+    }
     portBox_->setVisible(!open);
     portName_->setVisible(open);
     baudBox_->setVisible(app_.link.comText != "tcp/ip");
