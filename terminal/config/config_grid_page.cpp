@@ -95,15 +95,15 @@ void ConfigGridPage::placeChildren() {
 // The columns follow the page's width: the header, the content and every box in view.
 void ConfigGridPage::placeColumns() {
     const GridColumns columns = gridColumnsFor(viewport_->width());
-    for (int c = 0; c < 4; ++c)
-        headerLabels_[c]->setGeometry(columns[c].x, 0, columns[c].width, kGridHeaderHeight);
+    for (int c = 0; c < 4; ++c) headerLabels_[c]->setGeometry(columns[c].x, 0, columns[c].width, kGridHeaderHeight);
     if (columns[3].width == columns_[3].width && columns[1].width == columns_[1].width) return;
     columns_ = columns;
     content_->resize(std::max(1000, columns_[3].x + columns_[3].width), content_->height());
     for (auto& widgets : widgets_) {
         if (widgets.row < 0) continue;
         for (int c = 0; c < 4; ++c) {
-            widgets.boxes[c]->setGeometry(columns_[c].x, widgets.row * kGridRowPitch, columns_[c].width, kGridBoxHeight);
+            widgets.boxes[c]->setGeometry(columns_[c].x, widgets.row * kGridRowPitch, columns_[c].width,
+                                          kGridBoxHeight);
             updateCutTip(widgets.boxes[c]);
         }
     }

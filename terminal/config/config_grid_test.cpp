@@ -62,7 +62,7 @@ TEST_F(ConfigGridTest, HeadersWideColumnsAndTooltipsOfCutTexts) {
     QLineEdit* type = box(4 * row + 4);
     QLineEdit* value = box(4 * row + 2);
     EXPECT_EQ(value->toolTip(), QStringLiteral("1,9600,vornlog.adc,4096,0,0,0,0,0,0,0,0"));  // cut at 201 pixels
-    EXPECT_EQ(box(2)->toolTip(), QString());                                                // "100ms" fits
+    EXPECT_EQ(box(2)->toolTip(), QString());                                                 // "100ms" fits
 
     page->resize(1400, 202);
     QApplication::processEvents();

@@ -51,7 +51,7 @@ struct ConfigOrigin {
     std::uint64_t boardLinkOpen = 0;  // the link's open count when the board identified itself
     bool listingRead = false;
     std::uint64_t generation = 0;
-    std::string loadedAt;  // the time of day of the last load ("HH:MM")
+    std::string loadedAt;                    // the time of day of the last load ("HH:MM")
     std::function<std::string()> clockText;  // set before use by tests; empty: the local time
     // The board's last listing (no template: only the ids the board sent). Has its own lock.
     ParameterTable listing;

@@ -60,7 +60,7 @@ private:
     std::atomic<bool> lineCarrier_{false};
     std::atomic<bool> callEnded_{false};
     std::mutex phoneMutex_;
-    std::string endReason_;  // the result line that ended the call (under phoneMutex_)
+    std::string endReason_;    // the result line that ended the call (under phoneMutex_)
     std::string connectText_;  // phone text taken when the connect was requested
 };
 

@@ -394,12 +394,9 @@ TEST_F(OnlineModem, EveryFinalResultOtherThanConnectEndsOfflineWithItsReason) {
         const char* result;
         const char* reason;
     } cases[] = {
-        {"ERROR", "Call ended: ERROR"},
-        {"BUSY", "Call ended: BUSY"},
-        {"NO CARRIER", "Call ended: NO CARRIER"},
-        {"NO DIALTONE", "Call ended: NO DIALTONE"},
-        {"NO ANSWER", "Call ended: NO ANSWER"},
-        {"silent", "Call ended: no answer from the modem within 2 s"},
+        {"ERROR", "Call ended: ERROR"},           {"BUSY", "Call ended: BUSY"},
+        {"NO CARRIER", "Call ended: NO CARRIER"}, {"NO DIALTONE", "Call ended: NO DIALTONE"},
+        {"NO ANSWER", "Call ended: NO ANSWER"},   {"silent", "Call ended: no answer from the modem within 2 s"},
     };
     online.setDialTimeoutMs(2000);
     for (const auto& c : cases) {

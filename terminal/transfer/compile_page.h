@@ -31,11 +31,11 @@ struct CompilePageServices {
     const Catalogue* texts = nullptr;
     std::function<std::string(const std::string& key)> settingGet;
     std::function<void(const std::string& key, const std::string& value)> settingSet;
-    std::string programFolder;                                          // for the default environment
-    FolderExists folderExists;  // checks the environment's folders; empty: no check
-    std::function<void(const std::string& text)> progressText;          // the progress field
-    std::function<void(const std::string& imagePath)> download;         // firmware download of the image
-    std::function<void()> recover;                                      // the "recover" command line
+    std::string programFolder;                                   // for the default environment
+    FolderExists folderExists;                                   // checks the environment's folders; empty: no check
+    std::function<void(const std::string& text)> progressText;   // the progress field
+    std::function<void(const std::string& imagePath)> download;  // firmware download of the image
+    std::function<void()> recover;                               // the "recover" command line
     std::function<void(const std::string& path, int line)> openSource;  // default: the desktop's editor
 };
 

@@ -89,8 +89,7 @@ std::string uploadProgressText(const Catalogue& texts, std::uint64_t bytes, std:
     const std::int64_t ms = std::max<std::int64_t>(elapsedMs, 1);
     const std::uint64_t rate = bytes * 1000 / static_cast<std::uint64_t>(ms);
     const std::string got = byteCountText(bytes), speed = byteCountText(rate), elapsed = durationText(elapsedMs);
-    if (!total || *total == 0)
-        return msgFormat(texts, "MUprogress", got.c_str(), speed.c_str(), elapsed.c_str());
+    if (!total || *total == 0) return msgFormat(texts, "MUprogress", got.c_str(), speed.c_str(), elapsed.c_str());
     const std::uint64_t done = std::min(bytes, *total);
     const int percent = static_cast<int>(done * 100 / *total);
     const std::string left =

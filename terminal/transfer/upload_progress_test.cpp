@@ -12,7 +12,8 @@ TEST(UploadProgress, TextForAnUnknownAndAKnownSize) {
               "12.3 kB of 41.2 kB (30 %), 4.1 kB/s, 0:03 elapsed, 0:07 left");
     EXPECT_EQ(uploadProgressText(texts, 500, 0, 500), "500 B of 500 B (100 %), 500 kB/s, 0:00 elapsed, 0:00 left");
     // More than the listing said (the file grew while logging): 100 %, nothing left.
-    EXPECT_EQ(uploadProgressText(texts, 2000, 1000, 1000), "2.0 kB of 1.0 kB (100 %), 2.0 kB/s, 0:01 elapsed, 0:00 left");
+    EXPECT_EQ(uploadProgressText(texts, 2000, 1000, 1000),
+              "2.0 kB of 1.0 kB (100 %), 2.0 kB/s, 0:01 elapsed, 0:00 left");
     // Nothing yet: no rate, no time left to promise.
     EXPECT_EQ(uploadProgressText(texts, 0, 1500, 1000), "0 B of 1.0 kB (0 %), 0 B/s, 0:01 elapsed, ? left");
     texts.language = 'd';
@@ -23,7 +24,7 @@ TEST(UploadProgress, SizesAndDurations) {
     struct Case {
         std::uint64_t bytes;
         const char* text;
-    } sizes[] = {{0, "0 B"},           {999, "999 B"},       {1000, "1.0 kB"},      {99949, "99.9 kB"},
+    } sizes[] = {{0, "0 B"},         {999, "999 B"},     {1000, "1.0 kB"},     {99949, "99.9 kB"},
                  {100000, "100 kB"}, {999499, "999 kB"}, {1234567, "1.23 MB"}, {4000000000ull, "4000.00 MB"}};
     for (const auto& c : sizes) EXPECT_EQ(byteCountText(c.bytes), c.text) << c.bytes;
     EXPECT_EQ(durationText(0), "0:00");
