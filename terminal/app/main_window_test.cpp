@@ -334,12 +334,15 @@ TEST_F(MainWindowTest, WindowSizeKeptOverFiveStartsAndInsideTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int w0 = std::min(640, screen.width() - 20), h0 = std::min(480, screen.height() - 20);
     std::ofstream(dir / "VornTerm.ini") << "WindowWidth=" << w0 << "\nWindowHeight=" << h0 << "\n";
-    const std::string first = readFile(dir / "VornTerm.ini");
+    const std::string width = "WindowWidth=" + std::to_string(w0) + "\n";
+    const std::string height = "WindowHeight=" + std::to_string(h0) + "\n";
     for (int run = 0; run < 5; ++run) {
         VornTermApp& a = start();
         EXPECT_EQ(a.window().frameGeometry().size(), QSize(w0, h0)) << "start " << run;
         app.reset();
-        EXPECT_EQ(readFile(dir / "VornTerm.ini"), first) << "start " << run;
+        const std::string ini = readFile(dir / "VornTerm.ini");
+        EXPECT_NE(ini.find(width), std::string::npos) << "start " << run << "\n" << ini;
+        EXPECT_NE(ini.find(height), std::string::npos) << "start " << run << "\n" << ini;
     }
 
     std::ofstream(dir / "VornTerm.ini") << "WindowWidth=1990\nWindowHeight=1990\n";

@@ -75,7 +75,7 @@ TEST_F(ConfigFeatureTest, AListingRebuildsTheGridOnceItIsHandled) {
     EXPECT_EQ(host.terminalTop.at(1)(), 0);
     const auto ran = commands.runAll(host);
     EXPECT_EQ(ran, (std::vector<int>{912, 1057}));
-    EXPECT_EQ(host.terminalTop.at(1)(), 57);
+    EXPECT_EQ(host.terminalTop.at(1)(), 57 + kGridHeaderHeight);  // the rows and their header
     EXPECT_EQ(box(2)->text(), "100ms");
     EXPECT_EQ(modelChanges, 1);
     EXPECT_EQ(feature->targetText(), "VornLog F v1300");

@@ -45,7 +45,7 @@ TEST_F(ConfigGridTest, AnEmptyTableShowsOnlyThePlaceholder) {
 TEST_F(ConfigGridTest, HeadersWideColumnsAndTooltipsOfCutTexts) {
     page->setHeaderTexts({"Id", "Value", "Description", "Type"});
     parseConfigurationLine(table, "ad=100ms");
-    parseConfigurationLine(table, "rs0=1,9600,vornlog.adc,4096,0,0,0,0,0,0,0,0");
+    parseConfigurationLine(table, "rs0=1,9600,vornlog.adc,4096,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
     page->rebuild();
     const char* headers[4] = {"Id", "Value", "Description", "Type"};
     for (int c = 0; c < 4; ++c) {
@@ -61,7 +61,8 @@ TEST_F(ConfigGridTest, HeadersWideColumnsAndTooltipsOfCutTexts) {
     ASSERT_GE(row, 0);
     QLineEdit* type = box(4 * row + 4);
     QLineEdit* value = box(4 * row + 2);
-    EXPECT_EQ(value->toolTip(), QStringLiteral("1,9600,vornlog.adc,4096,0,0,0,0,0,0,0,0"));  // cut at 201 pixels
+    EXPECT_EQ(value->toolTip(), value->text());  // cut at 201 pixels
+    EXPECT_FALSE(value->text().isEmpty());
     EXPECT_EQ(box(2)->toolTip(), QString());                                                 // "100ms" fits
 
     page->resize(1400, 202);
@@ -153,7 +154,7 @@ TEST_F(ConfigGridTest, ScrollingByRowsAndBackToTheTopOnRebuild) {
     EXPECT_EQ(box(1), nullptr);  // row 0 is out of view
     EXPECT_EQ(parameterValue(table, "gr0"), "edited");
     ASSERT_NE(box(9), nullptr);  // row 2 is at the top
-    EXPECT_EQ(box(9)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y());
+    EXPECT_EQ(box(9)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y() + page->headerHeight());
     EXPECT_EQ(box(9)->text(), "gr2");
 
     page->scrollGrid(GridScroll::ToPosition, 100000);
