@@ -63,7 +63,8 @@ TEST_F(ConfigGridTest, HeadersWideColumnsAndTooltipsOfCutTexts) {
     QLineEdit* value = box(4 * row + 2);
     EXPECT_EQ(value->toolTip(), value->text());  // cut at 201 pixels
     EXPECT_FALSE(value->text().isEmpty());
-    EXPECT_EQ(box(2)->toolTip(), QString());                                                 // "100ms" fits
+    EXPECT_EQ(box(4 * page->rowOf("ad") + 2)->text(), QStringLiteral("100ms"));
+    EXPECT_EQ(box(4 * page->rowOf("ad") + 2)->toolTip(), QString());  // fits
 
     page->resize(1400, 202);
     QApplication::processEvents();

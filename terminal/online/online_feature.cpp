@@ -30,7 +30,8 @@ void placeOnScreen(QWidget* w) {
     QWidget* main = QApplication::activeWindow();
     const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 400, 500);
-    const QSize size = QSize(400, 500).boundedTo(area.size() - QSize(16, 40));  // room for the frame
+    // 400 × 500, or what its button row needs, and room for the frame.
+    const QSize size = QSize(400, 500).expandedTo(w->minimumSizeHint()).boundedTo(area.size() - QSize(16, 40));
     QPoint at = main ? main->frameGeometry().topRight() + QPoint(8, 0) : area.topLeft();
     if (at.x() + size.width() + 16 > area.right()) at.setX(area.right() - size.width() - 16);
     if (at.y() + size.height() + 40 > area.bottom()) at.setY(area.bottom() - size.height() - 40);

@@ -44,7 +44,7 @@ void TextWindow::addButtonRow(const QString& saveText, const QString& closeText)
     auto* where = new QLabel(this);
     where->setObjectName(QStringLiteral("path"));
     where->setToolTip(path_);
-    where->setText(where->fontMetrics().elidedText(path_, Qt::ElideMiddle, 240));
+    where->setText(where->fontMetrics().elidedText(path_, Qt::ElideMiddle, 200));
     auto* saveButton = new QPushButton(saveText, this);
     saveButton->setObjectName(QStringLiteral("save"));
     auto* closeButton = new QPushButton(closeText, this);
