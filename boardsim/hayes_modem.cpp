@@ -17,14 +17,18 @@ std::string HayesModem::takeReplies() {
 }
 
 std::int64_t HayesModem::nextWakeMs() const {
+    if (state_ == State::Dialling && o_.result == "silent") return -1;
     if (state_ == State::Dialling) return connectAt_;
     if (state_ == State::Data && pluses_ == 3) return thirdPlusMs_ + o_.guardMs;
     return -1;
 }
 
 void HayesModem::poll(std::int64_t nowMs) {
-    if (state_ == State::Dialling && nowMs >= connectAt_) {
-        if (dialFails_) {
+    if (state_ == State::Dialling && nowMs >= connectAt_ && o_.result != "silent") {
+        if (!o_.result.empty()) {
+            state_ = State::Command;
+            reply(o_.result.c_str());
+        } else if (dialFails_) {
             state_ = State::Command;
             reply("NO ANSWER");
         } else {

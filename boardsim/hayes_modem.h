@@ -16,6 +16,9 @@ struct ModemOptions {
     bool enabled = false;
     int connectMs = 500;  // --modem-connect-ms: from ATD to CONNECT
     bool busy = false;    // --modem-busy: every dial gets BUSY
+    // --modem-result R: every dial ends after connectMs with the result R (ERROR, BUSY,
+    // NO CARRIER, NO DIALTONE, NO ANSWER) instead of CONNECT; "silent": no result at all.
+    std::string result;
     std::string number;   // --modem-number N: only N answers; empty: any number
     long dropAfter = -1;  // --modem-drop-after N: the remote hangs up after N board bytes
     int guardMs = 1000;   // silence before and after "+++"

@@ -89,5 +89,25 @@ TEST_F(Modem, BusyWrongNumberAndRemoteDrop) {
     EXPECT_EQ(drop.fromBoard("more"), "");
 }
 
+TEST_F(Modem, AChosenResultEndsEveryDialAndSilentNeverAnswers) {
+    options.connectMs = 50;
+    for (const char* result : {"ERROR", "BUSY", "NO CARRIER", "NO DIALTONE", "NO ANSWER"}) {
+        options.result = result;
+        HayesModem m(options);
+        pc(m, "atd1234\r");
+        EXPECT_EQ(after(m, 10), "") << result;
+        EXPECT_EQ(after(m, 50), std::string(result) + "\r\n");
+        EXPECT_FALSE(m.carrier());
+        EXPECT_EQ(pc(m, "AT\r"), "");  // back in the command state
+        EXPECT_EQ(m.takeReplies(), "OK\r\n");
+    }
+    options.result = "silent";
+    HayesModem silent(options);
+    pc(silent, "atd1234\r");
+    EXPECT_EQ(after(silent, 100000), "");
+    EXPECT_EQ(silent.nextWakeMs(), -1);
+    EXPECT_FALSE(silent.carrier());
+}
+
 }  // namespace
 }  // namespace vorn::boardsim

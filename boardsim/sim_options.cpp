@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include <algorithm>
+#include <iterator>
 #include <charconv>
 
 namespace vorn::boardsim {
@@ -130,6 +132,10 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
             o.modem.connectMs = static_cast<int>(n);
         } else if (a == "--modem-busy") {
             o.modem.busy = true;
+        } else if (a == "--modem-result") {
+            if (!value(o.modem.result)) return false;
+            static const char* const kResults[] = {"ERROR", "BUSY", "NO CARRIER", "NO DIALTONE", "NO ANSWER", "silent"};
+            if (std::find(std::begin(kResults), std::end(kResults), o.modem.result) == std::end(kResults)) return false;
         } else if (a == "--modem-number") {
             if (!value(o.modem.number)) return false;
         } else if (a == "--modem-drop-after") {
@@ -337,6 +343,8 @@ Modem (a Hayes modem between the PC and the board):
   --modem-connect-ms N  time from the dial to CONNECT (default 500)
   --modem-busy          every dial answers BUSY
   --modem-number N      only N answers; other numbers get NO ANSWER
+  --modem-result R      every dial ends after the connect time with R instead of CONNECT: ERROR,
+                        BUSY, "NO CARRIER", "NO DIALTONE" or "NO ANSWER"; silent: no result at all
   --modem-drop-after N  the remote end hangs up (NO CARRIER) after N bytes of the board
   --modem-guard-ms N    the escape's guard time (default 1000)
 

@@ -13,6 +13,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QTabBar>
 #include <QTest>
@@ -209,6 +211,7 @@ TEST_F(MainWindowTest, ControlsMenusAndTabs) {
     EXPECT_TRUE(w.action(713)->isEnabled());  // the phone book is part of this build
     // The start-up help text is shown with the default product name.
     EXPECT_NE(a.view.text().find("1. Select a COM port, 115200 baud, open the port"), std::string::npos);
+    EXPECT_NE(a.view.text().find("Any char typed into this window, is sent to the target"), std::string::npos);
     // The terminal view keeps at least 100 pixels on every page, the upload page included.
     auto* term = w.terminalView();
     EXPECT_GE(term->height(), 100);
@@ -337,9 +340,10 @@ TEST_F(MainWindowTest, OtherProductNameAndSettingsAtExit) {
     EXPECT_EQ(tabs->count(), 5);                                            // no compile tab
     EXPECT_EQ(a.view.text().find("Select a COM port"), std::string::npos);  // no help text
     EXPECT_TRUE(fs::exists(dir / "Divozev.log"));
-    // The language button shows a modal notice; answer it.
+    // The language button shows a modal notice; confirm it.
     QTimer::singleShot(300, [] {
-        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
     });
     a.window().command(716);
     app.reset();
@@ -382,6 +386,79 @@ TEST_F(MainWindowTest, LanguageNoticeButtonsAndToolbarLabelsInEachLanguage) {
         EXPECT_EQ(cancel.toStdString(), c.cancel);
         app.reset();
     }
+}
+
+TEST_F(MainWindowTest, LanguageNoticeCancelKeepsTheLanguageAndOkChangesIt) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        const char* saved;  // the language line of the settings file after the exit
+    } cases[] = {{QMessageBox::Cancel, "language=f\n"}, {QMessageBox::Ok, "language=d\n"}};
+    for (const Case& c : cases) {
+        std::ofstream(dir / "VornTerm.ini") << "language=f\n";
+        VornTermApp& a = start();
+        QTimer::singleShot(200, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(c.answer)->click();
+        });
+        a.window().command(718);
+        app.reset();
+        EXPECT_NE(readFile(dir / "VornTerm.ini").find(c.saved), std::string::npos) << readFile(dir / "VornTerm.ini");
+    }
+}
+
+// The saved size comes back unchanged start after start; a size larger than the screen opens
+// inside it; the first start shows the whole toolbar.
+TEST_F(MainWindowTest, WindowSizeKeptOverFiveStartsAndInsideTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w0 = std::min(640, screen.width() - 20), h0 = std::min(480, screen.height() - 20);
+    std::ofstream(dir / "VornTerm.ini") << "WindowWidth=" << w0 << "\nWindowHeight=" << h0 << "\n";
+    const std::string width = "WindowWidth=" + std::to_string(w0) + "\n";
+    const std::string height = "WindowHeight=" + std::to_string(h0) + "\n";
+    for (int run = 0; run < 5; ++run) {
+        VornTermApp& a = start();
+        EXPECT_EQ(a.window().frameGeometry().size(), QSize(w0, h0)) << "start " << run;
+        app.reset();
+        const std::string ini = readFile(dir / "VornTerm.ini");
+        EXPECT_NE(ini.find(width), std::string::npos) << "start " << run << "\n" << ini;
+        EXPECT_NE(ini.find(height), std::string::npos) << "start " << run << "\n" << ini;
+    }
+
+    std::ofstream(dir / "VornTerm.ini") << "WindowWidth=1990\nWindowHeight=1990\n";
+    {
+        VornTermApp& a = start();
+        waitFor([&] { return screen.contains(a.window().frameGeometry()); }, 3000);
+        EXPECT_TRUE(screen.contains(a.window().frameGeometry()))
+            << a.window().frameGeometry().width() << "x" << a.window().frameGeometry().height();
+        app.reset();
+    }
+
+    fs::remove(dir / "VornTerm.ini");
+    VornTermApp& a = start();
+    const int right = find<QWidget>(718)->geometry().right();
+    EXPECT_GT(a.window().width(), right + 5);
+    EXPECT_GE(a.window().width(), 700);
+}
+
+// A device path longer than the 70-pixel port box shows by its end, whole in the tooltip, and the
+// list opens as wide as its longest entry.
+TEST_F(MainWindowTest, PortBoxShowsTheDeviceNameAndItsListFitsThePaths) {
+    auto board = PtyPair::open();
+    ASSERT_TRUE(board);
+    const QString path = QString::fromStdString(board->slavePath());
+    std::ofstream(dir / "VornTerm.ini") << "COM=" << board->slavePath() << "\n";
+    VornTermApp& a = start();
+    auto* box = find<QComboBox>(800);
+    EXPECT_EQ(box->currentText(), path);
+    EXPECT_EQ(box->toolTip(), path);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), path.size());  // scrolled to the device's name
+    box->showPopup();
+    ASSERT_TRUE(waitFor([&] { return box->view()->isVisible(); }, 2000));
+    EXPECT_GE(box->view()->width(), box->fontMetrics().horizontalAdvance(path));
+    box->hidePopup();
+    box->setEditText(QStringLiteral("/dev/some/long/device/path/ttyUSB3"));
+    EXPECT_EQ(box->toolTip(), QStringLiteral("/dev/some/long/device/path/ttyUSB3"));
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 34);
+    (void)a;
 }
 
 TEST_F(MainWindowTest, KeysTypedIntoTheTerminalReachTheBoardAndAltOpensTheMenus) {

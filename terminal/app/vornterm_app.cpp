@@ -1,6 +1,7 @@
 // VornTerm's start-up and shutdown.
 #include "app/vornterm_app.h"
 
+#include <algorithm>
 #include <QMetaObject>
 #include <QPointer>
 #include <cstring>
@@ -122,7 +123,9 @@ VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder feat
             },
             Qt::QueuedConnection);
     };
-    const auto [width, height] = windowSizeFromSettings(settings);
+    auto [width, height] = windowSizeFromSettings(settings);
+    // The first start (no saved width) opens wide enough for the whole toolbar.
+    if (settingGet(settings, "WindowWidth").empty()) width = std::max(width, window_->toolbarWidth());
     window_->setOuterSize(width, height);
 
     if (product.isDefaultProduct()) {

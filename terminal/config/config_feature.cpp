@@ -117,13 +117,20 @@ void registerOn(TermFeatureHost& host, ConfigFeature* f) {
         followLanguage(*f);
         auto* page = new ConfigGridPage(f->session.table, parent);
         page->setPlaceholderText(QString::fromStdString(msgText(textsOf(*f), "Mnoconf")));
+        QStringList headers;
+        for (const char* key : {"TgId", "TgValue", "TgDesc", "TgType"})
+            headers << QString::fromStdString(msgText(textsOf(*f), key));
+        page->setHeaderTexts(headers);
         page->onRebuilt = [f] { post(*f, kCmdLayout); };
         f->page = page;
         QObject::connect(page, &QObject::destroyed, [f] { f->page = nullptr; });
         page->rebuild();
         return page;
     };
-    host.terminalTop[kConfigTab] = [f] { return f->page ? f->page->gridHeight() : 0; };
+    // The rows and the header above them (0 while there are no rows).
+    host.terminalTop[kConfigTab] = [f] {
+        return f->page && f->page->gridHeight() > 0 ? f->page->gridHeight() + f->page->headerHeight() : 0;
+    };
     host.commitEdits.push_back([f](int currentTab) {
         if (currentTab == kConfigTab) configCommitEdits(*f);
     });
@@ -228,5 +235,10 @@ int configCompareWithFile(ConfigFeature& feature, const std::string& path) {
     TermOutput* out = outOf(feature);
     if (!out) return -1;
     feature.lastFilePath = path;
-    return compareConfigurationFile(feature.session.table, path, *out, textsOf(feature));
+    const int errors = compareConfigurationFile(feature.session.table, path, *out, textsOf(feature));
+    // The comparison is with the PC's copy, not the board: say which copy, so that "0 errors" is
+    // not read as "the board matches".
+    const std::string loadedAt = configOriginView(feature.session.origin, 0).loadedAt;
+    if (errors >= 0 && !loadedAt.empty()) out->termMessage(msgFormat(textsOf(feature), "McCoWith", loadedAt.c_str()));
+    return errors;
 }

@@ -75,7 +75,7 @@ TEST_F(ConfigFeatureTest, AListingRebuildsTheGridOnceItIsHandled) {
     EXPECT_EQ(host.terminalTop.at(1)(), 0);
     const auto ran = commands.runAll(host);
     EXPECT_EQ(ran, (std::vector<int>{912, 1057}));
-    EXPECT_EQ(host.terminalTop.at(1)(), 57);
+    EXPECT_EQ(host.terminalTop.at(1)(), 57 + kGridHeaderHeight);  // the rows and their header
     EXPECT_EQ(box(2)->text(), "100ms");
     EXPECT_EQ(modelChanges, 1);
     EXPECT_EQ(feature->targetText(), "VornLog F v1300");
@@ -122,6 +122,30 @@ TEST_F(ConfigFeatureTest, SavedTargetAndLanguageAtStartUp) {
     feature->offerTarget("nonsense");
     EXPECT_EQ(feature->targetText(), "VornLog E v900");
     EXPECT_EQ(tableSnapshot(feature->session.table).records[3].description, "Contr\xf4le de flux");
+}
+
+// Compare works on the PC's copy: its result says which copy, loaded when, so that "0 errors" is
+// not taken for "the board matches the file".
+TEST_F(ConfigFeatureTest, CompareSaysItComparedTheLoadedConfigurationNotTheBoard) {
+    install();
+    char pattern[] = "/tmp/config_feature_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    feature->session.origin.clockText = [] { return std::string("17:50"); };
+    feed({"VornLog S v1404", "ad=100ms as=1"});
+    commands.runAll(host);
+    ASSERT_EQ(configSaveToFile(*feature, dir + "/saved"), 1);
+    EXPECT_EQ(configCompareWithFile(*feature, dir + "/saved.txt"), 0);
+    const auto messages = out.messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2], "Compare saved.txt: 0 errors");
+    EXPECT_EQ(messages.back(), "compared with the configuration loaded at 17:50, not with the board");
+
+    feature->session.origin.clockText = [] { return std::string("18:05"); };
+    ASSERT_EQ(configLoadFromFile(*feature, dir + "/saved.txt"), 1);
+    EXPECT_EQ(configCompareWithFile(*feature, dir + "/saved.txt"), 0);
+    EXPECT_EQ(out.messages().back(), "compared with the configuration loaded at 18:05, not with the board");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ConfigFeatureTest, FilesFromTheMenusFunctions) {

@@ -42,6 +42,18 @@ bool commitGridRow(ParameterTable& table, GridRow& row, const std::string& value
     return written;
 }
 
+GridColumns gridColumnsFor(int width) {
+    GridColumns columns{kGridColumns[0], kGridColumns[1], kGridColumns[2], kGridColumns[3]};
+    const int narrow = kGridColumns[3].x + kGridColumns[3].width;  // 651
+    const int extra = width > kGridNarrowWidth ? width - narrow : 0;
+    const int share[4] = {0, extra * 35 / 100, extra * 40 / 100, 0};
+    columns[1].width += share[1];
+    columns[2].width += share[2];
+    columns[3].width += extra - share[1] - share[2];
+    for (int c = 1; c < 4; ++c) columns[c].x = columns[c - 1].x + columns[c - 1].width - 1;
+    return columns;
+}
+
 int gridScrollLargest(int gridHeight, int clientHeight) {
     return std::max(0, gridHeight - clientHeight + kGridRowPitch);
 }

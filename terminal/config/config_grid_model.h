@@ -9,6 +9,7 @@
 // gridHeight - clientHeight + 19.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,16 @@ struct GridColumn {
 };
 // id, value, description, type
 inline constexpr GridColumn kGridColumns[4] = {{0, 51, false}, {50, 201, true}, {250, 201, true}, {450, 201, false}};
+using GridColumns = std::array<GridColumn, 4>;
+// The page width up to which the columns keep the widths above.
+inline constexpr int kGridNarrowWidth = 700;
+// The header row above the rows (its texts name the four columns).
+inline constexpr int kGridHeaderHeight = 18;
+
+// The columns for a grid this wide: the widths above up to kGridNarrowWidth; a wider grid is filled
+// to its right edge, the width beyond the narrow grid going to the value, description and type
+// columns (35, 40 and 25 %); the id column keeps its width, neighbouring boxes share a border line.
+GridColumns gridColumnsFor(int width);
 
 // The control id of column c (0..3) of row k: 4k + 1 + c.
 inline constexpr std::uint32_t gridControlId(int row, int column) {

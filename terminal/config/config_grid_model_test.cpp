@@ -47,6 +47,30 @@ TEST(ConfigGridModel, OnlyEditedBoxesAreWrittenBack) {
     EXPECT_EQ(tableSnapshot(table).records[16].present, 1u);
 }
 
+TEST(ConfigGridModel, ColumnsKeepTheirWidthsUpToTheNarrowGridThenFillTheWidth) {
+    for (int width : {0, 651, 700}) {
+        const GridColumns c = gridColumnsFor(width);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(c[i].x, kGridColumns[i].x) << width;
+            EXPECT_EQ(c[i].width, kGridColumns[i].width) << width;
+        }
+    }
+    for (int width : {701, 1000, 1917}) {
+        const GridColumns c = gridColumnsFor(width);
+        EXPECT_EQ(c[0].width, 51) << width;
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_EQ(c[i].x, c[i - 1].x + c[i - 1].width - 1) << width << " " << i;
+            EXPECT_GT(c[i].width, 201) << width << " " << i;
+            EXPECT_EQ(c[i].editable, kGridColumns[i].editable);
+        }
+        EXPECT_EQ(c[3].x + c[3].width, width);
+    }
+    const GridColumns wide = gridColumnsFor(1651);  // 1000 pixels more than the narrow grid
+    EXPECT_EQ(wide[1].width, 201 + 350);
+    EXPECT_EQ(wide[2].width, 201 + 400);
+    EXPECT_EQ(wide[3].width, 201 + 250);
+}
+
 TEST(ConfigGridModel, ScrollRules) {
     struct Case {
         GridScroll mode;

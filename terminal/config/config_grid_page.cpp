@@ -18,11 +18,20 @@ std::string boardBytes(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// A box whose text does not fit shows it whole in its tooltip.
+void updateCutTip(QLineEdit* box) {
+    const int room = box->width() - 6;  // frame and margins
+    const QString text = box->text();
+    const QString tip = box->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+    if (box->toolTip() != tip) box->setToolTip(tip);
+}
+
 void setTextIfChanged(QLineEdit* box, const QString& text) {
     if (box->text() != text) {
         box->setText(text);
         box->setCursorPosition(0);
     }
+    updateCutTip(box);
 }
 
 }  // namespace
@@ -32,6 +41,16 @@ ConfigGridPage::ConfigGridPage(ParameterTable& table, QWidget* parent) : QFrame(
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
     setLineWidth(1);
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("configHeader"));
+    for (int c = 0; c < 4; ++c) {
+        headerLabels_[c] = new QLabel(header_);
+        headerLabels_[c]->setObjectName(QStringLiteral("gridHeader%1").arg(c));
+        headerLabels_[c]->setIndent(3);
+        QFont bold = headerLabels_[c]->font();
+        bold.setBold(true);
+        headerLabels_[c]->setFont(bold);
+    }
     viewport_ = new QWidget(this);
     viewport_->setObjectName(QStringLiteral("configViewport"));
     content_ = new QWidget(viewport_);
@@ -56,13 +75,38 @@ ConfigGridPage::ConfigGridPage(ParameterTable& table, QWidget* parent) : QFrame(
 
 void ConfigGridPage::setPlaceholderText(const QString& text) { placeholder_->setText(text); }
 
+void ConfigGridPage::setHeaderTexts(const QStringList& texts) {
+    for (int c = 0; c < 4 && c < texts.size(); ++c) headerLabels_[c]->setText(texts[c]);
+}
+
 int ConfigGridPage::clientHeight() const { return viewport_->height(); }
 
 void ConfigGridPage::placeChildren() {
     const QRect inner = contentsRect();
     const int barWidth = bar_->sizeHint().width();
-    viewport_->setGeometry(inner.x(), inner.y(), std::max(0, inner.width() - barWidth), inner.height());
-    bar_->setGeometry(inner.right() + 1 - barWidth, inner.y(), barWidth, inner.height());
+    const int top = inner.y() + kGridHeaderHeight;
+    const int height = std::max(0, inner.height() - kGridHeaderHeight);
+    header_->setGeometry(inner.x(), inner.y(), inner.width(), kGridHeaderHeight);
+    viewport_->setGeometry(inner.x(), top, std::max(0, inner.width() - barWidth), height);
+    bar_->setGeometry(inner.right() + 1 - barWidth, top, barWidth, height);
+    placeColumns();
+}
+
+// The columns follow the page's width: the header, the content and every box in view.
+void ConfigGridPage::placeColumns() {
+    const GridColumns columns = gridColumnsFor(viewport_->width());
+    for (int c = 0; c < 4; ++c) headerLabels_[c]->setGeometry(columns[c].x, 0, columns[c].width, kGridHeaderHeight);
+    if (columns[3].width == columns_[3].width && columns[1].width == columns_[1].width) return;
+    columns_ = columns;
+    content_->resize(std::max(1000, columns_[3].x + columns_[3].width), content_->height());
+    for (auto& widgets : widgets_) {
+        if (widgets.row < 0) continue;
+        for (int c = 0; c < 4; ++c) {
+            widgets.boxes[c]->setGeometry(columns_[c].x, widgets.row * kGridRowPitch, columns_[c].width,
+                                          kGridBoxHeight);
+            updateCutTip(widgets.boxes[c]);
+        }
+    }
 }
 
 void ConfigGridPage::resizeEvent(QResizeEvent* event) {
@@ -100,6 +144,7 @@ void ConfigGridPage::ensureRowWidgets(int count) {
             box->setReadOnly(!kGridColumns[c].editable);
             box->setMaxLength(300);
             box->hide();
+            connect(box, &QLineEdit::textEdited, box, [box] { updateCutTip(box); });
             row.boxes[c] = box;
         }
         widgets_.push_back(row);
@@ -114,7 +159,7 @@ void ConfigGridPage::showRow(RowWidgets& widgets, int k) {
         QLineEdit* box = widgets.boxes[c];
         if (widgets.row != k) {
             box->setObjectName(QStringLiteral("id%1").arg(gridControlId(k, c)));
-            box->setGeometry(kGridColumns[c].x, k * kGridRowPitch, kGridColumns[c].width, kGridBoxHeight);
+            box->setGeometry(columns_[c].x, k * kGridRowPitch, columns_[c].width, kGridBoxHeight);
         }
         setTextIfChanged(box, texts[c]);
         box->show();
@@ -212,7 +257,7 @@ void ConfigGridPage::rebuild(bool discardEdits) {
     const int count = static_cast<int>(rows_.size());
     placeholder_->setVisible(count == 0);
     gridHeight_ = kGridRowPitch * count;
-    content_->resize(std::max(1000, kGridColumns[3].x + kGridColumns[3].width), std::max(200, gridHeight_ + 1));
+    content_->resize(std::max(1000, columns_[3].x + columns_[3].width), std::max(200, gridHeight_ + 1));
     scrollPos_ = 0;
     scrollGrid(GridScroll::ToPosition, 0);
     if (onRebuilt) onRebuilt();

@@ -7,10 +7,13 @@
 // view: scrolling writes back the rows that leave the view and hands their boxes to the rows that
 // enter it, so a rebuild costs the same for 10 rows or 998. commit() writes back the boxes whose
 // text differs from what they were filled with. Geometry, edit detection and scrolling rules live
-// in config_grid_model.h; this class only holds the widgets.
+// in config_grid_model.h; this class only holds the widgets. A header row names the columns; the
+// columns widen with the page (gridColumnsFor), and a box whose text is cut shows it whole in
+// its tooltip.
 #pragma once
 
 #include <QFrame>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -28,6 +31,10 @@ public:
     ConfigGridPage(ParameterTable& table, QWidget* parent = nullptr);
 
     void setPlaceholderText(const QString& text);
+    // The header row's texts: id, value, description, type.
+    void setHeaderTexts(const QStringList& texts);
+    // The header row's height: what the page needs above its rows.
+    int headerHeight() const { return kGridHeaderHeight; }
     // Called after each rebuild (the main window lays its pages out anew).
     std::function<void()> onRebuilt;
 
@@ -64,12 +71,16 @@ private:
     void ensureRowWidgets(int count);
     void showRow(RowWidgets& widgets, int k);
     void layoutVisibleRows();
+    void placeColumns();
 
     ParameterTable& table_;
     QWidget* viewport_ = nullptr;
     QWidget* content_ = nullptr;
     QScrollBar* bar_ = nullptr;
     QLabel* placeholder_ = nullptr;
+    QWidget* header_ = nullptr;
+    QLabel* headerLabels_[4] = {};
+    GridColumns columns_ = gridColumnsFor(0);
     std::vector<RowWidgets> widgets_;  // the boxes of the rows in view
     std::vector<GridRow> rows_;
     int gridHeight_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -37,6 +38,46 @@ TEST_F(ConfigGridTest, AnEmptyTableShowsOnlyThePlaceholder) {
     EXPECT_EQ(label->text(), QStringLiteral("No configuration loaded"));
     EXPECT_EQ(page->gridHeight(), 0);
     EXPECT_EQ(box(1), nullptr);
+}
+
+// The header names the columns; a wider page widens the columns to its edge; a cut text shows
+// whole in its tooltip, a text that fits has none.
+TEST_F(ConfigGridTest, HeadersWideColumnsAndTooltipsOfCutTexts) {
+    page->setHeaderTexts({"Id", "Value", "Description", "Type"});
+    parseConfigurationLine(table, "ad=100ms");
+    parseConfigurationLine(table, "rs0=1,9600,vornlog.adc,4096,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    page->rebuild();
+    const char* headers[4] = {"Id", "Value", "Description", "Type"};
+    for (int c = 0; c < 4; ++c) {
+        auto* label = page->findChild<QLabel*>(QStringLiteral("gridHeader%1").arg(c));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), headers[c]);
+        EXPECT_EQ(label->x(), box(1 + c)->x());
+    }
+    EXPECT_LT(page->findChild<QLabel*>(QStringLiteral("gridHeader0"))->mapTo(page.get(), QPoint(0, 0)).y(),
+              box(1)->mapTo(page.get(), QPoint(0, 0)).y());
+    const int row = page->rowOf("rs0");
+    ASSERT_GE(row, 0);
+    QLineEdit* type = box(4 * row + 4);
+    QLineEdit* value = box(4 * row + 2);
+    EXPECT_EQ(value->toolTip(), value->text());  // cut at 201 pixels
+    EXPECT_FALSE(value->text().isEmpty());
+    EXPECT_EQ(box(4 * page->rowOf("ad") + 2)->text(), QStringLiteral("100ms"));
+    EXPECT_EQ(box(4 * page->rowOf("ad") + 2)->toolTip(), QString());  // fits
+
+    page->resize(1400, 202);
+    QApplication::processEvents();
+    // The columns reach the scroll bar; the id column keeps its width; boxes share border lines.
+    EXPECT_EQ(type->geometry().right() + 1, page->findChild<QWidget*>(QStringLiteral("configViewport"))->width());
+    EXPECT_GT(value->width(), 400);
+    EXPECT_EQ(box(1)->width(), 51);
+    EXPECT_EQ(box(4 * row + 3)->x(), value->x() + value->width() - 1);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("gridHeader3"))->x(), type->x());
+    EXPECT_EQ(value->toolTip(), QString());  // fits now
+    value->setText(QString(120, 'x'));
+    emit value->textEdited(value->text());
+    EXPECT_EQ(value->toolTip(), QString(120, 'x'));
 }
 
 TEST_F(ConfigGridTest, RowsHaveTheirGeometryAndIds) {
@@ -114,7 +155,7 @@ TEST_F(ConfigGridTest, ScrollingByRowsAndBackToTheTopOnRebuild) {
     EXPECT_EQ(box(1), nullptr);  // row 0 is out of view
     EXPECT_EQ(parameterValue(table, "gr0"), "edited");
     ASSERT_NE(box(9), nullptr);  // row 2 is at the top
-    EXPECT_EQ(box(9)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y());
+    EXPECT_EQ(box(9)->mapTo(page.get(), QPoint(0, 0)).y(), page->contentsRect().y() + page->headerHeight());
     EXPECT_EQ(box(9)->text(), "gr2");
 
     page->scrollGrid(GridScroll::ToPosition, 100000);

@@ -51,7 +51,7 @@ TEST(ConfigGridOnBoard, LoadEditDownload) {
     int present = 0;
     for (const auto& record : tableSnapshot(table).records) present += record.present ? 1 : 0;
     EXPECT_EQ(grid->rowCount(), present);
-    EXPECT_EQ(host.terminalTop.at(1)(), 19 * present);
+    EXPECT_EQ(host.terminalTop.at(1)(), 19 * present + kGridHeaderHeight);  // the rows and their header
     const int row = grid->rowOf("ad");
     ASSERT_GE(row, 0);
     QLineEdit* value = grid->box(4 * row + 2);

@@ -1,7 +1,24 @@
 #include "config/config_origin.h"
 
+#include <ctime>
+
 #include "config/config_file.h"
 #include "config/config_line.h"
+
+namespace {
+
+// "HH:MM" of the local time now, or of the origin's own clock.
+std::string timeOfLoad(const ConfigOrigin& origin) {
+    if (origin.clockText) return origin.clockText();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+    return text;
+}
+
+}  // namespace
 
 void configOriginBoardIdentity(ConfigOrigin& origin, const BoardIdentity& identity, std::uint64_t linkOpenCount) {
     std::lock_guard lock(origin.mutex);
@@ -11,6 +28,7 @@ void configOriginBoardIdentity(ConfigOrigin& origin, const BoardIdentity& identi
     origin.board = identity;
     origin.boardLinkOpen = linkOpenCount;
     origin.listingRead = true;
+    origin.loadedAt = timeOfLoad(origin);
     resetParametersFromTemplate(origin.listing);
     ++origin.generation;
 }
@@ -26,6 +44,7 @@ void configOriginFileLoaded(ConfigOrigin& origin, const std::string& fileTitle,
     origin.source = ConfigSource::File;
     origin.fileTitle = fileTitle;
     origin.madeFor = madeFor;
+    origin.loadedAt = timeOfLoad(origin);
     ++origin.generation;
 }
 
@@ -34,6 +53,7 @@ void configOriginCleared(ConfigOrigin& origin) {
     origin.source = ConfigSource::None;
     origin.fileTitle.clear();
     origin.madeFor.reset();
+    origin.loadedAt.clear();
     ++origin.generation;
 }
 
@@ -55,6 +75,7 @@ ConfigOriginView configOriginView(const ConfigOrigin& origin, std::uint64_t link
         view.listingRead = origin.listingRead;
     }
     view.generation = origin.generation;
+    view.loadedAt = origin.loadedAt;
     return view;
 }
 

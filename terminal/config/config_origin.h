@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct ConfigOriginView {
     std::optional<BoardIdentity> board;    // the board on the link, when it identified itself
     bool listingRead = false;              // a listing of that board is kept
     std::uint64_t generation = 0;
+    std::string loadedAt;  // "HH:MM" when the table was loaded from a board or a file; empty: not loaded
 };
 
 struct ConfigOrigin {
@@ -49,6 +51,8 @@ struct ConfigOrigin {
     std::uint64_t boardLinkOpen = 0;  // the link's open count when the board identified itself
     bool listingRead = false;
     std::uint64_t generation = 0;
+    std::string loadedAt;                    // the time of day of the last load ("HH:MM")
+    std::function<std::string()> clockText;  // set before use by tests; empty: the local time
     // The board's last listing (no template: only the ids the board sent). Has its own lock.
     ParameterTable listing;
 };

@@ -42,6 +42,8 @@ target_link_libraries(vorn_term_dialogs PUBLIC vorn_term_core Qt6::Widgets)
 add_library(vorn_term_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h
+  ${CMAKE_CURRENT_LIST_DIR}/outer_size.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outer_size.h
   ${CMAKE_CURRENT_LIST_DIR}/term_view_widget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/term_view_widget.h
   ${CMAKE_CURRENT_LIST_DIR}/toolbar_button.cpp
@@ -59,4 +61,5 @@ target_link_libraries(vorn_term_gui PUBLIC vorn_term_core vorn_term_link vorn_te
 vorn_add_test(term_gui_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/value_popup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outer_size_test.cpp
   LIBS vorn_term_gui Qt6::Test)

@@ -1,6 +1,7 @@
 // VornTerm's main window.
 #include "main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <algorithm>
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -53,6 +56,11 @@ void fitCheckBoxLabel(QCheckBox* box, int width) {
         font.setPixelSize(font.pixelSize() - 1);
         box->setFont(font);
     }
+}
+
+// A device path shows by its end, the device's name ("/dev/pts/7" → "…pts/7" in a narrow box).
+void showPathEnd(QLineEdit* edit) {
+    if (edit) edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
 std::string toLatin1(const QString& s) {
@@ -198,6 +206,12 @@ void MainWindow::buildPortControls() {
         for (const auto& name : list.names) portBox->addItem(QString::fromLatin1(name.c_str()));
         portBox->setCurrentIndex(list.selectedIndex);
         if (!current.isEmpty()) portBox->setEditText(current);
+        // The list opens as wide as its longest entry (device paths are longer than the box).
+        int widest = 0;
+        for (int i = 0; i < portBox->count(); ++i)
+            widest = std::max(widest, portBox->fontMetrics().horizontalAdvance(portBox->itemText(i)));
+        portBox->view()->setMinimumWidth(widest + 30);
+        showPathEnd(portBox->lineEdit());
     };
     {
         const PortList list = portListFill(app_.link.comText);
@@ -207,8 +221,11 @@ void MainWindow::buildPortControls() {
     }
     connect(portBox, &QComboBox::currentTextChanged, this, [this, portBox](const QString& text) {
         portBox->setToolTip(text);  // device paths are longer than the box
+        if (!portBox->lineEdit()->hasFocus()) showPathEnd(portBox->lineEdit());
         command(cmd::kPortBox);
     });
+    portBox->setToolTip(portBox->currentText());
+    showPathEnd(portBox->lineEdit());
     portBox_ = portBox;
     controls_[cmd::kPortBox] = portBox;
 
@@ -459,7 +476,11 @@ void MainWindow::refreshTitle() {
 
 void MainWindow::refreshPortControls() {
     const bool open = linkIsOpen(app_.link);
-    if (open) portName_->setText(portBox_->currentText());
+    if (open) {
+        portName_->setText(portBox_->currentText());
+        portName_->setToolTip(portBox_->currentText());
+        showPathEnd(portName_);
+    }
     portBox_->setVisible(!open);
     portName_->setVisible(open);
     baudBox_->setVisible(app_.link.comText != "tcp/ip");
@@ -536,7 +557,6 @@ void MainWindow::openManual(const char* fileName) {
 }
 
 void MainWindow::showLanguageNotice(char language) {
-    app_.copies.language = language;
     Catalogue next = app_.texts;
     next.language = language;
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(msgText(next, "Mlanguage")),
@@ -544,7 +564,8 @@ void MainWindow::showLanguageNotice(char language) {
     box.setObjectName(QStringLiteral("languageNotice"));
     box.button(QMessageBox::Ok)->setText(QString::fromStdString(msgText(next, "Tok")));
     box.button(QMessageBox::Cancel)->setText(QString::fromStdString(msgText(next, "Tcancel")));
-    box.exec();  // the choice is not used: the language applies at the next start
+    // OK keeps the new language for the next start (it applies then); Cancel changes nothing.
+    if (box.exec() == QMessageBox::Ok) app_.copies.language = language;
 }
 
 void MainWindow::typedChar(unsigned char c) {
@@ -743,7 +764,7 @@ void MainWindow::tick() {
 void MainWindow::layoutWindow() {
     if (!tabArea_) return;
     const int page = currentPage();
-    const QRect outer = frameGeometry();
+    const QSize outer = outerSize_.toSave(frameGeometry().size());
     settingSet(app_.settings, "WindowWidth", std::to_string(outer.width()));
     settingSet(app_.settings, "WindowHeight", std::to_string(outer.height()));
 
@@ -785,26 +806,59 @@ void MainWindow::layoutWindow() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    applyFrame();
     layoutWindow();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    applyFrame();
     layoutWindow();
 }
 
 void MainWindow::setOuterSize(int width, int height) {
-    outerSize_ = QSize(width, height);
-    outerSized_ = false;
-    resize(outerSize_);
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    outerSize_.want(QSize(width, height), s ? s->availableGeometry() : QRect());
+    resize(outerSize_.firstClientSize());
+}
+
+int MainWindow::toolbarWidth() const {
+    int right = 0;
+    for (const auto& [id, w] : controls_)
+        if (w->y() < 29) right = std::max(right, w->geometry().right() + 1);
+    return right + 12;  // a margin and the frame
+}
+
+void MainWindow::applyFrame() {
+    if (!isVisible() || outerSize_.settled()) return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const auto client = outerSize_.frameKnown(frame);
+    if (!client) return;
+    resize(*client);
+    if (const QScreen* s = screen()) {
+        const QRect framed(frameGeometry().topLeft(), outerSize_.wanted());
+        const QPoint at = placeInside(framed, s->availableGeometry());
+        if (at != framed.topLeft()) move(at);
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (outerSized_ || !outerSize_.isValid()) return;
-    outerSized_ = true;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() > 0 || frame.height() > 0) resize(outerSize_ - frame);
+    applyFrame();
+    if (outerSize_.settled()) return;
+    // A window system that reports no frame within two seconds has none to add.
+    QPointer<MainWindow> self = this;
+    QTimer::singleShot(2000, this, [self] {
+        if (!self || self->outerSize_.settled()) return;
+        self->outerSize_.settle();
+        if (const QScreen* s = self->screen()) {
+            const QPoint at = placeInside(self->frameGeometry(), s->availableGeometry());
+            if (at != self->frameGeometry().topLeft()) self->move(at);
+        }
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "outer_size.h"
 #include "window_helpers.h"
 
 class QAction;
@@ -47,8 +48,11 @@ public:
     void tick();
     // Show main tab `page` (0 terminal, 1 configuration, ...) as a click on its tab would.
     void selectMainTab(int page);
-    // Size the window so that its outer size (frame included) is width × height once shown.
+    // Size the window so that its outer size (frame included) is width × height once shown, cut
+    // to the screen's available area.
     void setOuterSize(int width, int height);
+    // The outer width at which the whole toolbar shows (the first start's width).
+    int toolbarWidth() const;
     // Open the port the port box names (as the Open button does when the port is closed).
     void openPortFromBox();
     // The start-up open of the port given on the command line: once, waiting up to two seconds
@@ -68,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void applyFrame();
     void buildToolbar();
     void buildPortControls();
     void addListField(int id, int x, int width, const std::string& text);
@@ -124,6 +129,5 @@ private:
     int startupAttempts_ = 0;
     ValuePopup* popup_ = nullptr;
     int x0_ = 98;
-    QSize outerSize_;
-    bool outerSized_ = false;
+    OuterSize outerSize_;
 };

@@ -40,5 +40,5 @@ std::string startupHelpText(char language) {
                  "VornLog E, VornLog F:", "1. Select a COM port, 9600 baud, open the port",
                  "2. Switch board to STOP, or reset board without CF", "3. Configuration/Load from board", "",
                  "Any char received from the target, appears in this window",
-                 "Any char typed into this window, is send to the target"});
+                 "Any char typed into this window, is sent to the target"});
 }

@@ -7,7 +7,8 @@
 // quiet for at least 11 ticks and 1.1 s (holdingLink() is true meanwhile: the program sends
 // nothing of its own, or the modem would take the escape as data), then "ATH\r"; the state goes
 // to 0 when the carrier drops. A carrier lost while online, or a call that ends without one
-// (BUSY, NO ANSWER, ...), goes to 0 as well.
+// (BUSY, NO ANSWER, ERROR, ...), goes to 0 as well, and so does a call that has neither a carrier
+// nor a result line after the dial time-out; both print the reason before the status.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ class ModemDialer {
 public:
     static constexpr int kHangupTicks = 11;
     static constexpr std::int64_t kGuardMs = 1100;
+    static constexpr std::int64_t kDialTimeoutMs = 60000;
 
     explicit ModemDialer(const Catalogue& texts) : texts_(texts) {}
 
@@ -40,8 +42,10 @@ public:
     // monotonic time.
     DialerOutput click(std::string_view phoneText, std::int64_t nowMs, const std::function<bool()>& ensurePortOpen);
     // Every tick: carrier is the carrier now; callEnded a result line ended the call since the
-    // last tick.
-    DialerOutput tick(bool carrier, bool callEnded, std::int64_t nowMs);
+    // last tick, endReason that line (shown as the reason).
+    DialerOutput tick(bool carrier, bool callEnded, std::int64_t nowMs, std::string_view endReason = {});
+    // How long a dial may wait for the carrier or a result line (whole seconds are shown).
+    void setDialTimeoutMs(std::int64_t ms) { dialTimeoutMs_ = ms; }
 
     int state() const { return state_; }
     // 0 unchecked (offline), 1 checked (online), 2 indeterminate (calling, disconnecting).
@@ -54,5 +58,7 @@ private:
     int state_ = 0;
     int countdown_ = 0;
     std::int64_t escapeAtMs_ = 0;
+    std::int64_t dialAtMs_ = 0;
+    std::int64_t dialTimeoutMs_ = kDialTimeoutMs;
     std::string phoneText_;
 };

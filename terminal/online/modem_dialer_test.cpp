@@ -126,6 +126,28 @@ TEST_F(Dialer, ACallThatEndsWithoutCarrierGoesOfflineAndANewDialWorks) {
     EXPECT_EQ(dialer.state(), 1);
 }
 
+TEST_F(Dialer, ACallEndsOfflineWithItsReasonOrAfterTheDialTimeOut) {
+    DialerOutput out = click("42515");
+    EXPECT_EQ(out.messages, (std::vector<std::string>{"atd42515", "Waiting up to 60 s for the modem's answer"}));
+    out = dialer.tick(false, true, now + 100, "Error");
+    EXPECT_EQ(dialer.state(), 0);
+    EXPECT_EQ(out.messages, std::vector<std::string>{"Call ended: Error"});
+    EXPECT_EQ(out.status, "Offline");
+
+    // Silence: still calling a moment before the time-out, offline with the reason at it.
+    dialer.setDialTimeoutMs(5000);
+    now = 1000;
+    click("42515");
+    out = dialer.tick(false, false, now + 4999);
+    EXPECT_EQ(dialer.state(), 1);
+    EXPECT_TRUE(out.messages.empty());
+    out = dialer.tick(false, false, now + 5000);
+    EXPECT_EQ(dialer.state(), 0);
+    EXPECT_EQ(out.messages, std::vector<std::string>{"Call ended: no answer from the modem within 5 s"});
+    EXPECT_EQ(out.status, "Offline");
+    EXPECT_TRUE(out.writes.empty());
+}
+
 TEST_F(Dialer, ClickWhileCallingHangsUp) {
     click("0123456789");
     tick(false);
@@ -150,6 +172,10 @@ TEST(ModemResultLines, CarrierWordsOfTheModem) {
         {"NO DIALTONE", ModemResult::CallEnded},
         {"ERROR", ModemResult::CallEnded},
         {"ERROR\r", ModemResult::CallEnded},
+        {"Error", ModemResult::CallEnded},
+        {"no carrier", ModemResult::CallEnded},
+        {"NO DIAL TONE", ModemResult::CallEnded},
+        {"Connect 2400", ModemResult::Connect},
         {"OK", ModemResult::None},
         {"ERROR in line 3", ModemResult::None},
         {"conf", ModemResult::None},

@@ -125,10 +125,13 @@ void OnlineController::modemLine(const std::string& line) {
     case ModemResult::Connect:
         lineCarrier_ = true;
         break;
-    case ModemResult::CallEnded:
+    case ModemResult::CallEnded: {
+        std::lock_guard<std::mutex> lock(phoneMutex_);
+        endReason_ = line;
         lineCarrier_ = false;
         callEnded_ = true;
         break;
+    }
     case ModemResult::None:
         break;
     }
@@ -171,7 +174,13 @@ void OnlineController::step(bool click, std::int64_t nowMs) {
     }
     const int fromLines = portCarrier(link);
     const bool carrier = fromLines < 0 ? lineCarrier_.load() : fromLines == 1;
-    apply(dialer_->tick(carrier, callEnded_.exchange(false), nowMs));
+    const bool ended = callEnded_.exchange(false);
+    std::string reason;
+    if (ended) {
+        std::lock_guard<std::mutex> lock(phoneMutex_);
+        reason = endReason_;
+    }
+    apply(dialer_->tick(carrier, ended, nowMs, reason));
 }
 
 void OnlineController::shutdown() {

@@ -44,6 +44,10 @@ public:
     // 0 unchecked, 1 checked, 2 indeterminate.
     int buttonState() const;
     bool isTcp() const;
+    // The modem dial's time-out (60 s unless a test shortens it). Call after install().
+    void setDialTimeoutMs(std::int64_t ms) {
+        if (dialer_) dialer_->setDialTimeoutMs(ms);
+    }
 
 private:
     void requestConnect();
@@ -56,6 +60,7 @@ private:
     std::atomic<bool> lineCarrier_{false};
     std::atomic<bool> callEnded_{false};
     std::mutex phoneMutex_;
+    std::string endReason_;    // the result line that ended the call (under phoneMutex_)
     std::string connectText_;  // phone text taken when the connect was requested
 };
 

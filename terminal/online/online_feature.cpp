@@ -1,7 +1,12 @@
 // The online area's GUI side; see online_feature.h.
 #include "online/online_feature.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QPointer>
 #include <chrono>
 
@@ -18,6 +23,22 @@ namespace {
 std::int64_t monotonicMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// 400 × 500 beside the main window, inside the screen's available area.
+void placeOnScreen(QWidget* w) {
+    QWidget* main = QApplication::activeWindow();
+    const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 400, 500);
+    // 400 × 500, or what its button row needs, and room for the frame.
+    const QSize size = QSize(400, 500).expandedTo(w->minimumSizeHint()).boundedTo(area.size() - QSize(16, 40));
+    QPoint at = main ? main->frameGeometry().topRight() + QPoint(8, 0) : area.topLeft();
+    if (at.x() + size.width() + 16 > area.right()) at.setX(area.right() - size.width() - 16);
+    if (at.y() + size.height() + 40 > area.bottom()) at.setY(area.bottom() - size.height() - 40);
+    at.setX(std::max(at.x(), area.left()));
+    at.setY(std::max(at.y(), area.top()));
+    w->resize(size);
+    w->move(at);
 }
 
 struct PhoneBook {
@@ -52,13 +73,16 @@ struct PhoneBook {
             return;
         }
         auto* w = new vorn::textview::TextWindow();
-        w->setWindowTitle(QString::fromStdString(path));
-        w->resize(400, 500);
-        if (!w->loadFile(QString::fromStdString(path))) {
+        const QString file = QString::fromStdString(path);
+        w->setWindowTitle(QFileInfo(file).fileName());  // the whole path is in the window's path row
+        if (!w->loadFile(file)) {
             termMessagef(*ctx.out, "%s %s", msgText(*ctx.texts, "MerOp").c_str(), path.c_str());
             delete w;
             return;
         }
+        w->addButtonRow(QString::fromStdString(msgText(*ctx.texts, "TbSave")),
+                        QString::fromStdString(msgText(*ctx.texts, "TbClose")));
+        placeOnScreen(w);
         w->show();
         window = w;
         windowKnown = true;

@@ -3,9 +3,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +23,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string readFileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 struct PhoneBookWindow : ::testing::Test {
     void SetUp() override {
@@ -81,13 +92,26 @@ TEST_F(PhoneBookWindow, ClosingTheWindowAfterAddingALineShowsTheNewEntry) {
     host.commands.at(714)("");
     auto* window = openWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle().toStdString(), (root / "bin" / "phonebook.txt").string());
+    // Its title is the file's name, the whole path shows in its path row; it opens on the screen.
+    EXPECT_EQ(window->windowTitle().toStdString(), "phonebook.txt");
+    auto* where = window->findChild<QLabel*>(QStringLiteral("path"));
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(where->toolTip().toStdString(), (root / "bin" / "phonebook.txt").string());
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     window->editor()->appendPlainText("127.0.0.1 1470 gateway");
-    ASSERT_TRUE(window->save());
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("save"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), QStringLiteral("Save"));
+    save->click();
+    EXPECT_FALSE(window->isModified());
+    EXPECT_NE(readFileText(root / "bin" / "phonebook.txt").find("127.0.0.1 1470 gateway\n"), std::string::npos);
     host.commands.at(713)("");  // already open: no second window
     tick();
     EXPECT_EQ(entries(), QStringList{"0123 lab "});  // not reloaded while it is open
-    window->close();
+    auto* closeButton = window->findChild<QPushButton*>(QStringLiteral("close"));
+    ASSERT_NE(closeButton, nullptr);
+    EXPECT_EQ(closeButton->text(), QStringLiteral("Close"));
+    closeButton->click();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tick();

@@ -387,6 +387,38 @@ TEST_F(OnlineModem, AnotherNumberGetsNoAnswerThenTheRightOneConnects) {
     EXPECT_EQ(sendLineAwaitOk(rx, "rn=1"), 1);
 }
 
+// Every way a call can fail ends in Offline with the reason in the view; silence ends at the
+// dial time-out (shortened here).
+TEST_F(OnlineModem, EveryFinalResultOtherThanConnectEndsOfflineWithItsReason) {
+    struct Case {
+        const char* result;
+        const char* reason;
+    } cases[] = {
+        {"ERROR", "Call ended: ERROR"},           {"BUSY", "Call ended: BUSY"},
+        {"NO CARRIER", "Call ended: NO CARRIER"}, {"NO DIALTONE", "Call ended: NO DIALTONE"},
+        {"NO ANSWER", "Call ended: NO ANSWER"},   {"silent", "Call ended: no answer from the modem within 2 s"},
+    };
+    online.setDialTimeoutMs(2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        online.step(false, nowMs());  // an earlier case's last tick
+        out.clear();
+        ASSERT_TRUE(sim.start({"--modem", "--modem-connect-ms", "100", "--modem-result", c.result}));
+        link.comText = sim.device();
+        setPhone("42515");
+        if (!rx.running) receiverStart(rx);
+        click();
+        EXPECT_EQ(online.state(), 1);
+        ASSERT_TRUE(tickUntil([&] { return online.state() == 0; }, 10000));
+        EXPECT_EQ(online.buttonState(), 0);
+        EXPECT_EQ(statusList().back(), "Offline");
+        const auto& log = out.messages();
+        EXPECT_NE(std::find(log.begin(), log.end(), c.reason), log.end());
+        portClose(link);
+        sim.stop();
+    }
+}
+
 TEST_F(OnlineModem, NoNumberDialsNothing) {
     startSim({});
     setPhone("office");

@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -23,14 +26,35 @@ TextWindow::TextWindow(QWidget* parent) : QWidget(parent, Qt::Window), edit_(new
     edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
-    connect(saveKey, &QShortcut::activated, this, [this] {
-        if (!path_.isEmpty() && !save()) QMessageBox::warning(this, windowTitle(), error_);
-    });
+    connect(saveKey, &QShortcut::activated, this, [this] { saveOrWarn(); });
     ask_ = [this] {
         auto answer = QMessageBox::question(this, windowTitle(), tr("Enregistrer les modifications ?"),
                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         return answer == QMessageBox::Save ? 1 : answer == QMessageBox::Discard ? 0 : -1;
     };
+}
+
+void TextWindow::saveOrWarn() {
+    if (!path_.isEmpty() && !save()) QMessageBox::warning(this, windowTitle(), error_);
+}
+
+void TextWindow::addButtonRow(const QString& saveText, const QString& closeText) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(6, 4, 6, 6);
+    auto* where = new QLabel(this);
+    where->setObjectName(QStringLiteral("path"));
+    where->setToolTip(path_);
+    where->setText(where->fontMetrics().elidedText(path_, Qt::ElideMiddle, 200));
+    auto* saveButton = new QPushButton(saveText, this);
+    saveButton->setObjectName(QStringLiteral("save"));
+    auto* closeButton = new QPushButton(closeText, this);
+    closeButton->setObjectName(QStringLiteral("close"));
+    row->addWidget(where, 1);
+    row->addWidget(saveButton);
+    row->addWidget(closeButton);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveOrWarn(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
 }
 
 bool TextWindow::loadFile(const QString& path) {

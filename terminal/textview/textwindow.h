@@ -33,6 +33,8 @@ public:
     // Writes the text to the loaded file's path; false (and the file unchanged) on failure.
     bool save();
     bool saveAs(const QString& path);
+    // Save, or show why not (Ctrl+S and the Save button).
+    void saveOrWarn();
     QString lastError() const { return error_; }
 
     // Asked on close when the text was edited: return 1 to save, 0 to discard, -1 to stay open.
@@ -40,6 +42,10 @@ public:
     void setCloseQuestion(std::function<int()> ask) { ask_ = std::move(ask); }
 
     QPlainTextEdit* editor() const { return edit_; }
+
+    // A row under the text: the file's path (shortened in the middle, whole in its tooltip), a
+    // Save button (as Ctrl+S) and a Close button, with the owner's texts. Call after loadFile.
+    void addButtonRow(const QString& saveText, const QString& closeText);
 
 signals:
     void closed();

@@ -1,5 +1,7 @@
 #include "transfer/compile_feature.h"
 
+#include <filesystem>
+
 #include <QPointer>
 
 #include <memory>
@@ -50,6 +52,10 @@ void CompileFeature::install(TermFeatureHost& host) {
             if (settings) settingSet(*settings, key, value);
         };
         sv.programFolder = executableFolder();
+        sv.folderExists = [](const std::string& folder) {
+            std::error_code ec;
+            return std::filesystem::is_directory(folder, ec);
+        };
         sv.progressText = [&h](const std::string& t) {
             if (h.progressText) h.progressText(t);
         };

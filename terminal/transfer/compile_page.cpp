@@ -1,5 +1,7 @@
 #include "transfer/compile_page.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -110,6 +112,11 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     envEdit_->setFixedHeight(56);
     envEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);  // one definition per line, as stored
     grid->addWidget(envEdit_, 4, 1);
+    envHint_ = new QLabel(this);
+    envHint_->setObjectName(QStringLiteral("environmentHint"));
+    envHint_->setWordWrap(true);
+    envHint_->setStyleSheet(QStringLiteral("color: #a04000;"));
+    envHint_->hide();
     auto* side = new QVBoxLayout;
     autoBox_ = new QCheckBox(q("MCdauto"), this);
     side->addWidget(autoBox_);
@@ -124,17 +131,25 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     output_->setFont(QFont(QStringLiteral("Monospace")));
     output_->viewport()->installEventFilter(this);
     new ReferenceHighlighter(output_->document());
-    grid->addWidget(output_, 5, 0, 1, 4);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(envHint_, 5, 1, 1, 3);
+    grid->addWidget(output_, 6, 0, 1, 4);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 1);
 
     // The environment: the stored definitions and the defaults, stored back at once.
     CompileEnv stored;
     for (int i = 0; i < kCompileEnvCount; ++i) stored[i] = get(("CompileEnv" + std::to_string(i + 1)).c_str());
-    const std::string envText = environmentText(stored, installationRoot(sv_.programFolder));
+    std::vector<MissingFolder> missing;
+    const std::string envText =
+        environmentText(stored, installationRoot(sv_.programFolder), sv_.folderExists, &missing);
+    for (const MissingFolder& m : missing) {
+        for (const std::string& def : splitEnvironment(envText))
+            if (def.rfind(m.variable + "=", 0) == 0) defaultsMissing_.push_back({m, def});
+    }
     envEdit_->setPlainText(
         QString::fromLocal8Bit(envText.c_str()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     storeEnvironment();
+    showEnvironmentHint();
 
     out_.append(text("MCnotice"));
     showOutput();
@@ -142,7 +157,10 @@ CompilePage::CompilePage(QWidget* parent, CompilePageServices services)
     connect(dirEdit_, &QLineEdit::textChanged, this, [set](const QString& t) { set("CompileDir", t); });
     connect(cmdEdit_, &QLineEdit::textChanged, this, [set](const QString& t) { set("CompileCmd", t); });
     connect(binEdit_, &QLineEdit::textChanged, this, [set](const QString& t) { set("CompileBin", t); });
-    connect(envEdit_, &QPlainTextEdit::textChanged, this, [this] { storeEnvironment(); });
+    connect(envEdit_, &QPlainTextEdit::textChanged, this, [this] {
+        storeEnvironment();
+        showEnvironmentHint();
+    });
     connect(runButton_, &QPushButton::clicked, this, &CompilePage::run);
     connect(stopButton_, &QPushButton::clicked, this, &CompilePage::stop);
     connect(downloadButton, &QPushButton::clicked, this, &CompilePage::downloadNow);
@@ -159,6 +177,26 @@ void CompilePage::storeEnvironment() {
     const std::string text = envEdit_->toPlainText().left(2000).toLocal8Bit().toStdString();
     const CompileEnv env = splitEnvironment(text);
     for (int i = 0; i < kCompileEnvCount; ++i) sv_.settingSet("CompileEnv" + std::to_string(i + 1), env[i]);
+}
+
+std::string CompilePage::missingFoldersText(const char* separator) const {
+    const CompileEnv env = splitEnvironment(envEdit_->toPlainText().left(2000).toLocal8Bit().toStdString());
+    std::vector<MissingFolder> missing;
+    for (const auto& [m, written] : defaultsMissing_)
+        if (std::find(env.begin(), env.end(), written) != env.end()) missing.push_back(m);
+    for (const MissingFolder& m : missingFolders(env, sv_.folderExists)) missing.push_back(m);
+    std::string text;
+    for (const MissingFolder& m : missing) {
+        if (!text.empty()) text += separator;
+        text += msgFormat(*sv_.texts, "MCmissing", m.folder.c_str(), m.variable.c_str());
+    }
+    return text;
+}
+
+void CompilePage::showEnvironmentHint() {
+    const std::string hint = missingFoldersText("\n");
+    envHint_->setText(QString::fromStdString(hint));
+    envHint_->setVisible(!hint.empty());
 }
 
 void CompilePage::showOutput() {
@@ -178,6 +216,18 @@ void CompilePage::run() {
         return;
     }
     out_.clear();
+    // An empty command line would "succeed" without doing anything: refuse it.
+    if (command.find_first_not_of(" \t") == std::string::npos) {
+        out_.append(text("MCnoCmd") + "\r\n");
+        showOutput();
+        return;
+    }
+    const std::string dir = dirEdit_->text().toLocal8Bit().toStdString();
+    if (!dir.empty() && sv_.folderExists && !sv_.folderExists(dir)) {
+        out_.append(msgFormat(*sv_.texts, "MCnoDir", dir.c_str()) + "\r\n");
+        showOutput();
+        return;
+    }
     out_.append(command + "\r\n");
     CompileEnv env;
     for (int i = 0; i < kCompileEnvCount; ++i)
@@ -221,6 +271,13 @@ void CompilePage::ended() {
     runButton_->setEnabled(true);
     const int code = run_.exitCode();
     if (sv_.progressText) sv_.progressText(msgFormat(*sv_.texts, "MCexit", code));
+    if (code != 0) {  // a build that failed may have missed a tool folder: name it
+        const std::string missing = missingFoldersText("\r\n");
+        if (!missing.empty()) {
+            out_.append(missing + "\r\n");
+            showOutput();
+        }
+    }
     duration_->setText(QString::fromStdString(msgFormat(*sv_.texts, "MCtime", run_.seconds())));
     if (code == 0 && autoBox_->isChecked()) QTimer::singleShot(0, this, &CompilePage::downloadNow);
 }

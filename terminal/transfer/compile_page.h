@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "transfer/compile_output.h"
@@ -29,10 +31,11 @@ struct CompilePageServices {
     const Catalogue* texts = nullptr;
     std::function<std::string(const std::string& key)> settingGet;
     std::function<void(const std::string& key, const std::string& value)> settingSet;
-    std::string programFolder;                                          // for the default environment
-    std::function<void(const std::string& text)> progressText;          // the progress field
-    std::function<void(const std::string& imagePath)> download;         // firmware download of the image
-    std::function<void()> recover;                                      // the "recover" command line
+    std::string programFolder;                                   // for the default environment
+    FolderExists folderExists;                                   // checks the environment's folders; empty: no check
+    std::function<void(const std::string& text)> progressText;   // the progress field
+    std::function<void(const std::string& imagePath)> download;  // firmware download of the image
+    std::function<void()> recover;                               // the "recover" command line
     std::function<void(const std::string& path, int line)> openSource;  // default: the desktop's editor
 };
 
@@ -69,6 +72,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The hint under the environment box; the missing folders as output lines ("" for none).
+    std::string missingFoldersText(const char* separator) const;
+    void showEnvironmentHint();
     std::string text(const char* key) const;
     void showOutput();
     void storeEnvironment();
@@ -85,6 +91,10 @@ private:
     QPushButton* runButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QLabel* duration_ = nullptr;
+    QLabel* envHint_ = nullptr;  // the environment's folders that do not exist
+    // Default folders left out at creation, with the definition written instead: named while
+    // that definition stands unchanged.
+    std::vector<std::pair<MissingFolder, std::string>> defaultsMissing_;
     QPlainTextEdit* output_ = nullptr;
     QTimer* timer_ = nullptr;
     CompileOutput out_;

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "transfer/test_qt_app.h"
@@ -25,6 +27,7 @@ struct CompilePageFixture : ::testing::Test {
     std::vector<std::string> progress;
     std::vector<std::string> downloads;
     int recovers = 0;
+    std::optional<std::set<std::string>> folders;  // the folders that exist; unset: no check
     std::unique_ptr<CompilePage> page;
 
     void make() {
@@ -37,6 +40,7 @@ struct CompilePageFixture : ::testing::Test {
         sv.progressText = [this](const std::string& t) { progress.push_back(t); };
         sv.download = [this](const std::string& p) { downloads.push_back(p); };
         sv.recover = [this] { ++recovers; };
+        if (folders) sv.folderExists = [this](const std::string& f) { return folders->count(f) > 0; };
         page = std::make_unique<CompilePage>(nullptr, std::move(sv));
     }
     void runToEnd(const std::string& command) {
@@ -64,6 +68,46 @@ TEST_F(CompilePageFixture, CreationStoresTheDefaultEnvironment) {
     EXPECT_EQ(settings["CompileEnv1"], "A=1");
     EXPECT_EQ(settings["CompileEnv2"], "B=2");
     EXPECT_EQ(settings["CompileEnv3"], "");
+}
+
+// An empty command line and a working folder that does not exist are refused with a message, not a
+// silent "Exit= 0"; the environment's missing folders show under it and after a failed build.
+TEST_F(CompilePageFixture, RefusalsAndMissingFoldersAreNamed) {
+    folders = {"/tmp"};
+    settings["CompileDir"] = "/tmp";
+    make();
+    auto* hint = page->findChild<QLabel*>(QStringLiteral("environmentHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text().toStdString(), "Missing folder: /opt/vorn/firmware/arm/bin (PATH)\n"
+                                          "Missing folder: /opt/vorn/firmware/arm (ARMCC)\n"
+                                          "Missing folder: /opt/vorn/firmware/avr (PIKORACC)");
+    EXPECT_EQ(settings["CompileEnv2"], "ARMCC=");
+
+    for (const char* blank : {"", "   "}) {
+        page->cmdEdit()->setText(QString::fromLatin1(blank));
+        page->run();
+        EXPECT_FALSE(page->building());
+        EXPECT_EQ(page->outputPane()->toPlainText().toStdString(), "Run refused: the command line is empty\n");
+    }
+    EXPECT_TRUE(progress.empty());
+
+    page->dirEdit()->setText(QStringLiteral("/nowhere/fw"));
+    page->cmdEdit()->setText(QStringLiteral("true"));
+    page->run();
+    EXPECT_FALSE(page->building());
+    EXPECT_EQ(page->outputPane()->toPlainText().toStdString(),
+              "Error: the working directory /nowhere/fw does not exist\n");
+    EXPECT_TRUE(progress.empty());
+
+    page->envEdit()->setPlainText("PATH=/usr/bin:/bin\nARMCC=/gone/arm");
+    EXPECT_EQ(hint->text().toStdString(), "Missing folder: /gone/arm (ARMCC)");
+    page->dirEdit()->setText(QStringLiteral("/tmp"));
+    runToEnd("exit 3");
+    EXPECT_EQ(progress.back(), "Exit= 3");
+    EXPECT_TRUE(page->outputPane()->toPlainText().endsWith(QStringLiteral("Missing folder: /gone/arm (ARMCC)\n")))
+        << page->outputPane()->toPlainText().toStdString();
+    page->envEdit()->setPlainText("PATH=/usr/bin:/bin");
+    EXPECT_TRUE(hint->isHidden());
 }
 
 TEST_F(CompilePageFixture, DownloadOnlyAfterExitZero) {

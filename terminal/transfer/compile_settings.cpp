@@ -18,16 +18,58 @@ std::string installationRoot(std::string_view programFolder) {
     return root;
 }
 
-std::string environmentText(const CompileEnv& stored, std::string_view root) {
+std::string environmentText(const CompileEnv& stored, std::string_view root, const FolderExists& folderExists,
+                            std::vector<MissingFolder>* missing) {
     std::string text;
     for (const std::string& def : stored)
         if (!def.empty()) text += def + "\r\n";
     const std::string r(root);
-    if (text.find("PATH=") == std::string::npos)
-        text += "PATH=" + r + "/firmware/arm/bin:/usr/local/bin:/usr/bin:/bin\r\n";
-    if (text.find("ARMCC=") == std::string::npos) text += "ARMCC=\"" + r + "/firmware/arm\"\r\n";
-    if (text.find("PIKORACC=") == std::string::npos) text += "PIKORACC=\"" + r + "/firmware/avr\"\r\n";
+    // A default folder is written only where it exists (always, without a check).
+    auto present = [&](const char* variable, const std::string& folder) {
+        if (!folderExists || folderExists(folder)) return true;
+        if (missing) missing->push_back({variable, folder});
+        return false;
+    };
+    if (text.find("PATH=") == std::string::npos) {
+        const std::string tools = r + "/firmware/arm/bin";
+        text += "PATH=" + (present("PATH", tools) ? tools + ":" : std::string()) + "/usr/local/bin:/usr/bin:/bin\r\n";
+    }
+    if (text.find("ARMCC=") == std::string::npos) {
+        const std::string folder = r + "/firmware/arm";
+        text += present("ARMCC", folder) ? "ARMCC=\"" + folder + "\"\r\n" : std::string("ARMCC=\r\n");
+    }
+    if (text.find("PIKORACC=") == std::string::npos) {
+        const std::string folder = r + "/firmware/avr";
+        text += present("PIKORACC", folder) ? "PIKORACC=\"" + folder + "\"\r\n" : std::string("PIKORACC=\r\n");
+    }
     return text;
+}
+
+std::vector<MissingFolder> missingFolders(const CompileEnv& env, const FolderExists& folderExists) {
+    std::vector<MissingFolder> missing;
+    if (!folderExists) return missing;
+    for (const std::string& def : env) {
+        const std::size_t eq = def.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        const std::string variable = def.substr(0, eq);
+        std::string value = def.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (variable == "PATH") {
+            // The system folders the default adds are no fault when a desktop lacks one.
+            std::size_t at = 0;
+            while (at <= value.size()) {
+                const std::size_t end = std::min(value.find(':', at), value.size());
+                const std::string folder = value.substr(at, end - at);
+                const bool system = folder == "/usr/local/bin" || folder == "/usr/bin" || folder == "/bin";
+                if (!folder.empty() && !system && !folderExists(folder)) missing.push_back({variable, folder});
+                at = end + 1;
+            }
+        } else if (!value.empty() && value.front() == '/' && value.find(':') == std::string::npos &&
+                   !folderExists(value)) {
+            missing.push_back({variable, value});
+        }
+    }
+    return missing;
 }
 
 CompileEnv splitEnvironment(std::string_view text) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,23 @@ using CompileEnv = std::array<std::string, kCompileEnvCount>;
 // final "/bin".
 std::string installationRoot(std::string_view programFolder);
 
+// A folder that a definition names and that does not exist.
+struct MissingFolder {
+    std::string variable;
+    std::string folder;
+};
+using FolderExists = std::function<bool(const std::string& folder)>;
+
 // The box text of the stored definitions (each non-empty one and "\r\n"), with the defaults added
-// when "PATH=", "ARMCC=" or "PIKORACC=" occurs nowhere in it.
-std::string environmentText(const CompileEnv& stored, std::string_view root);
+// when "PATH=", "ARMCC=" or "PIKORACC=" occurs nowhere in it. Given folderExists, a default folder
+// that does not exist is left out (PATH keeps the system folders, ARMCC and PIKORACC stay empty)
+// and listed in missing, so the tab can say where the tools are expected.
+std::string environmentText(const CompileEnv& stored, std::string_view root, const FolderExists& folderExists = {},
+                            std::vector<MissingFolder>* missing = nullptr);
+
+// The folders the definitions name (a value that is one absolute path, quoted or not, or a PATH
+// element) that do not exist: what to name when a build fails.
+std::vector<MissingFolder> missingFolders(const CompileEnv& env, const FolderExists& folderExists);
 
 // The nine definitions of a box text (empty ones once the text is used up).
 CompileEnv splitEnvironment(std::string_view text);

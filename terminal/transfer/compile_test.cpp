@@ -2,6 +2,8 @@
 // the build run (environment, exit codes, stop) and the "recover" sequence.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -69,6 +71,33 @@ TEST(CompileSettings, DefaultEnvironmentLines) {
     own[4] = "LIBPATH=/l";
     own[0] = "ARMCC=/a";
     EXPECT_EQ(environmentText(own, "/r"), "ARMCC=/a\r\nLIBPATH=/l\r\nPIKORACC=\"/r/firmware/avr\"\r\n");
+}
+
+// Defaults that name folders which do not exist are left out and named; a failed build can name
+// every missing folder the definitions hold.
+TEST(CompileSettings, MissingDefaultFoldersAreLeftOutAndNamed) {
+    const std::set<std::string> folders = {"/opt/vorn/firmware/avr", "/home/me/tools"};
+    const FolderExists exists = [&folders](const std::string& f) { return folders.count(f) > 0; };
+    std::vector<MissingFolder> missing;
+    EXPECT_EQ(environmentText(CompileEnv{}, "/opt/vorn", exists, &missing),
+              "PATH=/usr/local/bin:/usr/bin:/bin\r\nARMCC=\r\nPIKORACC=\"/opt/vorn/firmware/avr\"\r\n");
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0].variable, "PATH");
+    EXPECT_EQ(missing[0].folder, "/opt/vorn/firmware/arm/bin");
+    EXPECT_EQ(missing[1].variable, "ARMCC");
+    EXPECT_EQ(missing[1].folder, "/opt/vorn/firmware/arm");
+
+    CompileEnv env;
+    env[0] = "PATH=/home/me/tools:/gone/bin:/usr/bin:/bin";
+    env[1] = "ARMCC=\"/opt/vorn/firmware/arm\"";
+    env[2] = "PIKORACC=/opt/vorn/firmware/avr";
+    env[3] = "OPT=-O2";
+    env[4] = "ARMCC=";
+    const auto named = missingFolders(env, exists);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].variable + " " + named[0].folder, "PATH /gone/bin");
+    EXPECT_EQ(named[1].variable + " " + named[1].folder, "ARMCC /opt/vorn/firmware/arm");
+    EXPECT_TRUE(missingFolders(env, {}).empty());  // no check without a way to look
 }
 
 TEST(CompileSettings, EnvironmentSplitsAtCrOrLf) {

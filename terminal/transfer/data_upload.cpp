@@ -1,6 +1,7 @@
 #include "transfer/data_upload.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "transfer/transfer_messages.h"
 #include "transfer/upload_prefix.h"
+#include "transfer/upload_progress.h"
 
 namespace fs = std::filesystem;
 
@@ -215,6 +217,12 @@ std::FILE* openPartLocked(UploadState& s, bool append) {
     return f;
 }
 
+std::int64_t clockNow(const UploadState& s) {
+    if (s.clockMs) return s.clockMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Make the upload active with its open file.
 void activateLocked(UploadState& s, std::FILE* f, bool append, bool binary, const std::string& command) {
     if (s.file) abandonLocked(s, "MupRestart");
@@ -226,6 +234,10 @@ void activateLocked(UploadState& s, std::FILE* f, bool append, bool binary, cons
     s.skipping = true;
     s.stopSent = false;
     s.sentCommand = command;
+    s.bytesReceived = 0;
+    s.resumed = !s.resumePoint.empty();
+    s.startedMs = s.lastLineMs = clockNow(s);
+    s.progressShown = true;
     ++s.revision;
     setActive(s, true);
 }
@@ -408,6 +420,10 @@ void uploadLine(UploadState& s, const std::string& line) {
     }
 
     if (!s.file) {
+        if (auto size = cardListingSize(line, s.targetName)) {  // "ls" in the terminal
+            s.listedSize = size;
+            s.listedName = s.targetName;
+        }
         s.chartFlag = startsWith(line, ">");
         if (s.chartFlag) recordRingAdd(s.ring, std::string_view(line).substr(1));
         if (s.savedBaud != 0 && startsWithOk(line)) {
@@ -431,6 +447,8 @@ void uploadLine(UploadState& s, const std::string& line) {
 
     s.sawData = true;
     std::string_view data = std::string_view(line).substr(1);
+    s.bytesReceived += s.binary ? data.size() / 2 : data.size() + 1;
+    s.lastLineMs = clockNow(s);
     if (s.skipping) {
         if (s.skipPrefix.size() < 3) {
             s.skipping = false;
@@ -478,5 +496,13 @@ UploadView uploadView(const UploadState& s) {
     v.active = s.file != nullptr;
     v.lineCount = s.lineCount;
     v.revision = s.revision;
+    if (s.progressShown) {
+        const std::int64_t end = s.file ? clockNow(s) : s.lastLineMs;
+        // The listed size is the whole file: it says how far a fresh upload of that file is, not
+        // a resumed one, which receives only the records after its resume point.
+        std::optional<std::uint64_t> total;
+        if (s.listedName == s.targetName && !s.resumed) total = s.listedSize;
+        v.progress = uploadProgressText(*s.texts, s.bytesReceived, end - s.startedMs, total);
+    }
     return v;
 }

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/catalogue.h"
@@ -74,6 +75,16 @@ struct UploadState {
     std::string sentCommand;     // the "up" command of this upload (its echo is not the end)
     std::uint64_t revision = 0;  // grows whenever a field the page shows changed
     RecordRing ring;
+    // Progress: the data bytes of this upload (records as the card holds them), when it started
+    // and when its last line came, and the target's size from a card listing seen before it.
+    std::function<std::int64_t()> clockMs;  // a monotonic clock; empty: the steady clock
+    std::uint64_t bytesReceived = 0;
+    std::int64_t startedMs = 0;
+    std::int64_t lastLineMs = 0;
+    bool progressShown = false;  // an upload ran since the start
+    bool resumed = false;        // this upload asked only for what follows a resume point
+    std::optional<std::uint64_t> listedSize;
+    std::string listedName;  // the file the listed size belongs to
 
     ~UploadState();
 };
@@ -95,6 +106,7 @@ struct UploadView {
     bool active = false;
     int lineCount = 0;
     std::uint64_t revision = 0;
+    std::string progress;  // bytes, rate, elapsed time (and share and time left); empty before any upload
 };
 
 // Default paths: the folder, and host and target names both the data file name.

@@ -90,6 +90,36 @@ TEST_F(DataUploadTest, TextUploadStoresLinesWithoutTheMarker) {
     EXPECT_EQ(uploadView(s).resumePoint, "2024:03:01 10:00:49\t");
 }
 
+// The page's progress line: bytes, rate and elapsed time; with the size from a card listing seen
+// before, the share and the time left; a resumed upload does not claim the whole file's share.
+TEST_F(DataUploadTest, ProgressForAnUnknownAndAKnownFileSize) {
+    std::int64_t now = 1000;
+    s.clockMs = [&now] { return now; };
+    EXPECT_EQ(uploadView(s).progress, "");  // nothing before the first upload
+    ASSERT_EQ(uploadStart(s, request(false)), 1);
+    now += 2000;
+    uploadLine(s, ">" + std::string(99, 'x'));  // 100 bytes with its line end
+    EXPECT_EQ(uploadView(s).progress, "100 B received, 50 B/s, 0:02 elapsed");
+    uploadLine(s, "ok");
+    now += 60000;  // the figures stay those of the upload's end
+    EXPECT_EQ(uploadView(s).progress, "100 B received, 50 B/s, 0:02 elapsed");
+
+    uploadLine(s, "VORNLOG  ADC 400");  // the user listed the card
+    ASSERT_EQ(uploadStart(s, request(false)), 1);
+    now += 1000;
+    uploadLine(s, ">" + std::string(99, 'x'));
+    EXPECT_EQ(uploadView(s).progress, "100 B of 400 B (25 %), 100 B/s, 0:01 elapsed, 0:03 left");
+    uploadLine(s, "ok");
+
+    UploadRequest resumed = request(true);
+    resumed.loadFrom = "2024:03:01 10:00:00 ";
+    ASSERT_EQ(uploadStart(s, resumed), 1);
+    now += 1000;
+    uploadLine(s, ">" + dataLine(1));
+    EXPECT_EQ(uploadView(s).progress.find(" of "), std::string::npos) << uploadView(s).progress;
+    uploadLine(s, "ok");
+}
+
 TEST_F(DataUploadTest, ResumeSendsTheLastTimeStampAndSkipsRecordsAlreadyStored) {
     std::ofstream(host()) << dataLine(0) << "\n" << dataLine(1) << "\n011: 5\n012: 6\n";
     uploadRefresh(s);

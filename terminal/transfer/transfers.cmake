@@ -17,6 +17,7 @@ add_library(vorn_transfers STATIC
   ${_tr}/upload_prefix.cpp
   ${_tr}/record_ring.cpp
   ${_tr}/data_upload.cpp
+  ${_tr}/upload_progress.cpp
   ${_tr}/viewer_launch.cpp
   ${_tr}/board_link_adapter.cpp
   ${_tr}/card_download.cpp
@@ -42,6 +43,7 @@ vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_image_test.cpp
   ${_tr}/firmware_download_test.cpp
   ${_tr}/data_upload_test.cpp
+  ${_tr}/upload_progress_test.cpp
   ${_tr}/samba_download_test.cpp
   ${_tr}/usb_port_probe_test.cpp
   LIBS vorn_transfers)

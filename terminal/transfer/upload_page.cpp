@@ -128,6 +128,10 @@ UploadPage::UploadPage(QWidget* parent, UploadPageServices services) : QWidget(p
     bottom->addWidget(textRadio_);
     bottom->addWidget(graphicRadio_);
     bottom->addWidget(countEdit_);
+    progressLabel_ = new QLabel(this);
+    progressLabel_->setObjectName(QStringLiteral("uploadProgress"));
+    progressLabel_->setMinimumWidth(360);
+    bottom->addWidget(progressLabel_);
     bottom->addWidget(clear);
     bottom->addStretch(1);
     grid->addLayout(bottom, 6, 0, 1, 8);
@@ -164,7 +168,8 @@ void UploadPage::refreshTab() {
 
 void UploadPage::showState(bool force) {
     UploadView v = uploadView(*sv_.upload);
-    if (!force && v.revision == seenRevision_) return;
+    // The elapsed time moves while an upload runs, without a new revision.
+    if (!force && v.revision == seenRevision_ && !v.active) return;
     // A field changes only when the state's value changed, so what the user types is kept.
     if (force || v.hostName != seen_.hostName) {
         if (hostEdit_->text() != latin(v.hostName)) hostEdit_->setText(latin(v.hostName));
@@ -176,6 +181,8 @@ void UploadPage::showState(bool force) {
     if (force || v.appendMode != seen_.appendMode) (v.appendMode ? appendRadio_ : createRadio_)->setChecked(true);
     if (force || v.lineCount != seen_.lineCount) countEdit_->setText(QString::number(v.lineCount));
     if (force || v.hostName != seen_.hostName) viewerButton_->setText(latin(sv_.viewerProgram + " " + v.hostName));
+    const QString progress = QString::fromStdString(v.progress);  // catalogue text: UTF-8
+    if (progressLabel_->text() != progress) progressLabel_->setText(progress);
     fastBox_->setEnabled(!v.active);
     binaryBox_->setEnabled(!v.active);
     seen_ = v;

@@ -62,6 +62,7 @@ private:
     QRadioButton* textRadio_ = nullptr;
     QRadioButton* graphicRadio_ = nullptr;
     QLineEdit* countEdit_ = nullptr;
+    QLabel* progressLabel_ = nullptr;  // bytes, rate, elapsed (and share, time left)
     QTimer* timer_ = nullptr;
 
     bool hostEdited_ = false;  // the user changed the Host File field since the page filled it
