@@ -60,7 +60,6 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
     const ModelCase models[] = {
         {"E",
          {{0, "", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},  // the board's own type
-          {2, "", "Voltage 0 to 2.5 V", "Voltage 0 to 2.5 V"},  // no type held: filled from the value
           {4, "a*10-115,3", "Voltage 0 to 2.5 V", "Voltage 0 to 2.5 V"},
           {5, "a1*4+0,1", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
           {6, "c*2+0,1", "Current 4 to 20 mA", "Current 4 to 20 mA"},

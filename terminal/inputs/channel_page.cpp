@@ -629,6 +629,13 @@ void InputsPage::loadChannelEditor() {
 
     listed_ = optionsForChannel(feature_.options, page, snapshot.identity.modelLetter);
     selected_ = selectByChannel(feature_.options, listed_, record->value, record->type);
+    // An empty definition is off: the option of mode "-" shows it.
+    if (!selected_ && offDefinition(record->value))
+        for (int i : listed_)
+            if (feature_.options.options[static_cast<std::size_t>(i)].mode.substr(0, 1) == "-") {
+                selected_ = i;
+                break;
+            }
     refillOptionList();
     readPoints();
     refreshCalculator(0);
@@ -781,15 +788,21 @@ void InputsPage::refillOptionList() {
         list->addItem(qs(feature_.options.options[static_cast<std::size_t>(listed_[i])].title));
         if (selected_ && listed_[i] == *selected_) index = static_cast<int>(i);
     }
-    // Last, "off": every channel can be switched off, and an unused one shows it.
-    list->addItem(qs(msg("MinpOff")));
-    if (index < 0 && (offPicked_ || (!userPicked_ && offDefinition(loadedValue_))))
-        index = static_cast<int>(listed_.size());
+    // Every channel can be switched off and an unused one shows it: without an option of mode "-"
+    // the list ends with "off".
+    offEntry_ = true;
+    for (int i : listed_)
+        if (feature_.options.options[static_cast<std::size_t>(i)].mode.substr(0, 1) == "-") offEntry_ = false;
+    if (offEntry_) {
+        list->addItem(qs(msg("MinpOff")));
+        if (index < 0 && (offPicked_ || (!userPicked_ && offDefinition(loadedValue_))))
+            index = static_cast<int>(listed_.size());
+    }
     list->setCurrentIndex(index);
 }
 
 void InputsPage::selectOptionByUser(int listIndex) {
-    if (listIndex == static_cast<int>(listed_.size())) {
+    if (offEntry_ && listIndex == static_cast<int>(listed_.size())) {
         // "off": no option, mode "-"; the calculator goes away.
         selected_.reset();
         userPicked_ = true;

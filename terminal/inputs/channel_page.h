@@ -9,7 +9,8 @@
 // definition as text; the definition keeps its own mode code until the user picks an option.
 // Beside the tabs, once they are more than the width shows, a channel chooser (type or pick a
 // number or name, channel_choice.h) and buttons for Plan and Data keep every page one step away.
-// A channel without a wiring option still shows its editor: the type list offers "off" (mode "-").
+// A channel without a wiring option still shows its editor with "off": the option of mode "-", or
+// where the options have none, an "off" entry at the end of the type list.
 // The editor lies in a scroll area; its height (the lowest control shown) sets the terminal's top.
 // Labels grow to their text in each language and push the columns after them along.
 // Apply sends the definition to the board only when the page committed a change of it that was not
@@ -153,6 +154,7 @@ private:
     std::string loadedType_;              // its stored type (the grid shows it)
     bool userPicked_ = false;             // the user chose the selected option since the fill
     bool offPicked_ = false;              // the user chose "off" since the fill
+    bool offEntry_ = false;               // the list ends with "off" (no option of mode "-")
     std::map<int, std::string> unsent_;   // channel -> definition committed by the page, not yet applied
     std::uint64_t loadedGeneration_ = 0;  // the table identity the boxes were filled from
     std::vector<int> listed_;             // option indices of list 710

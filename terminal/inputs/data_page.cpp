@@ -272,16 +272,16 @@ void DataPage::definitionChanged(int channel) {
     if (reset) repaintRow(row, true);
 }
 
-void DataPage::repaintRow(int row, bool graphs) {
+void DataPage::repaintRow(int row, bool graphs, bool boxes) {
     const int channel = rowToChannel_[static_cast<std::size_t>(row)];
     const ChannelSamples s = channelCopy(values(), channel);
     const int base = 1000 + 10 * row;
     const bool was = rebuilding_;
     rebuilding_ = true;
     const double lo = s.scaleMin, hi = s.scaleMax;
-    if (auto* box = qobject_cast<QLineEdit*>(control(base + 1)); box && !box->hasFocus())
+    if (auto* box = qobject_cast<QLineEdit*>(control(base + 1)); boxes && box && !box->hasFocus())
         box->setText(qs(scaleEndText(lo, lo, hi)));
-    if (auto* box = qobject_cast<QLineEdit*>(control(base + 2)); box && !box->hasFocus())
+    if (auto* box = qobject_cast<QLineEdit*>(control(base + 2)); boxes && box && !box->hasFocus())
         box->setText(qs(scaleEndText(hi, lo, hi)));
     if (auto* box = qobject_cast<QLineEdit*>(control(base + 9))) showValue(box, s.value, rowUnit(row));
     rebuilding_ = was;
@@ -343,7 +343,7 @@ void DataPage::rebuildRows() {
                 if (!ok || !std::isfinite(v)) return;
                 setScale(values(), ch, item == 2, static_cast<float>(v));
                 const int row = rowOfChannel(ch);
-                if (row >= 0) repaintRow(row, true);
+                if (row >= 0) repaintRow(row, true, false);
             });
         }
         auto* valueBox = new QLineEdit(rows_);

@@ -74,7 +74,8 @@ private:
     void layoutRows();
     void layoutHeader();
     void refreshUnit(int row, const std::string& definition, const std::string& type);
-    void repaintRow(int row, bool graphs);
+    // boxes: rewrite the scale boxes too (not while the user types into one).
+    void repaintRow(int row, bool graphs, bool boxes = true);
     void checkIdentity();
     std::string msg(const char* key) const;
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdlib>
 
 #include "config/config_line.h"
 #include "inputs/data_page.h"
@@ -41,6 +42,13 @@ std::vector<std::string> cutTexts(QWidget* root) {
     return cut;
 }
 
+// With VORN_SHOT_DIR set, the page as drawn is also saved there (name_language.png) to be looked at.
+void saveShot(QWidget* page, const std::string& name, char language) {
+    const char* dir = std::getenv("VORN_SHOT_DIR");
+    if (!dir || !*dir) return;
+    page->grab().save(QString::fromStdString(std::string(dir) + "/" + name + "_" + language + ".png"));
+}
+
 }  // namespace
 
 TEST(InputsTextFit, ChannelAndDataPagesInEachLanguage) {
@@ -67,14 +75,22 @@ TEST(InputsTextFit, ChannelAndDataPagesInEachLanguage) {
             f.page->selectPage(ch);
             f.tick();
             for (const std::string& c : cutTexts(f.page)) ADD_FAILURE() << c;
+            saveShot(f.page, "channel_a" + std::to_string(ch), language);
         }
         f.page->selectPage(kInputsDataPage);
         QCoreApplication::processEvents();
         for (DisplayMode mode : {DisplayMode::Millivolt, DisplayMode::Real}) {
             f.inputs->dataPage->setDisplayMode(mode);
+            storeDataLine(f.inputs->dataPage->values(), " a0: 6000000 934.40 =7.629 a1: 5000000 778.70 =6.357 a2: 1500000 233.6 =96.5 a3: 3000000 467.3 =12.2", 0);
+            f.inputs->dataPage->valuesArrived({0, 1, 2, 3});
+            QCoreApplication::processEvents();
             for (const std::string& c : cutTexts(f.page)) ADD_FAILURE() << c;
+            saveShot(f.page, mode == DisplayMode::Real ? "data_real" : "data_mv", language);
         }
         f.inputs->dataPage->setViewKind(ViewKind::HistorySeconds);
         for (const std::string& c : cutTexts(f.page)) ADD_FAILURE() << c;
+        f.page->selectPage(kInputsPlanPage);
+        QCoreApplication::processEvents();
+        saveShot(f.page, "plan", language);
     }
 }
