@@ -37,6 +37,7 @@ void listTwoHundredChannels(InputsPageFixture& f) {
 }  // namespace
 
 TEST(InputsNavigation, PlanAndDataOneClickFromAnyChannel) {
+    testApplication();
     InputsPageFixture f;
     f.build(nullptr, shippedOptions());
     listTwoHundredChannels(f);
@@ -54,6 +55,7 @@ TEST(InputsNavigation, PlanAndDataOneClickFromAnyChannel) {
 }
 
 TEST(InputsNavigation, TypedNumberOrNameSelectsTheChannelPage) {
+    testApplication();
     InputsPageFixture f;
     f.build(nullptr, shippedOptions());
     listTwoHundredChannels(f);
@@ -80,6 +82,7 @@ TEST(InputsNavigation, TypedNumberOrNameSelectsTheChannelPage) {
 }
 
 TEST(InputsNavigation, UnusedChannelShowsItsEditorWithOff) {
+    testApplication();
     InputsPageFixture f;
     f.build(nullptr, shippedOptions());
     listTwoHundredChannels(f);
@@ -107,6 +110,7 @@ TEST(InputsNavigation, UnusedChannelShowsItsEditorWithOff) {
 }
 
 TEST(InputsNavigation, DataPageListsDefinedChannelsAndAllOnRequest) {
+    testApplication();
     InputsPageFixture f;
     f.build(nullptr, shippedOptions());
     listTwoHundredChannels(f);
@@ -123,6 +127,7 @@ TEST(InputsNavigation, DataPageListsDefinedChannelsAndAllOnRequest) {
 }
 
 TEST(InputsNavigation, ShortPageScrollsToTheWholeEditor) {
+    testApplication();
     InputsPageFixture f;
     f.build(nullptr, shippedOptions());
     listTwoHundredChannels(f);

@@ -54,7 +54,8 @@ void saveShot(QWidget* page, const std::string& name, char language) {
 TEST(InputsTextFit, ChannelAndDataPagesInEachLanguage) {
     for (char language : {'e', 'f', 'd'}) {
         SCOPED_TRACE(std::string("language ") + language);
-        InputsPageFixture f;
+        testApplication();
+    InputsPageFixture f;
         f.texts.language = language;
         f.build(nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt",
                                            language));
