@@ -130,7 +130,8 @@ InputsPage::InputsPage(InputsFeature& feature, QWidget* parent) : QWidget(parent
     connect(chooser_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         // A picked entry selects its page; a typed text is matched as typed.
         if (chooser_->currentText() == chooser_->itemText(i)) selectPage(chooser_->itemData(i).toInt());
-        else chooseTyped(chooser_->currentText());
+        else
+            chooseTyped(chooser_->currentText());
     });
     connect(chooser_->lineEdit(), &QLineEdit::returnPressed, this, [this] { chooseTyped(chooser_->currentText()); });
     editorScroll_ = new QScrollArea(this);
@@ -268,7 +269,8 @@ void InputsPage::fitTexts() {
     for (int id : {755, 833, 843}) left = std::max(left, control(id)->geometry().right() + 15);
     int labelWidth = baseGeometry_[891].width();
     for (int id : {891, 893, 895, 899}) labelWidth = std::max(labelWidth, textWidth(control(id)));
-    for (int id : {891, 893, 895, 899}) control(id)->setGeometry(left, control(id)->y(), labelWidth, control(id)->height());
+    for (int id : {891, 893, 895, 899})
+        control(id)->setGeometry(left, control(id)->y(), labelWidth, control(id)->height());
     const int boxes = left + labelWidth + 4;
     for (int id : {890, 892, 894}) control(id)->move(boxes, control(id)->y());
     int x = boxes;

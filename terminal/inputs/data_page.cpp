@@ -400,7 +400,8 @@ void DataPage::layoutHeader() {
     int x = boxes + 130;
     for (QComboBox* box : {modeBox_, viewBox_}) {
         int widest = 0;
-        for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
         const int wanted = std::max(box == modeBox_ ? 100 : 130, widest + 40);
         box->setGeometry(x, 0, wanted, 20);
         x += wanted + 10;
@@ -441,7 +442,6 @@ void DataPage::setDisplayMode(DisplayMode mode) {
     modeBox_->setCurrentIndex(static_cast<int>(mode) - 1);
     rebuildRows();
 }
-
 
 void DataPage::setViewKind(ViewKind view) {
     view_ = view;

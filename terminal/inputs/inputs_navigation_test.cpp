@@ -44,7 +44,8 @@ TEST(InputsNavigation, PlanAndDataOneClickFromAnyChannel) {
     ASSERT_EQ(f.page->tabs()->count(), 202);
     for (int start : {0, 19, 199}) {
         SCOPED_TRACE(start);
-        for (auto [button, page] : {std::pair{f.page->planButton(), kInputsPlanPage}, {f.page->dataButton(), kInputsDataPage}}) {
+        for (auto [button, page] :
+             {std::pair{f.page->planButton(), kInputsPlanPage}, {f.page->dataButton(), kInputsDataPage}}) {
             f.page->selectPage(start);
             ASSERT_EQ(f.page->selectedPageId(), start);
             ASSERT_TRUE(button->isVisible());
@@ -94,7 +95,7 @@ TEST(InputsNavigation, UnusedChannelShowsItsEditorWithOff) {
         EXPECT_EQ(f.page->text(700).toStdString(), "a" + std::to_string(ch));
         EXPECT_TRUE(f.page->control(701)->isVisible());
         EXPECT_TRUE(list->isVisible());
-        EXPECT_EQ(list->currentText(), "Channel off");  // the shipped option of mode "-"
+        EXPECT_EQ(list->currentText(), "Channel off");   // the shipped option of mode "-"
         EXPECT_TRUE(f.page->control(720)->isVisible());  // Apply
     }
     // Choosing "off" for a used channel writes "-" and clears its type.
@@ -144,8 +145,8 @@ TEST(InputsNavigation, ShortPageScrollsToTheWholeEditor) {
         scroll->ensureWidgetVisible(w, 2, 2);
         const QRect shown(w->mapTo(f.page, QPoint(0, 0)), w->size());
         EXPECT_TRUE(f.page->rect().contains(shown))
-            << id << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
-            << " in " << f.page->width() << "x" << f.page->height();
+            << id << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height() << " in "
+            << f.page->width() << "x" << f.page->height();
     }
     EXPECT_GE(f.page->terminalTop(), 25 + f.page->tabs()->height() + f.page->control(886)->geometry().bottom());
 }

@@ -22,8 +22,8 @@ std::vector<std::string> cutTexts(QWidget* root) {
     std::vector<std::string> cut;
     auto check = [&](QWidget* w, const QString& text, int needed) {
         if (text.isEmpty() || needed <= w->width()) return;
-        cut.push_back(w->objectName().toStdString() + " '" + text.toStdString() + "' needs " +
-                      std::to_string(needed) + ", has " + std::to_string(w->width()));
+        cut.push_back(w->objectName().toStdString() + " '" + text.toStdString() + "' needs " + std::to_string(needed) +
+                      ", has " + std::to_string(w->width()));
     };
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(root) || w->width() <= 0) continue;
@@ -55,10 +55,10 @@ TEST(InputsTextFit, ChannelAndDataPagesInEachLanguage) {
     for (char language : {'e', 'f', 'd'}) {
         SCOPED_TRACE(std::string("language ") + language);
         testApplication();
-    InputsPageFixture f;
+        InputsPageFixture f;
         f.texts.language = language;
-        f.build(nullptr, loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt",
-                                           language));
+        f.build(nullptr,
+                loadWiringOptions(std::string(VORN_SOURCE_DIR_DEFAULT) + "/terminal/inputs/ainputs.txt", language));
         ASSERT_TRUE(applyBoardIdentity(f.table(), "VornLog S v1404"));
         // The names and kinds a new board holds, thermocouple and voltage with their units.
         parseConfigurationLine(f.table(), "a0=a1*0.0012715657,3,l=0");
@@ -82,7 +82,10 @@ TEST(InputsTextFit, ChannelAndDataPagesInEachLanguage) {
         QCoreApplication::processEvents();
         for (DisplayMode mode : {DisplayMode::Millivolt, DisplayMode::Real}) {
             f.inputs->dataPage->setDisplayMode(mode);
-            storeDataLine(f.inputs->dataPage->values(), " a0: 6000000 934.40 =7.629 a1: 5000000 778.70 =6.357 a2: 1500000 233.6 =96.5 a3: 3000000 467.3 =12.2", 0);
+            storeDataLine(
+                f.inputs->dataPage->values(),
+                " a0: 6000000 934.40 =7.629 a1: 5000000 778.70 =6.357 a2: 1500000 233.6 =96.5 a3: 3000000 467.3 =12.2",
+                0);
             f.inputs->dataPage->valuesArrived({0, 1, 2, 3});
             QCoreApplication::processEvents();
             for (const std::string& c : cutTexts(f.page)) ADD_FAILURE() << c;

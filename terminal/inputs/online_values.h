@@ -10,8 +10,8 @@
 // "No sample" is its own state (an empty optional), so a true 0 stays 0. Only finite numbers are
 // stored. Beside the shown values every channel keeps what the board sent (the raw value and its
 // real value, RawPoint) for the current second and both histories, so a change of display mode
-// converts the kept points and the last 120 s / 120 min stay on screen. The sample tick clears every slot it skipped, so a gap in the GUI's seconds never shows
-// samples from two minutes earlier as current.
+// converts the kept points and the last 120 s / 120 min stay on screen. The sample tick clears every slot it skipped,
+// so a gap in the GUI's seconds never shows samples from two minutes earlier as current.
 #pragma once
 
 #include <array>
@@ -81,7 +81,7 @@ struct OnlineValues {
     std::array<ChannelSamples, kOnlineChannels> channels{};
     std::array<ChannelConversion, kOnlineChannels> conversions{};
     std::array<KeptPoints, kOnlineChannels> kept{};  // the board's points behind the shown values
-    std::int64_t lastSecond = -1;  // last second and minute seen by the sample tick
+    std::int64_t lastSecond = -1;                    // last second and minute seen by the sample tick
     std::int64_t lastMinute = -1;
     LineArrivals arrivals;
     std::uint64_t changes = 0;  // counts stored values and resets

@@ -80,7 +80,7 @@ TEST(ValueScale, ScaleEndTextRoundsToTheRange) {
         {12.3456, 0, 100, "12.3"},
         {12.3456, 0, 10, "12.35"},
         {-0.4, -0.4, 1000, "0"},  // no "-0"
-        {5, 5, 5, "5"},          // an empty range keeps the number
+        {5, 5, 5, "5"},           // an empty range keeps the number
     };
     for (const Case& c : cases) EXPECT_EQ(scaleEndText(c.value, c.low, c.high), c.text) << c.value;
 }

@@ -33,10 +33,10 @@ TEST(ValueUnits, ByDisplayModeAndWiringOption) {
         {DisplayMode::Real, 'S', 3, "c0*2,1,l=0", "Current 4 to 20 mA", "mA"},
         {DisplayMode::Real, 'F', 3, "c*0.03814697+0,2", "Current 4 to 20 mA", "mA"},
         {DisplayMode::Real, 'S', 0, "a1*0.0012715657,3,l=0", "Voltage 0 to 10 V", "V"},
-        {DisplayMode::Real, 'S', 4, "d,l=0", "Digital input", ""},     // an option without a unit
+        {DisplayMode::Real, 'S', 4, "d,l=0", "Digital input", ""},  // an option without a unit
         {DisplayMode::Real, 'S', 4, "v,l=0,c=a+b", "Abc expression", ""},
-        {DisplayMode::Real, 'S', 40, "a*2,1,l=0", "", ""},              // no option for channel 40
-        {DisplayMode::Real, 'E', 7, "k*4+0,1", "", ""},                  // no thermocouple on model E
+        {DisplayMode::Real, 'S', 40, "a*2,1,l=0", "", ""},  // no option for channel 40
+        {DisplayMode::Real, 'E', 7, "k*4+0,1", "", ""},     // no thermocouple on model E
         {DisplayMode::Millivolt, 'S', 40, "-", "", "mV"},
     };
     for (const Case& c : cases)
@@ -66,11 +66,19 @@ TEST(ChannelChoice, TypedNumbersIdsAndNames) {
         std::optional<int> channel;
     };
     const Case cases[] = {
-        {"19", 19},       {" a19 ", 19},       {"A150", 150},       {"199", 199},
+        {"19", 19},
+        {" a19 ", 19},
+        {"A150", 150},
+        {"199", 199},
         {"1", std::nullopt},  // no page a1
-        {"oven", 2},      {"Tank", 199},       {"level", 199},      {"voltage", 0},
+        {"oven", 2},
+        {"Tank", 199},
+        {"level", 199},
+        {"voltage", 0},
         {"a2  Oven temperature", 2},  // an entry's own text
-        {"", std::nullopt}, {"nothing", std::nullopt}, {"99999", std::nullopt},
+        {"", std::nullopt},
+        {"nothing", std::nullopt},
+        {"99999", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(chooseChannel(c.typed, entries), c.channel) << c.typed;
     EXPECT_EQ(channelEntryText(entries[1]), "a2  Oven temperature");
