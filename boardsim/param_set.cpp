@@ -70,7 +70,10 @@ std::string factoryChannel(Model model, int n) {
 }
 
 const char* const kFactoryNames[] = {"Supply voltage", "Battery voltage", "Oven temperature", "Flow rate"};
-const char* const kFactoryTypes[] = {"Voltage 0-10 V", "Voltage 0-10 V", "Thermocouple K", "Current 4-20 mA"};
+// The input types are titles of the wiring options VornTerm ships (ainputs.txt), as VornTerm writes
+// them; model S alone has a thermocouple input, on the others channel 2 has no type.
+const char* const kFactoryTypes[] = {"Voltage 0 to 10 V", "Voltage 0 to 10 V", "Thermocouple type K",
+                                     "Current 4 to 20 mA"};
 
 ParamSet buildFactory(Model model, int firmwareVersion) {
     Builder b(model, firmwareVersion);
@@ -147,7 +150,7 @@ ParamSet buildFactory(Model model, int firmwareVersion) {
     for (int n = 0; n < 4; ++n) {
         if (BoardParam* p = findParam(set, "a" + std::to_string(n))) {
             p->name = kFactoryNames[n];
-            p->type = kFactoryTypes[n];
+            p->type = n == 2 && model != Model::S ? "" : kFactoryTypes[n];
         }
     }
     return set;

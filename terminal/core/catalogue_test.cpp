@@ -13,7 +13,7 @@ Catalogue make(char language, const char* product = "VornLog") {
 
 TEST(Catalogue, EveryKeyHasThreeLanguages) {
     const auto keys = catalogueKeys();
-    EXPECT_EQ(keys.size(), 243u);
+    EXPECT_EQ(keys.size(), 246u);
     for (auto key : keys)
         for (char lang : {'e', 'f', 'd'}) EXPECT_TRUE(msgLookup(key, lang).has_value()) << key << " " << lang;
 }

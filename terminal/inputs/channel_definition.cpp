@@ -231,3 +231,9 @@ std::string describeCharacter(char c) {
     if (c == 127) return "^?";
     return std::string("'") + c + "'";
 }
+
+bool channelInUse(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == ' ') ++i;
+    return i < value.size() && value[i] != '-' && value[i] != 'z';
+}

@@ -41,6 +41,9 @@ struct BoardKind {
 
 ChannelDefinition parseChannelDefinition(std::string_view value);
 
+// A channel is in use when its definition holds an input: not empty, not off ("-") nor "z".
+bool channelInUse(std::string_view value);
+
 // The mode part the page writes for an input type's mode code: its first character, then its
 // second character when that is a letter, else the number after the first character.
 std::string composedModeCode(std::string_view modeCode);

@@ -1,6 +1,7 @@
 // The input type the channel page shows is the one the configuration holds, the same the grid shows,
 // on each board model: the stored type's option, else the option matching the value on that model,
-// else the stored type and the definition with the note "no matching wiring option". Looking at a
+// else the stored type and the definition with the note "no matching wiring option" (a thermocouple
+// definition on model E). Looking at a
 // channel and pressing Apply without a change sends nothing to the board (the simulator's trace).
 #include <gtest/gtest.h>
 
@@ -58,20 +59,20 @@ TEST(ChannelOption, PageAndGridShowTheHeldTypeAndApplyWithoutChangeSendsNothing)
     if (vornsimPath().empty()) GTEST_SKIP() << "vornsim is not built";
     const ModelCase models[] = {
         {"E",
-         {{0, "", "", "Voltage 0-10 V"},  // the board's own type: no option bears that title
+         {{0, "", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},  // the board's own type
           {4, "a*10-115,3", "Voltage 0 to 2.5 V", "Voltage 0 to 2.5 V"},
           {5, "a1*4+0,1", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
           {6, "c*2+0,1", "Current 4 to 20 mA", "Current 4 to 20 mA"},
           {7, "k*4+0,1", "", ""}}},  // no thermocouple on model E
         {"F",
-         {{0, "", "", "Voltage 0-10 V"},
+         {{0, "", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
           {4, "a*3.81468500+0,2", "Voltage 0 to 2.5 V", "Voltage 0 to 2.5 V"},
           {5, "a1*0.15258789+0,2", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
           {6, "c*0.03814697+0,2", "Current 4 to 20 mA", "Current 4 to 20 mA"},
           {7, "p*0.10000000+0,1", "Resistance thermometer Pt1000 (F)", "Resistance thermometer Pt1000 (F)"}}},
         {"S",
-         {{0, "", "", "Voltage 0-10 V"},
-          {2, "", "", "Thermocouple K"},
+         {{0, "", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
+          {2, "", "Thermocouple type K", "Thermocouple type K"},
           {4, "a*3.8146851,2,l=1", "Voltage +-1.2 V", "Voltage +-1.2 V"},
           {5, "a1*0.0012715657,3,l=0", "Voltage 0 to 10 V", "Voltage 0 to 10 V"},
           {6, "k*0.01,1,l=0", "Thermocouple type K", "Thermocouple type K"},

@@ -1,7 +1,10 @@
 // The Inputs page: inner tabs, channel editor, calibration calculator.
 #include "inputs/channel_page.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCompleter>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -19,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -26,6 +30,7 @@
 
 #include "config/config_feature.h"
 #include "config/config_line.h"
+#include "core/command_ids.h"
 #include "core/link.h"
 #include "core/save_path.h"
 #include "core/settings.h"
@@ -35,6 +40,7 @@
 #include "inputs/online_values.h"
 #include "inputs/plan_drawing.h"
 #include "inputs/plan_page.h"
+#include "inputs/value_units.h"
 #include "resources/input_pictures.h"
 #include "resources/toolbar_strip.h"
 #include "transfer/transfer_thread.h"
@@ -56,6 +62,26 @@ constexpr int kFieldName = 2;
 bool isOperationMode(char m) { return m == 'a' || m == 'c' || m == 'k' || m == 'p' || m == 'v'; }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// An empty definition or "-": the channel is off.
+bool offDefinition(const std::string& value) {
+    const auto at = value.find_first_not_of(' ');
+    return at == std::string::npos || value[at] == '-';
+}
+
+// The width a widget's text needs (labels, check boxes, radio and push buttons); 0 without text.
+int textWidth(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        const QMargins m = l->contentsMargins();
+        return l->text().isEmpty() ? 0 : l->fontMetrics().horizontalAdvance(l->text()) + m.left() + m.right() + 2;
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return static_cast<const QAbstractButton*>(w)->text().isEmpty() ? 0 : w->sizeHint().width();
+    if (auto* b = qobject_cast<const QPushButton*>(w))
+        return b->text().isEmpty() ? 0 : b->fontMetrics().horizontalAdvance(b->text()) + 12;
+    return 0;
+}
+
 std::string ss(const QString& s) { return s.toStdString(); }
 
 std::int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -87,18 +113,49 @@ InputsPage::InputsPage(InputsFeature& feature, QWidget* parent) : QWidget(parent
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
     tabs_->setUsesScrollButtons(true);
-    editor_ = new QWidget(this);
+    chooser_ = new QComboBox(this);
+    chooser_->setObjectName(QStringLiteral("channelChooser"));
+    chooser_->setEditable(true);
+    chooser_->setInsertPolicy(QComboBox::NoInsert);
+    chooser_->setMaxVisibleItems(20);
+    chooser_->completer()->setFilterMode(Qt::MatchContains);
+    chooser_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    chooser_->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    planButton_ = new QPushButton(this);
+    planButton_->setObjectName(QStringLiteral("planButton"));
+    dataButton_ = new QPushButton(this);
+    dataButton_->setObjectName(QStringLiteral("dataButton"));
+    connect(planButton_, &QPushButton::clicked, this, [this] { selectPage(kInputsPlanPage); });
+    connect(dataButton_, &QPushButton::clicked, this, [this] { selectPage(kInputsDataPage); });
+    connect(chooser_, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        // A picked entry selects its page; a typed text is matched as typed.
+        if (chooser_->currentText() == chooser_->itemText(i)) selectPage(chooser_->itemData(i).toInt());
+        else
+            chooseTyped(chooser_->currentText());
+    });
+    connect(chooser_->lineEdit(), &QLineEdit::returnPressed, this, [this] { chooseTyped(chooser_->currentText()); });
+    editorScroll_ = new QScrollArea(this);
+    editorScroll_->setObjectName(QStringLiteral("channelEditorScroll"));
+    editorScroll_->setFrameShape(QFrame::NoFrame);
+    editorScroll_->setWidgetResizable(false);
+    editor_ = new QWidget;
     editor_->setObjectName(QStringLiteral("channelEditor"));
+    editorScroll_->setWidget(editor_);
     plan_ = new PlanPage(feature_, this);
     auto* dataPage = new DataPage(feature_, this);
     feature_.dataPage = dataPage;
     data_ = dataPage;
     buildEditor();
+    chooser_->setToolTip(qs(msg("MinpChoose")));
+    chooser_->lineEdit()->setPlaceholderText(qs(msg("MinpChoose")));
+    planButton_->setText(qs(msg("MtabAnnaPlan")));
+    dataButton_->setText(qs(msg("MtabAnnaBar")));
     connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
         if (!built_) return;
         // The channel left keeps its edits; the new one is filled from the table.
         commitEdits();
         loadChannelEditor();
+        syncChooser();
         resizeEvent(nullptr);
         if (feature_.host && feature_.host->innerTabChanged) feature_.host->innerTabChanged();
     });
@@ -153,6 +210,10 @@ void InputsPage::place(QWidget* w, int id, int x, int y, int width, int height) 
 }
 
 void InputsPage::fitCalculatorRows() {
+    // Labels and the Catch buttons grow to their text; the small +, - and clear buttons keep theirs.
+    auto sizedByText = [this](int id) {
+        return qobject_cast<QLabel*>(control(id)) != nullptr || id == 815 || id == 825;
+    };
     // Each block is a list of columns, left to right; a column as wide as its widest number, the
     // columns after it moved along by what it grew. Labels keep their width and move with theirs.
     using Column = std::vector<int>;
@@ -171,14 +232,52 @@ void InputsPage::fitCalculatorRows() {
                     const int needed = e->fontMetrics().horizontalAdvance(e->text()) + frame.left() + frame.right() +
                                        2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) + 6;
                     grow = std::max(grow, needed - baseGeometry_[id].width());
+                } else if (sizedByText(id) && !control(id)->isHidden()) {
+                    grow = std::max(grow, textWidth(control(id)) - baseGeometry_[id].width());
                 }
             for (int id : column) {
                 const QRect base = baseGeometry_[id];
-                const bool widens = qobject_cast<QLineEdit*>(control(id)) != nullptr;
+                const bool widens = qobject_cast<QLineEdit*>(control(id)) != nullptr || sizedByText(id);
                 control(id)->setGeometry(base.x() + shift, base.y(), base.width() + (widens ? grow : 0), base.height());
             }
             shift += grow;
         }
+    }
+}
+
+void InputsPage::fitTexts() {
+    auto widen = [this](int id) {
+        QWidget* w = control(id);
+        const QRect base = baseGeometry_[id];
+        w->setGeometry(w->x(), w->y(), std::max(base.width(), textWidth(w)), w->height());
+    };
+    auto after = [this](int id, int leftId, int gap) {
+        QWidget* w = control(id);
+        w->move(std::max(baseGeometry_[id].x(), control(leftId)->geometry().right() + 1 + gap), w->y());
+    };
+    for (int id : {700, 720, 721, 770, 771, 772, 780, 885, 886}) widen(id);
+    after(771, 770, 4);
+    after(772, 771, 4);
+    after(786, 780, 4);
+    after(722, 720, 5);
+    after(721, 722, 10);
+    after(886, 885, 10);
+    fitCalculatorRows();
+    // Model S's block (Diff., reference, LCD, storage) right of the calculator's rows, its labels
+    // as wide as the widest of them.
+    int left = baseGeometry_[891].x();
+    for (int id : {755, 833, 843}) left = std::max(left, control(id)->geometry().right() + 15);
+    int labelWidth = baseGeometry_[891].width();
+    for (int id : {891, 893, 895, 899}) labelWidth = std::max(labelWidth, textWidth(control(id)));
+    for (int id : {891, 893, 895, 899})
+        control(id)->setGeometry(left, control(id)->y(), labelWidth, control(id)->height());
+    const int boxes = left + labelWidth + 4;
+    for (int id : {890, 892, 894}) control(id)->move(boxes, control(id)->y());
+    int x = boxes;
+    for (int id : {896, 897, 898}) {
+        QWidget* w = control(id);
+        w->setGeometry(x, w->y(), std::max(baseGeometry_[id].width(), textWidth(w)), w->height());
+        x = w->geometry().right() + 3;
     }
 }
 
@@ -331,8 +430,9 @@ void InputsPage::buildEditor() {
     connect(table, &QPushButton::clicked, this, [this] { exportTable(); });
     // Typed numbers are shown whole too.
     for (int id : {750, 751, 811, 812, 821, 822, 831, 833, 841, 843})
-        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textChanged, this, [this] { fitCalculatorRows(); });
+        connect(static_cast<QLineEdit*>(control(id)), &QLineEdit::textChanged, this, [this] { fitTexts(); });
     (void)name;
+    fitTexts();
 }
 
 // --- tabs ---
@@ -375,6 +475,7 @@ void InputsPage::rebuildChannelTabs(bool forced) {
     built_ = true;
     loadedChannel_ = -1;
     loadChannelEditor();
+    refillChooser();
     if (feature_.dataPage) feature_.dataPage->rebuildRows();
     resizeEvent(nullptr);
     if (feature_.host && feature_.host->innerTabChanged) feature_.host->innerTabChanged();
@@ -393,24 +494,90 @@ void InputsPage::selectPage(int pageId) {
 int InputsPage::terminalTop() const {
     const int page = selectedPageId();
     if (page == kInputsPlanPage || page == kInputsDataPage) return 10000;
-    return 25 + tabs_->sizeHint().height() + 430;
+    return 25 + tabs_->sizeHint().height() + editorContentHeight() + 10;
+}
+
+int InputsPage::editorContentHeight() const {
+    int bottom = 0;
+    for (const auto& [id, w] : controls_)
+        if (!w->isHidden()) bottom = std::max(bottom, w->geometry().bottom() + 1);
+    return bottom;
+}
+
+bool InputsPage::chooseTyped(const QString& typed) {
+    const auto channel = chooseChannel(ss(typed), entries_);
+    if (!channel) {
+        syncChooser();
+        return false;
+    }
+    selectPage(*channel);
+    syncChooser();
+    return true;
+}
+
+void InputsPage::refillChooser() {
+    entries_.clear();
+    if (feature_.config) {
+        const TableSnapshot snapshot = tableSnapshot(feature_.config->session.table);
+        for (int page : pageIds_) {
+            if (page < 0 || page >= kChannelCount) continue;
+            ChannelEntry e{page, {}};
+            const std::string id = "a" + std::to_string(page);
+            for (const auto& r : snapshot.records)
+                if (r.id == id) {
+                    const ChannelDefinition d = parseChannelDefinition(r.value);
+                    e.name = d.name && !d.name->empty() ? *d.name : r.description;
+                }
+            entries_.push_back(e);
+        }
+    }
+    const QSignalBlocker block(chooser_);
+    chooser_->clear();
+    for (const ChannelEntry& e : entries_) chooser_->addItem(qs(channelEntryText(e)), e.channel);
+    syncChooser();
+}
+
+void InputsPage::syncChooser() {
+    const QSignalBlocker block(chooser_);
+    const int index = chooser_->findData(selectedPageId());
+    chooser_->setCurrentIndex(index);
+    if (index < 0) chooser_->setEditText({});
 }
 
 void InputsPage::resizeEvent(QResizeEvent*) {
     const int barH = tabs_->sizeHint().height();
-    tabs_->setGeometry(5, 0, std::max(0, width() - 10), barH);
+    // Tabs wider than the page: the chooser and the Plan and Data buttons stand at the right.
+    const bool crowded = tabs_->sizeHint().width() > width() - 10;
+    int right = width() - 5;
+    for (QPushButton* b : {dataButton_, planButton_}) {
+        b->setVisible(crowded);
+        if (!crowded) continue;
+        const int bw = std::max(50, b->sizeHint().width());
+        b->setGeometry(right - bw, 0, bw, barH);
+        right -= bw + 2;
+    }
+    chooser_->setVisible(crowded);
+    if (crowded) {
+        const int cw = std::clamp(width() / 4, 120, 220);
+        chooser_->setGeometry(right - cw, 1, cw, std::max(0, barH - 2));
+        right -= cw + 4;
+    }
+    tabs_->setGeometry(5, 0, std::max(0, right - 5), barH);
     const QRect area(0, barH, width(), std::max(0, height() - barH));
     const int page = selectedPageId();
-    editor_->setGeometry(area);
+    editorScroll_->setGeometry(area);
     plan_->setGeometry(area);
     data_->setGeometry(area);
-    editor_->setVisible(page >= 0 && page < kChannelCount);
+    editorScroll_->setVisible(page >= 0 && page < kChannelCount);
     plan_->setVisible(page == kInputsPlanPage);
     data_->setVisible(page == kInputsDataPage);
-    const int w = area.width();
+    const bool tall = editorContentHeight() + 4 > area.height();
+    const int bar = tall ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int w = std::max(600, area.width() - bar);
     if (QWidget* help = control(711)) help->setGeometry(5, 58, std::max(200, w - 320), 78);
     if (picture_) picture_->move(std::max(310, w - 305), 33);
     if (QWidget* box = control(800)) box->setGeometry(5, 256, std::max(200, w - 10), 50);
+    editor_->resize(w, std::max(area.height(), editorContentHeight() + 4));
 }
 
 void InputsPage::hideEvent(QHideEvent* event) {
@@ -441,6 +608,7 @@ void InputsPage::loadChannelEditor() {
     loadedValue_ = record->value;
     loadedType_ = record->type;
     userPicked_ = false;
+    offPicked_ = false;
     loadedGeneration_ = snapshot.identityGeneration;
     static_cast<QLabel*>(control(700))->setText(qs(id));
     const ChannelDefinition d = parseChannelDefinition(record->value);
@@ -463,6 +631,13 @@ void InputsPage::loadChannelEditor() {
 
     listed_ = optionsForChannel(feature_.options, page, snapshot.identity.modelLetter);
     selected_ = selectByChannel(feature_.options, listed_, record->value, record->type);
+    // An empty definition is off: the option of mode "-" shows it.
+    if (!selected_ && offDefinition(record->value))
+        for (int i : listed_)
+            if (feature_.options.options[static_cast<std::size_t>(i)].mode.substr(0, 1) == "-") {
+                selected_ = i;
+                break;
+            }
     refillOptionList();
     readPoints();
     refreshCalculator(0);
@@ -481,6 +656,7 @@ void InputsPage::loadChannelEditor() {
 std::string InputsPage::modeCode() const {
     // The definition keeps its own mode code until the user chooses an option: showing a channel
     // never rewrites "a" as "a0", nor the sub-type of a thermocouple whose stored type says another.
+    if (offPicked_) return "-";
     if (selected_ && userPicked_) return feature_.options.options[static_cast<std::size_t>(*selected_)].mode;
     return loadedMode_;
 }
@@ -542,9 +718,10 @@ void InputsPage::commitEdits() {
     });
     form_.commit(kFieldValue, composed, [&](const std::string& typed) {
         setParameterValue(table, id, typed);
-        // The shown option's title is the type; with none shown the stored type stays as it is.
-        if (selected_) {
-            loadedType_ = feature_.options.options[static_cast<std::size_t>(*selected_)].title;
+        // The shown option's title is the type; "off" has none; with none shown the stored type
+        // stays as it is.
+        if (selected_ || offPicked_) {
+            loadedType_ = selected_ ? feature_.options.options[static_cast<std::size_t>(*selected_)].title : "";
             parseConfigurationLine(table, id + ".type=" + loadedType_);
         }
         loadedValue_ = typed;
@@ -613,13 +790,37 @@ void InputsPage::refillOptionList() {
         list->addItem(qs(feature_.options.options[static_cast<std::size_t>(listed_[i])].title));
         if (selected_ && listed_[i] == *selected_) index = static_cast<int>(i);
     }
+    // Every channel can be switched off and an unused one shows it: without an option of mode "-"
+    // the list ends with "off".
+    offEntry_ = true;
+    for (int i : listed_)
+        if (feature_.options.options[static_cast<std::size_t>(i)].mode.substr(0, 1) == "-") offEntry_ = false;
+    if (offEntry_) {
+        list->addItem(qs(msg("MinpOff")));
+        if (index < 0 && (offPicked_ || (!userPicked_ && offDefinition(loadedValue_))))
+            index = static_cast<int>(listed_.size());
+    }
     list->setCurrentIndex(index);
 }
 
 void InputsPage::selectOptionByUser(int listIndex) {
+    if (offEntry_ && listIndex == static_cast<int>(listed_.size())) {
+        // "off": no option, mode "-"; the calculator goes away.
+        selected_.reset();
+        userPicked_ = true;
+        offPicked_ = true;
+        showDescription();
+        refreshCalculator(0);
+        refreshVisibility();
+        refreshHelp();
+        refreshProposals();
+        picture_->update();
+        return;
+    }
     if (listIndex < 0 || listIndex >= static_cast<int>(listed_.size())) return;
     selected_ = listed_[static_cast<std::size_t>(listIndex)];
     userPicked_ = true;
+    offPicked_ = false;
     const WiringOption& o = feature_.options.options[static_cast<std::size_t>(*selected_)];
     static_cast<QCheckBox*>(control(890))->setChecked(false);
     const OptionProposal proposal = optionProposal(o.mode);
@@ -637,8 +838,13 @@ void InputsPage::showDescription() {
     auto* box = static_cast<QTextEdit*>(control(711));
     box->clear();
     if (!selected_) {
-        // The definition as it stands, and why no option is shown for it.
+        // The definition as it stands, and why no option is shown for it (an unused channel is
+        // simply off).
         if (loadedChannel_ < 0) return;
+        if (offPicked_ || (!userPicked_ && offDefinition(loadedValue_))) {
+            picture_->update();
+            return;
+        }
         const std::string note = (loadedType_.empty() ? std::string() : loadedType_ + ": ") + msg("MinpNoOption");
         box->setPlainText(qs(note + "\n" + channelId() + "=" + loadedValue_));
         picture_->update();
@@ -689,6 +895,33 @@ void InputsPage::refreshVisibility() {
         }
         w->setVisible(shown);
     }
+    refreshUnitCaptions();
+    fitTexts();
+    // A page of another height moves the terminal view: the window lays out again (once).
+    const int height = editorContentHeight();
+    if (height != reportedHeight_) {
+        reportedHeight_ = height;
+        resizeEvent(nullptr);
+        const TermContext* ctx = feature_.host ? feature_.host->ctx : nullptr;
+        if (ctx && ctx->commands) ctx->commands->postCommand(cmd::kLayout);
+    }
+}
+
+void InputsPage::refreshUnitCaptions() {
+    // The real-value columns name the unit of the shown option.
+    const std::string unit = selected_ && !offPicked_
+                                 ? optionUnit(feature_.options.options[static_cast<std::size_t>(*selected_)])
+                                 : std::string();
+    auto caption = [&](int id, const char* key) {
+        const QString base = qs(msg(key));
+        if (auto* l = qobject_cast<QLabel*>(control(id)))
+            l->setText(unit.empty() ? base : QStringLiteral("%1 (%2)").arg(base, qs(unit)));
+    };
+    caption(kValueLabel, "TKval");
+    caption(852, "TKtemp");
+    caption(861, "TKcal");
+    caption(863, "TKtemp");
+    caption(862, "TKval");
 }
 
 void InputsPage::refreshHelp() {
@@ -774,7 +1007,7 @@ void InputsPage::refreshCalculator(int source) {
         }
     }
     filling_ = wasFilling;
-    fitCalculatorRows();
+    fitTexts();
 }
 
 void InputsPage::operationEdited(int id) {

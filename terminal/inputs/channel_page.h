@@ -7,6 +7,12 @@
 // never changes it. The input type list shows the option of the type the configuration holds
 // (wiring_options.h, selectByChannel), or, when no option bears it, the stored type and the
 // definition as text; the definition keeps its own mode code until the user picks an option.
+// Beside the tabs, once they are more than the width shows, a channel chooser (type or pick a
+// number or name, channel_choice.h) and buttons for Plan and Data keep every page one step away.
+// A channel without a wiring option still shows its editor with "off": the option of mode "-", or
+// where the options have none, an "off" entry at the end of the type list.
+// The editor lies in a scroll area; its height (the lowest control shown) sets the terminal's top.
+// Labels grow to their text in each language and push the columns after them along.
 // Apply sends the definition to the board only when the page committed a change of it that was not
 // applied yet, after refusing names and expressions that would break the board's command line and
 // definitions longer than a record holds. All arithmetic is in calibration.h; the page reads boxes
@@ -24,6 +30,7 @@
 #include "config/board_identity.h"
 #include "core/save_dialog.h"
 #include "core/tick_form.h"
+#include "inputs/channel_choice.h"
 #include "inputs/channel_definition.h"
 #include "inputs/wiring_overlay.h"
 
@@ -33,6 +40,8 @@ class QLineEdit;
 class QCheckBox;
 class QComboBox;
 class QTextEdit;
+class QPushButton;
+class QScrollArea;
 struct InputsFeature;
 struct BoardIdentity;
 struct Catalogue;
@@ -58,6 +67,15 @@ public:
     void selectPage(int pageId);
     int selectedPageId() const;
     QTabBar* tabs() const { return tabs_; }
+    // The channel chooser and the Plan and Data buttons beside the tabs (shown when the tabs
+    // overflow the width).
+    QComboBox* chooser() const { return chooser_; }
+    QPushButton* planButton() const { return planButton_; }
+    QPushButton* dataButton() const { return dataButton_; }
+    // Selects the page of the channel the text names; false when none fits.
+    bool chooseTyped(const QString& typed);
+    // The editor's height: the bottom of its lowest control shown.
+    int editorContentHeight() const;
     QWidget* control(int id) const;
     QString text(int id) const;
     // The definition the editor's boxes make now.
@@ -81,6 +99,11 @@ private:
     void place(QWidget* w, int id, int x, int y, int width, int height);
     // Widens the calculator's number boxes to their whole text, moving the columns after them.
     void fitCalculatorRows();
+    // Widens labels and boxes to their texts and places the columns after them.
+    void fitTexts();
+    void refillChooser();
+    void syncChooser();
+    void refreshUnitCaptions();
 
     BoardIdentity identity() const;
     char model() const;
@@ -109,6 +132,11 @@ private:
 
     InputsFeature& feature_;
     QTabBar* tabs_ = nullptr;
+    QComboBox* chooser_ = nullptr;
+    QPushButton* planButton_ = nullptr;
+    QPushButton* dataButton_ = nullptr;
+    QScrollArea* editorScroll_ = nullptr;
+    std::vector<ChannelEntry> entries_;
     std::vector<int> pageIds_;
     QWidget* editor_ = nullptr;
     QWidget* plan_ = nullptr;
@@ -125,6 +153,8 @@ private:
     std::string loadedMode_;              // its own mode code
     std::string loadedType_;              // its stored type (the grid shows it)
     bool userPicked_ = false;             // the user chose the selected option since the fill
+    bool offPicked_ = false;              // the user chose "off" since the fill
+    bool offEntry_ = false;               // the list ends with "off" (no option of mode "-")
     std::map<int, std::string> unsent_;   // channel -> definition committed by the page, not yet applied
     std::uint64_t loadedGeneration_ = 0;  // the table identity the boxes were filled from
     std::vector<int> listed_;             // option indices of list 710
@@ -132,6 +162,7 @@ private:
     ChannelOperation op_;
     TickForm form_;
     bool filling_ = false;
+    int reportedHeight_ = -1;  // the editor height the window last laid out for
 
     // Live values.
     int listenChannel_ = -1;

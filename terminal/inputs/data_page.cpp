@@ -12,13 +12,17 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "config/config_feature.h"
 #include "core/link.h"
+#include "inputs/channel_definition.h"
 #include "inputs/inputs_feature.h"
+#include "inputs/value_scale.h"
+#include "inputs/value_units.h"
 
 namespace {
 
@@ -51,9 +55,9 @@ protected:
     }
 };
 
-// The value box shows the number from its first digit on.
-void showValue(QLineEdit* box, const Sample& value) {
-    box->setText(qs(valueText(value)));
+// The value box shows the number from its first digit on, with its unit.
+void showValue(QLineEdit* box, const Sample& value, const std::string& unit) {
+    box->setText(qs(value ? withUnit(valueText(value), unit) : std::string()));
     box->setCursorPosition(0);
 }
 
@@ -71,10 +75,10 @@ DataPage::DataPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), f
     listen_ = new QCheckBox(qs(msg("TKlisten")), this);
     listen_->setChecked(true);
     place(listen_, 101, 10, 0, 72, 18);
-    auto* minCaption = new QLabel(QStringLiteral("min"), this);
-    minCaption->setGeometry(85, 0, 50, 18);
-    auto* maxCaption = new QLabel(QStringLiteral("max"), this);
-    maxCaption->setGeometry(150, 0, 50, 18);
+    minCaption_ = new QLabel(QStringLiteral("min"), this);
+    minCaption_->setGeometry(85, 0, 50, 18);
+    maxCaption_ = new QLabel(QStringLiteral("max"), this);
+    maxCaption_->setGeometry(150, 0, 50, 18);
     modeBox_ = new QComboBox(this);
     for (const char* key : {"TbRaw", "TbMv", "TbReal"}) modeBox_->addItem(qs(msg(key)));
     place(modeBox_, 102, 205, 0, 100, 20);
@@ -85,6 +89,9 @@ DataPage::DataPage(InputsFeature& feature, QWidget* parent) : QWidget(parent), f
     viewBox_->addItem(qs(msgFormat(texts ? *texts : english, "TbHistS", kHistoryLength)));
     viewBox_->addItem(qs(msgFormat(texts ? *texts : english, "TbHistM", kHistoryLength)));
     place(viewBox_, 105, 315, 0, 130, 20);
+    showAll_ = new QCheckBox(qs(msg("TbAll")), this);
+    place(showAll_, 106, 455, 0, showAll_->sizeHint().width(), 18);
+    connect(showAll_, &QCheckBox::toggled, this, [this] { rebuildRows(); });
     auto* axis = new PaintedItem(this);
     axis->paint = [this](QPainter& p, QSize size) {
         paintTimeAxis(p, size, view_ == ViewKind::HistoryMinutes, lastIndex());
@@ -209,9 +216,31 @@ void DataPage::valuesArrived(const std::vector<int>& channels) {
         for (int item : {4, 6, 7})
             if (QWidget* w = control(1000 + 10 * row + item)) w->update();
         if (auto* box = qobject_cast<QLineEdit*>(control(1000 + 10 * row + 9)))
-            showValue(box, channelCopy(values(), ch).value);
+            showValue(box, channelCopy(values(), ch).value, rowUnit(row));
     }
 }
+
+std::string DataPage::rowUnit(int row) const {
+    if (row < 0 || row >= static_cast<int>(rowRealUnits_.size())) return {};
+    DisplayMode mode = DisplayMode::Millivolt;
+    {
+        std::lock_guard lock(feature_.online->mutex);
+        mode = feature_.online->mode;
+    }
+    return displayUnit(mode, rowRealUnits_[static_cast<std::size_t>(row)]);
+}
+
+void DataPage::refreshUnit(int row, const std::string& definition, const std::string& type) {
+    char model = 'S';
+    {
+        std::lock_guard lock(feature_.online->mutex);
+        model = feature_.online->model;
+    }
+    rowRealUnits_[static_cast<std::size_t>(row)] =
+        channelRealUnit(feature_.options, rowToChannel_[static_cast<std::size_t>(row)], model, definition, type);
+}
+
+void DataPage::setShowAll(bool all) { showAll_->setChecked(all); }
 
 void DataPage::definitionChanged(int channel) {
     if (!feature_.config || channel < 0 || channel >= kOnlineChannels) return;
@@ -220,29 +249,41 @@ void DataPage::definitionChanged(int channel) {
     if (!value) return;
     const bool reset = refreshChannelDefinition(values(), channel, *value);
     const int row = rowOfChannel(channel);
+    // A channel switched on or off comes or goes (unless every channel has a row).
+    if (!showAll_->isChecked() && (row >= 0) != channelInUse(*value)) {
+        if (row >= 0 || channelPresence(feature_.config->session.table).test(static_cast<std::size_t>(channel)))
+            rebuildRows();
+        return;
+    }
     if (row < 0) return;
     if (rowDefinitions_[static_cast<std::size_t>(row)] != *value) {
         rowDefinitions_[static_cast<std::size_t>(row)] = *value;
-        std::string description;
+        std::string description, type;
         for (const auto& r : tableSnapshot(feature_.config->session.table).records)
-            if (r.id == id) description = r.description;
+            if (r.id == id) {
+                description = r.description;
+                type = r.type;
+            }
         if (auto* label = qobject_cast<QLabel*>(control(1000 + 10 * row)))
             label->setText(qs(channelLabel(*value, description, channel)));
+        refreshUnit(row, *value, type);
+        repaintRow(row, false);
     }
     if (reset) repaintRow(row, true);
 }
 
-void DataPage::repaintRow(int row, bool graphs) {
+void DataPage::repaintRow(int row, bool graphs, bool boxes) {
     const int channel = rowToChannel_[static_cast<std::size_t>(row)];
     const ChannelSamples s = channelCopy(values(), channel);
     const int base = 1000 + 10 * row;
     const bool was = rebuilding_;
     rebuilding_ = true;
-    if (auto* lo = qobject_cast<QLineEdit*>(control(base + 1)); lo && !lo->hasFocus())
-        lo->setText(QString::number(static_cast<double>(s.scaleMin), 'g', 7));
-    if (auto* hi = qobject_cast<QLineEdit*>(control(base + 2)); hi && !hi->hasFocus())
-        hi->setText(QString::number(static_cast<double>(s.scaleMax), 'g', 7));
-    if (auto* box = qobject_cast<QLineEdit*>(control(base + 9))) showValue(box, s.value);
+    const double lo = s.scaleMin, hi = s.scaleMax;
+    if (auto* box = qobject_cast<QLineEdit*>(control(base + 1)); boxes && box && !box->hasFocus())
+        box->setText(qs(scaleEndText(lo, lo, hi)));
+    if (auto* box = qobject_cast<QLineEdit*>(control(base + 2)); boxes && box && !box->hasFocus())
+        box->setText(qs(scaleEndText(hi, lo, hi)));
+    if (auto* box = qobject_cast<QLineEdit*>(control(base + 9))) showValue(box, s.value, rowUnit(row));
     rebuilding_ = was;
     for (int item = 3; item <= 8; ++item)
         if (QWidget* w = control(base + item); w && (graphs || item != 6)) w->update();
@@ -261,6 +302,7 @@ void DataPage::rebuildRows() {
         }
     rowToChannel_.clear();
     rowDefinitions_.clear();
+    rowRealUnits_.clear();
     if (!feature_.config) {
         rebuilding_ = false;
         return;
@@ -268,17 +310,22 @@ void DataPage::rebuildRows() {
     const TableSnapshot snapshot = tableSnapshot(feature_.config->session.table);
     for (int ch = 0; ch < kChannelCount; ++ch) {
         if (!snapshot.channels.test(static_cast<std::size_t>(ch))) continue;
-        std::string definition, description;
+        std::string definition, description, type;
         const std::string id = "a" + std::to_string(ch);
         for (const auto& r : snapshot.records)
             if (r.id == id) {
                 definition = r.value;
                 description = r.description;
+                type = r.type;
             }
         refreshChannelDefinition(values(), ch, definition);
+        // Channels that are off or undefined only on request.
+        if (!showAll_->isChecked() && !channelInUse(definition)) continue;
         const int k = static_cast<int>(rowToChannel_.size());
         rowToChannel_.push_back(ch);
         rowDefinitions_.push_back(definition);
+        rowRealUnits_.emplace_back();
+        refreshUnit(k, definition, type);
         const int base = 1000 + 10 * k;
         auto named = [&](QWidget* w, int item) {
             w->setObjectName(QStringLiteral("id%1").arg(base + item));
@@ -296,7 +343,7 @@ void DataPage::rebuildRows() {
                 if (!ok || !std::isfinite(v)) return;
                 setScale(values(), ch, item == 2, static_cast<float>(v));
                 const int row = rowOfChannel(ch);
-                if (row >= 0) repaintRow(row, true);
+                if (row >= 0) repaintRow(row, true, false);
             });
         }
         auto* valueBox = new QLineEdit(rows_);
@@ -318,7 +365,9 @@ void DataPage::rebuildRows() {
             const int row = rowOfChannel(ch);
             if (row >= 0) repaintRow(row, true);
         };
-        painted(4, [this, ch](QPainter& p, QSize z) { paintBar(p, z, channelCopy(values(), ch)); });
+        painted(4, [this, ch](QPainter& p, QSize z) {
+            paintBar(p, z, channelCopy(values(), ch), rowUnit(rowOfChannel(ch)));
+        });
         painted(5, [this, ch](QPainter& p, QSize z) {
             const ChannelSamples s = channelCopy(values(), ch);
             paintHorizontalScale(p, z, s.scaleMin, s.scaleMax);
@@ -340,20 +389,48 @@ void DataPage::rebuildRows() {
     layoutRows();
 }
 
+void DataPage::layoutHeader() {
+    // The captions stand over the scale boxes, the lists after them, each as wide as its texts.
+    const int extra = labelWidth_ - kRowLabelWidth;
+    const int listenWidth = std::max(72, listen_->sizeHint().width());
+    listen_->setGeometry(10, 0, listenWidth, 18);
+    const int boxes = std::max(75 + extra, 10 + listenWidth + 4);
+    minCaption_->setGeometry(boxes, 0, 60, 18);
+    maxCaption_->setGeometry(boxes + 65, 0, 60, 18);
+    int x = boxes + 130;
+    for (QComboBox* box : {modeBox_, viewBox_}) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        const int wanted = std::max(box == modeBox_ ? 100 : 130, widest + 40);
+        box->setGeometry(x, 0, wanted, 20);
+        x += wanted + 10;
+    }
+    showAll_->setGeometry(x, 0, showAll_->sizeHint().width(), 18);
+}
+
 void DataPage::layoutRows() {
+    // The label column: as wide as the widest label, within bounds.
+    int widest = 0;
+    for (std::size_t k = 0; k < rowToChannel_.size(); ++k)
+        if (auto* label = qobject_cast<QLabel*>(control(1000 + 10 * static_cast<int>(k))))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+    labelWidth_ = std::clamp(widest, kRowLabelWidth, kRowLabelWidthMax);
+    const int extra = labelWidth_ - kRowLabelWidth;
+    layoutHeader();
     scroll_->setGeometry(0, 36, width(), std::max(0, height() - 36));
     scroll_->verticalScrollBar()->setSingleStep(132);
     scroll_->verticalScrollBar()->setPageStep(132);
-    const int w = std::max(300, scroll_->viewport()->width());
+    const int w = std::max(300 + extra, scroll_->viewport()->width());
     const int h = rowHeight(view_);
-    timeAxis_->setGeometry(208, 22, std::max(41, width() - 265), 14);
+    timeAxis_->setGeometry(208 + extra, 22, std::max(41, width() - 265 - extra), 14);
     timeAxis_->setVisible(view_ != ViewKind::Bar);
     for (std::size_t k = 0; k < rowToChannel_.size(); ++k) {
         const int y = static_cast<int>(k) * h;
         for (int item = 0; item <= 9; ++item) {
             QWidget* widget = control(1000 + 10 * static_cast<int>(k) + item);
             if (!widget) continue;
-            widget->setGeometry(rowItemRect(item, w, view_).translated(0, y));
+            widget->setGeometry(rowItemRect(item, w, view_, labelWidth_).translated(0, y));
             widget->setVisible(rowItemShown(item, view_));
         }
     }

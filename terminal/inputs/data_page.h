@@ -1,4 +1,5 @@
-// The "Data" page of the Inputs tab: a row per present channel with its label, scale boxes,
+// The "Data" page of the Inputs tab: a row per present channel in use (all present channels when
+// the user ticks "All channels") with its label, scale boxes,
 // colour swatch and either a bar with its scale or a 120-point history with its level bar and
 // vertical scale; above the rows the Listen box (101), the display mode (102), the view kind (105)
 // and the time axis (110).
@@ -6,7 +7,8 @@
 // The values live in the feature's OnlineValues (online_values.h), filled by the receive thread;
 // this page polls the board while it is shown and Listen is checked (data_poll.h paces it), runs
 // the once-a-second sample tick from an injectable clock, converts on mode changes and repaints
-// the rows of channels whose values arrived. Drawing is data_rows_paint.h.
+// the rows of channels whose values arrived. Drawing is data_rows_paint.h. Values carry the unit
+// of the display mode (value_units.h); the label column is as wide as the widest label.
 #pragma once
 
 #include <QWidget>
@@ -52,6 +54,10 @@ public:
 
     void setDisplayMode(DisplayMode mode);
     void setViewKind(ViewKind view);
+    // Rows also for channels that are off or have no definition.
+    void setShowAll(bool all);
+    // The unit a row's values are shown in.
+    std::string rowUnit(int row) const;
     ViewKind viewKind() const { return view_; }
     OnlineValues& values();
     std::int64_t lastIndex() const;  // last second or minute of the view
@@ -66,12 +72,19 @@ protected:
 
 private:
     void layoutRows();
-    void repaintRow(int row, bool graphs);
+    void layoutHeader();
+    void refreshUnit(int row, const std::string& definition, const std::string& type);
+    // boxes: rewrite the scale boxes too (not while the user types into one).
+    void repaintRow(int row, bool graphs, bool boxes = true);
     void checkIdentity();
     std::string msg(const char* key) const;
 
     InputsFeature& feature_;
     QCheckBox* listen_ = nullptr;
+    QCheckBox* showAll_ = nullptr;
+    QWidget* minCaption_ = nullptr;
+    QWidget* maxCaption_ = nullptr;
+    int labelWidth_ = kRowLabelWidth;
     QComboBox* modeBox_ = nullptr;
     QComboBox* viewBox_ = nullptr;
     QWidget* timeAxis_ = nullptr;
@@ -82,6 +95,7 @@ private:
     std::map<int, QWidget*> controls_;
     std::vector<int> rowToChannel_;
     std::vector<std::string> rowDefinitions_;
+    std::vector<std::string> rowRealUnits_;  // the unit of each row's real values
     ViewKind view_ = ViewKind::Bar;
     DataPoll poll_;
     std::uint64_t seenGeneration_ = ~std::uint64_t{0};

@@ -69,6 +69,7 @@ TEST(DataPage, RowsPerChannelAndToolbarButton) {
     std::vector<int> expected;
     for (int ch = 0; ch < kChannelCount; ++ch)
         if (presence.test(static_cast<std::size_t>(ch))) expected.push_back(ch);
+    f.data()->setShowAll(true);  // channels off or undefined too
     EXPECT_EQ(f.data()->rowChannels(), expected);
     const int row = f.data()->rowOfChannel(3);
     ASSERT_GE(row, 0);
@@ -201,6 +202,7 @@ TEST(DataPageOnBoard, ListenPollsAndHistoriesGainAPointPerSecond) {
     for (int ch = 0; ch < kChannelCount; ++ch)
         if (presence.test(static_cast<std::size_t>(ch))) present.push_back(ch);
     ASSERT_FALSE(present.empty());
+    data->setShowAll(true);  // channels off or undefined too
     EXPECT_EQ(data->rowChannels(), present);
 
     // Polls about every 1.1 s.
@@ -243,4 +245,39 @@ TEST(DataPageOnBoard, ListenPollsAndHistoriesGainAPointPerSecond) {
     const QImage shot = data->control(1000 + 10 * row + 6)->grab().toImage();
     EXPECT_GT(shot.width(), 100);
     receiverStop(board.rx);
+}
+
+// A change of display mode keeps the history: real values and raw values show the same points, and
+// the graph drawn after going back to millivolts is, pixel for pixel, the graph drawn before.
+TEST(DataPage, DisplayModeSwitchKeepsTheHistory) {
+    testApplication();
+    DataFixture f;
+    f.build();
+    applyBoardIdentity(f.table(), "VornLog S v1404");
+    parseConfigurationLine(f.table(), "a5=a*2,1,l=0");
+    f.page->rebuildChannelTabs(true);
+    f.page->selectPage(kInputsDataPage);
+    QCoreApplication::processEvents();
+    f.data()->pollStep();
+    f.data()->setViewKind(ViewKind::HistorySeconds);
+    std::int64_t second = 7000;
+    f.data()->secondsClock = [&] { return second; };
+    OnlineValues& values = f.data()->values();
+    for (int s = 0; s < 30; ++s) {
+        storeDataLine(values, " a5: " + std::to_string(1000000 + 400000 * (s % 7)) + " 1.0", 0);
+        ++second;
+        f.data()->sampleStep();
+    }
+    auto graph = [&] {
+        QCoreApplication::processEvents();
+        return f.data()->control(1000 + 10 * f.data()->rowOfChannel(5) + 6)->grab().toImage();
+    };
+    const QImage before = graph();
+    const int points = drawnPoints(channelCopy(values, 5), f.data()->lastIndex());
+    EXPECT_EQ(points, 30);
+    for (DisplayMode mode : {DisplayMode::Real, DisplayMode::Raw, DisplayMode::Millivolt}) {
+        f.data()->setDisplayMode(mode);
+        EXPECT_EQ(drawnPoints(channelCopy(values, 5), f.data()->lastIndex()), points) << static_cast<int>(mode);
+    }
+    EXPECT_EQ(graph(), before);
 }

@@ -68,6 +68,12 @@ QRect rowItemRect(int item, int w, ViewKind view) {
     }
 }
 
+QRect rowItemRect(int item, int w, ViewKind view, int labelWidth) {
+    const int extra = std::clamp(labelWidth, kRowLabelWidth, kRowLabelWidthMax) - kRowLabelWidth;
+    if (item == 0) return {10, 2, kRowLabelWidth + extra, 18};
+    return rowItemRect(item, std::max(1, w - extra), view).translated(extra, 0);
+}
+
 bool rowItemShown(int item, ViewKind view) {
     const bool bar = view == ViewKind::Bar;
     if (item == 4 || item == 5) return bar;
@@ -81,7 +87,7 @@ void paintSwatch(QPainter& p, QSize size, std::uint32_t colour) {
     p.drawRect(0, 0, size.width() - 1, size.height() - 1);
 }
 
-void paintBar(QPainter& p, QSize size, const ChannelSamples& s) {
+void paintBar(QPainter& p, QSize size, const ChannelSamples& s, const std::string& unit) {
     p.fillRect(QRect(QPoint(0, 0), size), kFace);
     if (emptyScale(s.scaleMin, s.scaleMax) || !s.value) return;
     const double range = static_cast<double>(s.scaleMax) - s.scaleMin;
@@ -89,7 +95,9 @@ void paintBar(QPainter& p, QSize size, const ChannelSamples& s) {
     const int w = px(std::clamp(part, 0.0, 1.0) * size.width());
     p.fillRect(0, 0, w, size.height(), colourOf(s.colour));
     p.setPen(Qt::black);
-    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, formatted(scaleFormat(range / 100), *s.value));
+    QString text = formatted(scaleFormat(range / 100), *s.value);
+    if (!unit.empty()) text += QLatin1Char(' ') + QString::fromStdString(unit);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
 }
 
 void paintHorizontalScale(QPainter& p, QSize size, float scaleMin, float scaleMax) {

@@ -30,12 +30,18 @@ inline int rowHeight(ViewKind view) { return view == ViewKind::Bar ? kBarRowHeig
 QRect rowItemRect(int item, int rowWidth, ViewKind view);
 bool rowItemShown(int item, ViewKind view);
 
+// The row's label column grows to the widest label (labelWidth); every item after it moves along.
+QRect rowItemRect(int item, int rowWidth, ViewKind view, int labelWidth);
+inline constexpr int kRowLabelWidth = 60;
+inline constexpr int kRowLabelWidthMax = 200;
+
 // A 0xRRGGBB value from its parts, and the QColor of one.
 std::uint32_t colourValue(int r, int g, int b);
 QColor colourOf(std::uint32_t rgb);
 
 void paintSwatch(QPainter& p, QSize size, std::uint32_t colour);
-void paintBar(QPainter& p, QSize size, const ChannelSamples& s);
+// The value on the bar carries the unit when there is one.
+void paintBar(QPainter& p, QSize size, const ChannelSamples& s, const std::string& unit = {});
 void paintHorizontalScale(QPainter& p, QSize size, float scaleMin, float scaleMax);
 void paintVerticalScale(QPainter& p, QSize size, float scaleMin, float scaleMax);
 void paintLevel(QPainter& p, QSize size, const ChannelSamples& s);

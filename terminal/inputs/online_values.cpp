@@ -59,11 +59,15 @@ float toFloat(double v) {
     return static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
 }
 
-Sample convertSample(const Sample& s, double (*f)(double, DisplayMode, char, const ChannelConversion&),
-                     DisplayMode mode, char model, const ChannelConversion& c) {
-    if (!s) return s;
-    return toFloat(f(*s, mode, model, c));
+// A kept point in a display mode: raw as it came, millivolts through the model's factor, real
+// values as the board gave them, else through the channel's conversion.
+Sample shown(const RawPoint& p, DisplayMode mode, char model, const ChannelConversion& c) {
+    if (mode == DisplayMode::Real && p.real) return p.real;
+    if (!p.raw) return std::nullopt;
+    return toFloat(fromRaw(*p.raw, mode, model, c));
 }
+
+void clearKept(KeptPoints& k) { k = KeptPoints{}; }
 
 void clearHistories(ChannelSamples& s) {
     s.secondHistory.fill(std::nullopt);
@@ -83,24 +87,21 @@ void changeChannel(OnlineValues& store, int newMode, int channel) {
         s.currentSample.reset();
         clearHistories(s);
     } else {
-        // Back to raw from the current mode.
+        // The scale back to raw from the current mode, the points shown again from what was kept.
         const DisplayMode from = store.mode;
         s.scaleMin = toFloat(toRaw(s.scaleMin, from, model, c));
         s.scaleMax = toFloat(toRaw(s.scaleMax, from, model, c));
-        s.value = convertSample(s.value, toRaw, from, model, c);
-        s.currentSample = convertSample(s.currentSample, toRaw, from, model, c);
-        if (from == DisplayMode::Real) clearHistories(s);
-        for (History* h : {&s.secondHistory, &s.minuteHistory})
-            for (Sample& x : *h) x = convertSample(x, toRaw, from, model, c);
     }
-    // Raw into the target mode.
     s.scaleMin = toFloat(fromRaw(s.scaleMin, target, model, c));
     s.scaleMax = toFloat(fromRaw(s.scaleMax, target, model, c));
-    s.value = convertSample(s.value, fromRaw, target, model, c);
-    s.currentSample = convertSample(s.currentSample, fromRaw, target, model, c);
-    if (target == DisplayMode::Real) clearHistories(s);
-    for (History* h : {&s.secondHistory, &s.minuteHistory})
-        for (Sample& x : *h) x = convertSample(x, fromRaw, target, model, c);
+    KeptPoints& k = store.kept[static_cast<std::size_t>(channel)];
+    if (newMode == kDisplayReset) clearKept(k);
+    s.value = shown(k.last, target, model, c);
+    s.currentSample = shown(k.current, target, model, c);
+    for (std::size_t i = 0; i < kHistoryLength; ++i) {
+        s.secondHistory[i] = shown(k.seconds[i], target, model, c);
+        s.minuteHistory[i] = shown(k.minutes[i], target, model, c);
+    }
     s.colour = defaultColour(channel);
 }
 
@@ -111,6 +112,7 @@ void clearSkipped(OnlineValues& store, bool minutes, std::int64_t last, std::int
     for (std::int64_t t = from; t <= now; ++t) {
         const auto slot = static_cast<std::size_t>(((t % kHistoryLength) + kHistoryLength) % kHistoryLength);
         for (ChannelSamples& s : store.channels) (minutes ? s.minuteHistory : s.secondHistory)[slot].reset();
+        for (KeptPoints& k : store.kept) (minutes ? k.minutes : k.seconds)[slot] = RawPoint{};
     }
 }
 
@@ -156,11 +158,17 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
         const std::size_t next = line.find(':', from);
         const std::string_view segment = line.substr(from, next == std::string_view::npos ? line.npos : next - from);
         const std::optional<double> raw = numberAt(segment);
+        std::size_t mark = segment.find('=');
+        if (mark == std::string_view::npos && model < 'F') mark = segment.find('/');
+        const std::optional<double> real =
+            mark != std::string_view::npos ? numberAt(segment.substr(mark + 1)) : std::nullopt;
+        auto finite = [](const std::optional<double>& x) -> Sample {
+            if (!x || !std::isfinite(*x) || std::fabs(*x) > 3.0e38) return std::nullopt;
+            return static_cast<float>(*x);
+        };
         std::optional<double> v;
         if (mode == DisplayMode::Real) {
-            std::size_t mark = segment.find('=');
-            if (mark == std::string_view::npos && model < 'F') mark = segment.find('/');
-            if (mark != std::string_view::npos) v = numberAt(segment.substr(mark + 1));
+            if (mark != std::string_view::npos) v = real;
             else if (raw)
                 v = *raw * conversions[static_cast<std::size_t>(channel)].scale +
                     conversions[static_cast<std::size_t>(channel)].offset;
@@ -168,7 +176,7 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
             v = mode == DisplayMode::Millivolt ? *raw * millivoltFactor(model) : *raw;
         }
         if (!v || !std::isfinite(*v) || std::fabs(*v) > 3.0e38) continue;
-        values.push_back({channel, static_cast<float>(*v)});
+        values.push_back({channel, static_cast<float>(*v), {finite(raw), finite(real)}});
     }
     return values;
 }
@@ -223,6 +231,9 @@ std::vector<int> storeDataLine(OnlineValues& store, std::string_view line, std::
         ChannelSamples& s = store.channels[static_cast<std::size_t>(p.channel)];
         s.value = p.value;
         s.currentSample = p.value;
+        KeptPoints& k = store.kept[static_cast<std::size_t>(p.channel)];
+        k.last = p.point;
+        k.current = p.point;
         channels.push_back(p.channel);
     }
     if (!values.empty()) {
@@ -251,12 +262,17 @@ SampleTickResult sampleTick(OnlineValues& store, std::int64_t seconds) {
         r.newMinute = true;
         clearSkipped(store, true, store.lastMinute, minute);
         for (ChannelSamples& s : store.channels) s.minuteHistory[slotOf(minute)] = s.currentSample;
+        for (KeptPoints& k : store.kept) k.minutes[slotOf(minute)] = k.current;
         store.lastMinute = minute;
     }
     clearSkipped(store, false, store.lastSecond, seconds);
     for (ChannelSamples& s : store.channels) {
         s.secondHistory[slotOf(seconds)] = s.currentSample;
         s.currentSample.reset();
+    }
+    for (KeptPoints& k : store.kept) {
+        k.seconds[slotOf(seconds)] = k.current;
+        k.current = RawPoint{};
     }
     store.lastSecond = seconds;
     ++store.changes;

@@ -8,8 +8,10 @@
 // The receive thread stores parsed lines (storeDataLine) and the GUI thread samples, converts and
 // reads; every operation takes the store's mutex, readers copy a channel out (channelCopy).
 // "No sample" is its own state (an empty optional), so a true 0 stays 0. Only finite numbers are
-// stored. The sample tick clears every slot it skipped, so a gap in the GUI's seconds never shows
-// samples from two minutes earlier as current.
+// stored. Beside the shown values every channel keeps what the board sent (the raw value and its
+// real value, RawPoint) for the current second and both histories, so a change of display mode
+// converts the kept points and the last 120 s / 120 min stay on screen. The sample tick clears every slot it skipped,
+// so a gap in the GUI's seconds never shows samples from two minutes earlier as current.
 #pragma once
 
 #include <array>
@@ -40,6 +42,21 @@ struct ChannelSamples {
     History minuteHistory{};  // slot = minutes modulo 120
 };
 
+// What the board sent for a channel: the raw value and, when the line gave one, its real value.
+struct RawPoint {
+    Sample raw;
+    Sample real;
+    bool empty() const { return !raw && !real; }
+};
+using RawHistory = std::array<RawPoint, kHistoryLength>;
+
+struct KeptPoints {
+    RawPoint last;
+    RawPoint current;
+    RawHistory seconds{};
+    RawHistory minutes{};
+};
+
 // real = raw * scale + offset: the channel definition's operation divided by 10^decimals
 // (multiplier 0 taken as 1).
 struct ChannelConversion {
@@ -63,7 +80,8 @@ struct OnlineValues {
     DisplayMode mode = DisplayMode::Millivolt;
     std::array<ChannelSamples, kOnlineChannels> channels{};
     std::array<ChannelConversion, kOnlineChannels> conversions{};
-    std::int64_t lastSecond = -1;  // last second and minute seen by the sample tick
+    std::array<KeptPoints, kOnlineChannels> kept{};  // the board's points behind the shown values
+    std::int64_t lastSecond = -1;                    // last second and minute seen by the sample tick
     std::int64_t lastMinute = -1;
     LineArrivals arrivals;
     std::uint64_t changes = 0;  // counts stored values and resets
@@ -76,7 +94,8 @@ void resetOnlineValues(OnlineValues& store, char model);
 
 struct ParsedValue {
     int channel = 0;
-    float value = 0;
+    float value = 0;  // in the display mode
+    RawPoint point;   // as the board sent it
 };
 
 // The values of one line (" a0: 512 1280.0 =12.5 a1: ..."), converted for the display mode:

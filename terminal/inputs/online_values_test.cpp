@@ -173,11 +173,11 @@ TEST(DataDisplayMode, ConversionsAndResets) {
     changeDisplayMode(*store, static_cast<int>(DisplayMode::Real), -1);
     c = channelCopy(*store, 2);
     EXPECT_FLOAT_EQ(c.scaleMax, 1024);
-    EXPECT_FALSE(c.secondHistory[10]);  // histories cleared to and from real values
+    EXPECT_FLOAT_EQ(*c.secondHistory[10], 100);  // the kept raw point, as a real value
     storeDataLine(*store, " a2: 100", 0);
     sampleTick(*store, 11);
     changeDisplayMode(*store, static_cast<int>(DisplayMode::Millivolt), -1);
-    EXPECT_FALSE(channelCopy(*store, 2).secondHistory[11]);
+    EXPECT_FLOAT_EQ(*channelCopy(*store, 2).secondHistory[11], 250);  // and back in millivolts
 
     // Model S resets to -600000 ... 7864320 raw; an identity returns to millivolts.
     changeDisplayMode(*store, static_cast<int>(DisplayMode::Real), -1);
@@ -221,4 +221,48 @@ TEST(DataRows, ChannelLabel) {
     EXPECT_EQ(channelLabel("a,n=abcdefghijklmnopqrstuvwxyz", "", 3), "abcdefghijklmnopqrst");
     EXPECT_EQ(channelLabel("a*2,1", "Pressure of the main tank", 3), "Pressure of the main");
     EXPECT_EQ(channelLabel("a*2,1", "", 17), "a17");
+}
+
+// The board's points are kept behind the shown values: a display-mode change shows the same
+// seconds and minutes again, real values as the board sent them (a thermocouple's "=" is no linear
+// function of its raw value), the others from the raw value.
+TEST(DataDisplayMode, ModeChangesKeepTheBoardsPoints) {
+    auto store = storeFor('S', DisplayMode::Millivolt);
+    refreshChannelDefinition(*store, 4, "k0*0.01,1");
+    storeDataLine(*store, " a4: 786432 122.50 =25.3", 0);
+    sampleTick(*store, 600);  // second 0, minute 10
+    storeDataLine(*store, " a4: 1572864 245.00 =61.0", 0);
+    sampleTick(*store, 601);
+    storeDataLine(*store, " a4: 7864 1.22", 0);  // no real value in the line
+    sampleTick(*store, 602);
+    struct Step {
+        DisplayMode mode;
+        float first, second, third;
+    };
+    const float mv = 1225.0f / 7864320.0f;
+    const Step steps[] = {
+        {DisplayMode::Real, 25.3f, 61.0f, 7864 * 0.001f},  // the third through the channel's operation
+        {DisplayMode::Raw, 786432, 1572864, 7864},
+        {DisplayMode::Real, 25.3f, 61.0f, 7864 * 0.001f},
+        {DisplayMode::Millivolt, 786432 * mv, 1572864 * mv, 7864 * mv},
+    };
+    for (const Step& s : steps) {
+        changeDisplayMode(*store, static_cast<int>(s.mode), -1);
+        const ChannelSamples c = channelCopy(*store, 4);
+        SCOPED_TRACE(static_cast<int>(s.mode));
+        ASSERT_TRUE(c.secondHistory[0] && c.secondHistory[1] && c.secondHistory[2]);
+        EXPECT_FLOAT_EQ(*c.secondHistory[0], s.first);
+        EXPECT_FLOAT_EQ(*c.secondHistory[1], s.second);
+        EXPECT_FLOAT_EQ(*c.secondHistory[2], s.third);
+        ASSERT_TRUE(c.minuteHistory[10]);
+        EXPECT_FLOAT_EQ(*c.minuteHistory[10], s.first);
+        ASSERT_TRUE(c.value);
+        EXPECT_FLOAT_EQ(*c.value, s.third);
+        EXPECT_FALSE(c.secondHistory[3]);
+    }
+    // A reset (a new identity) forgets them.
+    onlineIdentityAccepted(*store, 'S');
+    EXPECT_FALSE(channelCopy(*store, 4).secondHistory[0]);
+    changeDisplayMode(*store, static_cast<int>(DisplayMode::Raw), -1);
+    EXPECT_FALSE(channelCopy(*store, 4).secondHistory[0]);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 double niceStep(double x, bool upward) {
     const double a = std::fabs(x);
@@ -68,4 +69,14 @@ double horizontalLabelStep(double range, int usableWidth, int labelWidth) {
 double verticalLabelStep(double range, int height, int textHeight) {
     if (height <= 0) return 0;
     return stepFor(range, std::max(1, height / std::max(1, textHeight)));
+}
+
+std::string scaleEndText(double value, double low, double high) {
+    const double range = std::fabs(high - low);
+    const char* format = std::isfinite(range) && range > 0 ? scaleFormat(range / 100) : "%g";
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    std::string text = buffer;
+    if (text == "-0") text = "0";
+    return text;
 }

@@ -7,6 +7,7 @@
 // more than kMaxScaleLabels of them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 inline constexpr int kMaxScaleLabels = 200;
@@ -30,3 +31,7 @@ double horizontalLabelStep(double range, int usableWidth, int labelWidth);
 
 // The same for a vertical scale or grid: one label per text height of the height (at least one).
 double verticalLabelStep(double range, int height, int textHeight);
+
+// A scale end as its box shows it: rounded to the digits the scale's range shows on the bar
+// (scaleFormat of range / 100); "%g" for an empty range.
+std::string scaleEndText(double value, double low, double high);

@@ -65,3 +65,22 @@ TEST(ValueScale, DegenerateInputsReturnWithinABound) {
     EXPECT_LE(scaleValues(1e17, 1e17 + 100, 1).size(), static_cast<std::size_t>(kMaxScaleLabels));
     EXPECT_EQ(scaleValues(0, 1, 0.25), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
 }
+
+// The scale boxes show their ends with the digits of the scale's range, not the float's own.
+TEST(ValueScale, ScaleEndTextRoundsToTheRange) {
+    struct Case {
+        double value, low, high;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-93.46008, -93.46008, 1225.0, "-93"},  // model S millivolts
+        {1225.0, -93.46008, 1225.0, "1225"},
+        {-0.3, -0.3, 0.5, "-0.300"},
+        {12.3456, 0, 1000, "12"},
+        {12.3456, 0, 100, "12.3"},
+        {12.3456, 0, 10, "12.35"},
+        {-0.4, -0.4, 1000, "0"},  // no "-0"
+        {5, 5, 5, "5"},           // an empty range keeps the number
+    };
+    for (const Case& c : cases) EXPECT_EQ(scaleEndText(c.value, c.low, c.high), c.text) << c.value;
+}

@@ -130,6 +130,8 @@ WiringOptions parseWiringOptions(std::string_view text, char language) {
             current.warning = !value.empty();
         } else if (key == "propose") {
             current.proposal = cut(value, 99);
+        } else if (key == "unit") {
+            current.unit = cut(value, 9);
         } else if (key == "hide") {
             appendLine(current.hidden, value, 300);
         } else if (key == textKey) {
@@ -190,6 +192,21 @@ std::string typeForValue(const WiringOptions& w, std::string_view value, char mo
     for (auto it = w.options.rbegin(); it != w.options.rend(); ++it)
         if ((it->boards & bit) && modeCodesMatch(it->mode, value)) return it->title;
     return {};
+}
+
+std::string optionUnit(const WiringOption& o) {
+    if (!o.unit.empty()) return o.unit;
+    // The proposal's fifth field: first temperature, first raw, steps, unit.
+    std::size_t field = 0, at = 0;
+    for (; field < 4 && at != std::string::npos; ++field) {
+        at = o.proposal.find(',', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (field < 4 || at == std::string::npos) return {};
+    std::string unit = o.proposal.substr(at);
+    while (!unit.empty() && unit.front() == ' ') unit.erase(unit.begin());
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    return unit.substr(0, 9);
 }
 
 OptionProposal optionProposal(std::string_view mode) {

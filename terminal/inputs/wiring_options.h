@@ -32,6 +32,7 @@ struct WiringOption {
     std::string settings;                 // at most 99
     bool warning = false;                 // from a non-empty `warn` (text at most 49)
     std::string proposal;                 // at most 99
+    std::string unit;                     // unit of the real values, at most 9 (empty: none)
     std::string description;              // lines joined with CR LF, below 500 characters
     std::string hidden;                   // lines joined with CR LF, below 300 characters
 };
@@ -67,6 +68,10 @@ std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int
 // The parser's type fill: the title of the last option of the model whose mode matches the value;
 // empty for none.
 std::string typeForValue(const WiringOptions& w, std::string_view value, char modelLetter);
+
+// The unit of an option's real values: its `unit` line, else the unit of its temperature proposal;
+// empty when it gives none.
+std::string optionUnit(const WiringOption& o);
 
 // What choosing an option proposes for the channel: an operation from "*m+o,d" in its mode, and the
 // differential input from ",d=1".
