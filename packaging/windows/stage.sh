@@ -5,11 +5,12 @@
 #      plugins the programs load (platforms, styles, image formats, print support) and mingw's
 #      runtime DLLs beside the programs, each DLL copied when a program or plugin imports it;
 #   2. a smoke test under wine with the offscreen platform: VornData exports a PNG of an example;
-#   3. with --package, VornLog-VERSION-windows-x64.zip and VornLog-VERSION-setup.exe (NSIS).
+#   3. with --package, VornLog-VERSION-windows-x64.zip and VornLog-VERSION-setup.exe (NSIS), the
+#      installer tried under wine: installed silently, checked, uninstalled.
 stage=$build/stage
 rm -rf "$stage"
 say "installing into $stage"
-cmake --install "$build" --prefix "$stage" >"$build/install.log" 2>&1 || { cat "$build/install.log" >&2; exit 1; }
+cmake --install "$build" --prefix "$stage" --strip >"$build/install.log" 2>&1 || { cat "$build/install.log" >&2; exit 1; }
 
 mingw_runtime=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib)
 # The DLLs a Windows binary imports, by name.
@@ -70,5 +71,20 @@ if ((package)); then
   say "making the installer $setup"
   makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DOUTFILE="$setup" \
     packaging/windows/vornlog.nsi >"$build/nsis.log" 2>&1 || { cat "$build/nsis.log" >&2; exit 1; }
-  say "packages after $(elapsed): $(basename "$zipfile") $(basename "$setup")"
+  # The installer run silently under wine into a folder of the prefix, then its uninstaller: every
+  # program is installed, with the .adc association when VornData is in, and all of it goes again.
+  target='C:\VornLog-test'
+  target_unix=$WINEPREFIX/drive_c/VornLog-test
+  wine "$setup" /S /D="$target" </dev/null >/dev/null 2>&1 || { echo "windows.sh: the installer failed under wine" >&2; exit 1; }
+  for exe in "$stage"/bin/*.exe; do
+    [[ -f $target_unix/bin/$(basename "$exe") ]] || { echo "windows.sh: the installer left out $(basename "$exe")" >&2; exit 1; }
+  done
+  if [[ -f $stage/bin/VornData.exe ]]; then
+    wine reg query 'HKCR\.adc' </dev/null 2>/dev/null | grep -q VornLog.DataFile || {
+      echo "windows.sh: the installer did not tie .adc files to VornData" >&2; exit 1; }
+  fi
+  wine "$target\uninstall.exe" /S _?="$target" </dev/null >/dev/null 2>&1 || true
+  [[ ! -e $target_unix/bin ]] || { echo "windows.sh: the uninstaller left $target_unix/bin" >&2; exit 1; }
+  rm -rf "$target_unix"  # the uninstaller itself, kept while it ran in place
+  say "packages after $(elapsed): $(basename "$zipfile") $(basename "$setup") (installed and removed under wine)"
 fi

@@ -3,7 +3,8 @@
 ; STAGE is the installed tree (bin\ with the programs, the Qt and runtime DLLs and plugins,
 ; share\vornlog\ with the data files). The installer copies it whole, adds a Start-menu entry per
 ; program with a window, ties .adc files to VornData and registers its uninstaller.
-Unicode true
+; A 64-bit installer, as the programs are (and so it runs under wine64 too).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !ifndef VERSION | STAGE | OUTFILE
