@@ -1,5 +1,6 @@
 // Child process with pipes; see child_process.h.
 #include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/descriptor.h"
 
 #include <cerrno>

@@ -99,6 +99,3 @@ private:
 
 // Decode a wait status: exit code, or 128 + signal number for death by a signal.
 int decodeWaitStatus(int status);
-
-// This process's environment as "NAME=value" entries in UTF-8 (the base a child's is made from).
-std::vector<std::string> environmentEntries();

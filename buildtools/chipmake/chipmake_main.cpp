@@ -1,6 +1,6 @@
 // chipmake: the avr-gcc driver used by the boards' make files.
 #include "driver.h"
-#include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/program_files.h"
 
 #include <cstdio>

@@ -17,7 +17,7 @@ struct DriverSettings {
 
 // Defaults: the tool root and compiler chipmake was built with, overridden by the environment
 // variables VORN_AVR_ROOT and VORN_AVR_GCC when they are set. `environment` holds "NAME=value"
-// entries (platform/child_process.h's environmentEntries()).
+// entries (platform/environment.h).
 DriverSettings defaultSettings(std::vector<std::string> environment);
 
 // `argv` includes the program path. Messages go to the standard output, which avr-gcc shares.

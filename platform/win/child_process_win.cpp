@@ -1,5 +1,6 @@
 // Child process with pipes on Windows (CreateProcessW inside a job object); see child_process.h.
 #include "platform/child_process.h"
+#include "platform/environment.h"
 
 #include "platform/win/win_text.h"
 

@@ -1,6 +1,6 @@
 // Windows: files mapped read-only under UTF-8 names, and this process's environment read as UTF-8
 // entries (what chipmake hands on to avr-gcc).
-#include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/mapped_file.h"
 
 #include <windows.h>
