@@ -1,5 +1,6 @@
 // Child process with pipes; see child_process.h.
 #include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/descriptor.h"
 
 #include <cerrno>
@@ -14,6 +15,12 @@
 #include <unistd.h>
 
 extern char** environ;
+
+std::vector<std::string> environmentEntries() {
+    std::vector<std::string> entries;
+    for (char** e = environ; e && *e; ++e) entries.emplace_back(*e);
+    return entries;
+}
 
 int decodeWaitStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);

@@ -5,22 +5,23 @@
 #   bash scripts/windows.sh --test     ... then run the Windows tests under wine, the serial ones
 #                                      against vornsim (built natively into build/) through a COM
 #                                      port of wine's dosdevices folder
-#   bash scripts/windows.sh --gui      the Qt programs (needs a Qt built for Windows: not built yet)
-#   bash scripts/windows.sh --package  the zip and the installer (not built yet)
+#   bash scripts/windows.sh --gui      ... with the Qt programs, against a Qt built for Windows from
+#                                      Debian's qtbase source once into VORN_QT_CACHE and reused;
+#                                      then a smoke test of VornTerm and VornData under wine
+#   bash scripts/windows.sh --package  ... (with --gui) the zip and the installer in build-win/
 # Environment: VORN_WIN_BUILD (default build-win), WINEPREFIX (default build-win/wine), VORN_WIN_COM
-# (the COM port the tests use, default COM7).
+# (the COM port the tests use, default COM7), VORN_QT_CACHE (default /var/cache/vornlog-qt-mingw).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${VORN_WIN_BUILD:-build-win}
-test=0
+test=0 gui=0 package=0
 for arg in "$@"; do
   case $arg in
     --test) test=1 ;;
-    --gui | --package)
-      echo "windows.sh: $arg is not built yet: there is no Qt for Windows in this build (the Qt-free part is built)" >&2
-      exit 2 ;;
-    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --gui) gui=1 ;;
+    --package) package=1 gui=1 ;;
+    -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "windows.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -35,9 +36,18 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 command -v wine >/dev/null || need+=(wine64)   # Debian's wine64 package puts its launcher at /usr/bin/wine
 [[ -f /usr/src/googletest/CMakeLists.txt ]] || need+=(googletest)
 command -v ninja >/dev/null || need+=(ninja-build)
+if ((gui)); then
+  # Qt's host tools (moc, rcc, uic) of the same version, and dpkg-source for its source package.
+  [[ -x /usr/lib/qt6/libexec/moc ]] || need+=(qt6-base-dev qt6-base-dev-tools)
+  command -v dpkg-source >/dev/null || need+=(dpkg-dev)
+fi
+if ((package)); then
+  command -v makensis >/dev/null || need+=(nsis)
+  command -v zip >/dev/null || need+=(zip)
+fi
+sudo=""; ((EUID == 0)) || sudo=sudo
 if ((${#need[@]})); then
   say "installing ${need[*]}"
-  sudo=""; ((EUID == 0)) || sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
   say "installed after $(elapsed)"
@@ -50,16 +60,22 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
+qt=()
+if ((gui)); then
+  # shellcheck source=scripts/windows_qt.sh
+  source scripts/windows_qt.sh
+  qt=(-DVORN_QT_PREFIX="$qt_prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$qt_host_cmake")
+fi
 mkdir -p "$build"
 say "configuring $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}" >"$build/configure.log" 2>&1 || {
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}" "${qt[@]}" >"$build/configure.log" 2>&1 || {
   cat "$build/configure.log" >&2; exit 1; }
 grep -h "Qt 6 for Windows" "$build/configure.log" || true
 say "building"
 cmake --build "$build" -j"$(nproc)"
 say "built after $(elapsed)"
-((test)) || exit 0
+((test || gui)) || exit 0
 
 # 3. Tests under wine, in a wine prefix of the build's own.
 export WINEPREFIX=${WINEPREFIX:-$root/$build/wine} WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
@@ -77,7 +93,11 @@ wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 # vornsim, built natively, on a pseudo-terminal that wine maps to a COM port.
 if [[ ! -x build/bin/vornsim ]]; then
   say "building vornsim natively into build/"
-  bash scripts/build.sh build >/dev/null 2>&1 || cmake --build build --target vornsim
+  if [[ ! -f build/build.ninja ]]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >"$build/vornsim-configure.log" 2>&1 || {
+      cat "$build/vornsim-configure.log" >&2; exit 1; }
+  fi
+  cmake --build build --target vornsim >/dev/null
 fi
 com=${VORN_WIN_COM:-COM7}
 lower=$(tr '[:upper:]' '[:lower:]' <<<"$com")
@@ -95,10 +115,19 @@ for _ in $(seq 100); do [[ -e $link ]] && break; sleep 0.1; done
 ln -sfn "$(readlink -f "$link")" "$WINEPREFIX/dosdevices/$lower"
 say "vornsim on $(readlink -f "$link") as $com"
 
-say "testing under wine"
 export VORN_TEST_COM=$com
-# Left out under wine: the glyphgen tests that run Linux tools on its output (gcc, avr-gcc,
-# avr-as, avra) and the one that writes to /dev/full.
-skip='GlyphgenTest\.(AsmOutputIsAcceptedByAvra|GasOutputIsAcceptedByAvrAs|GeneratedSourceCompilesWith|WriteErrorOnTheOutput)'
-(cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip")
-say "tested after $(elapsed)"
+if ((test)); then
+  say "testing under wine"
+  # Left out under wine: the glyphgen tests that run Linux tools on its output (gcc, avr-gcc,
+  # avr-as, avra) and the one that writes to /dev/full.
+  skip='GlyphgenTest\.(AsmOutputIsAcceptedByAvra|GasOutputIsAcceptedByAvrAs|GeneratedSourceCompilesWith|WriteErrorOnTheOutput)'
+  (cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip")
+  say "tested after $(elapsed)"
+fi
+
+# 4. The programs as installed, with the Qt and runtime DLLs beside them, a smoke test of the Qt
+# programs under wine, and the packages.
+if ((gui)); then
+  # shellcheck source=packaging/windows/stage.sh
+  source packaging/windows/stage.sh
+fi

@@ -1,10 +1,9 @@
 // chipmake: the avr-gcc driver used by the boards' make files.
 #include "driver.h"
+#include "platform/environment.h"
 #include "platform/program_files.h"
 
 #include <cstdio>
-
-extern char** environ;
 
 namespace {
 
@@ -25,5 +24,5 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     // Alone, these two words are chipmake's own; with sources they go to avr-gcc as before.
     if (argc == 2 && answerInfoOption(args, "chipmake", kChipmakeHelp, stdout)) return 0;
-    return vorn::chipmake::runChipmake(args, vorn::chipmake::defaultSettings(environ));
+    return vorn::chipmake::runChipmake(args, vorn::chipmake::defaultSettings(environmentEntries()));
 }

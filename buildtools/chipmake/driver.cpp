@@ -137,13 +137,13 @@ struct Driver {
 
 }  // namespace
 
-DriverSettings defaultSettings(char** environ) {
+DriverSettings defaultSettings(std::vector<std::string> environment) {
     DriverSettings s;
     const char* root = std::getenv("VORN_AVR_ROOT");
     const char* compiler = std::getenv("VORN_AVR_GCC");
     s.toolRoot = root && *root ? root : CHIPMAKE_DEFAULT_TOOL_ROOT;
     s.compiler = compiler && *compiler ? compiler : CHIPMAKE_DEFAULT_COMPILER;
-    for (char** e = environ; e && *e; ++e) s.environment.emplace_back(*e);
+    s.environment = std::move(environment);
     return s;
 }
 

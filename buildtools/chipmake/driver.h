@@ -16,8 +16,9 @@ struct DriverSettings {
 };
 
 // Defaults: the tool root and compiler chipmake was built with, overridden by the environment
-// variables VORN_AVR_ROOT and VORN_AVR_GCC when they are set.
-DriverSettings defaultSettings(char** environ);
+// variables VORN_AVR_ROOT and VORN_AVR_GCC when they are set. `environment` holds "NAME=value"
+// entries (platform/environment.h).
+DriverSettings defaultSettings(std::vector<std::string> environment);
 
 // `argv` includes the program path. Messages go to the standard output, which avr-gcc shares.
 // Returns the exit status.

@@ -1,20 +1,22 @@
 #include "tool_runner.h"
 
-#include <cerrno>
+#include "platform/child_process.h"
+
+#include <cstdio>
 #include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace vorn::chipmake {
 
-int exitStatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) {
-        int code = WEXITSTATUS(waitStatus);
-        return code;
-    }
-    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-    return 1;
+namespace {
+
+void passOn(std::string& text, std::FILE* to) {
+    if (text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), to);
+    std::fflush(to);
+    text.clear();
 }
+
+}  // namespace
 
 ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     ToolRun run;
@@ -22,30 +24,32 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::vector<std::str
         run.error = "no program";
         return run;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), env.data());
-    if (rc != 0) {
-        run.error = std::strerror(rc);
+    ChildProcess::Options options;
+    options.argv = argv;
+    options.extraEnv = environment;
+    options.wholeEnvironment = true;
+    int error = 0;
+    std::unique_ptr<ChildProcess> child = ChildProcess::start(options, &error);
+    if (!child) {
+        run.error = std::strerror(error);
         return run;
     }
     run.started = true;
-    int status = 0;
-    for (;;) {
-        pid_t done = ::waitpid(pid, &status, 0);
-        if (done == pid) break;
-        if (done < 0 && errno == EINTR) continue;
-        run.error = std::strerror(errno);
-        run.exitStatus = 1;
-        return run;
+    // Both pipes until both end; the one still open is waited on so the loop never spins.
+    std::string out, err;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        if (outOpen) {
+            outOpen = child->readStdout(out, errOpen ? 20 : 1000) >= 0;
+            passOn(out, stdout);
+        }
+        if (errOpen) {
+            errOpen = child->readStderr(err, outOpen ? 20 : 1000) >= 0;
+            passOn(err, stderr);
+        }
     }
-    run.exitStatus = exitStatusOf(status);
+    child->wait(-1);
+    run.exitStatus = child->exitStatus();
     if (run.exitStatus != 0 && (run.exitStatus & 0xFF) == 0) run.exitStatus = 1;
     return run;
 }

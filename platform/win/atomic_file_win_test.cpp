@@ -64,6 +64,32 @@ TEST_F(TempFolder, NewAndReplacedFilesAreWhole) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(TempFolder, StreamedFileAppearsOnlyWhenCommitted) {
+    const fs::path target = root / u8("donn\xc3\xa9es.hex");
+    const std::string path = utf8Of(target);
+    auto entries = [&] { return std::distance(fs::directory_iterator(root), {}); };
+    ASSERT_TRUE(writeFileAtomically(path, "old").ok);
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok);
+        ASSERT_TRUE(writer.write("new ").ok);
+        EXPECT_EQ(read(target), "old");
+        EXPECT_EQ(entries(), 2);
+    }  // dropped without commit: the temporary file goes, the old file stays
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(entries(), 1);
+
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok);
+    ASSERT_TRUE(writer.write("new\n").ok);
+    ASSERT_TRUE(writer.write(std::string("\0\x1a", 2)).ok);
+    ASSERT_TRUE(writer.commit().ok);
+    EXPECT_EQ(read(target), std::string("new\n\0\x1a", 6));  // bytes as given, no CR added
+    EXPECT_EQ(entries(), 1);
+    EXPECT_FALSE(writer.write("more").ok);
+    EXPECT_FALSE(writer.commit().ok);
+}
+
 TEST_F(TempFolder, MissingFolderAndAFolderAsTargetFail) {
     AtomicWriteResult r = writeFileAtomically(utf8Of(root / "missing" / "x.txt"), "x");
     EXPECT_FALSE(r.ok);

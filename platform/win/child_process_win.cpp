@@ -1,5 +1,6 @@
 // Child process with pipes on Windows (CreateProcessW inside a job object); see child_process.h.
 #include "platform/child_process.h"
+#include "platform/environment.h"
 
 #include "platform/win/win_text.h"
 
@@ -84,6 +85,15 @@ bool makePipe(HANDLE& parentEnd, HANDLE& childEnd, bool childReads) {
 }
 
 }  // namespace
+
+std::vector<std::string> environmentEntries() {
+    std::vector<std::string> entries;
+    wchar_t* env = ::GetEnvironmentStringsW();
+    for (const wchar_t* e = env; e && *e; e += std::wcslen(e) + 1)
+        if (*e != L'=') entries.push_back(narrow(e));  // not the per-drive folders "=C:=C:\..."
+    if (env) ::FreeEnvironmentStringsW(env);
+    return entries;
+}
 
 int decodeWaitStatus(int status) {
     return status;  // Windows exit codes need no decoding

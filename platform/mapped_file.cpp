@@ -1,4 +1,5 @@
-#include "mapped_file.h"
+// A file mapped with mmap; see mapped_file.h.
+#include "platform/mapped_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,14 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vorn::buildtools {
-
-MappedFile::~MappedFile() {
-    if (address_) ::munmap(address_, size_);
-}
-
-bool MappedFile::open(const std::string& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool mapFileReadOnly(const std::string& path, FileView& view, std::string& error) {
+    view = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "open " + path + ": " + std::strerror(errno);
         return false;
@@ -32,11 +28,14 @@ bool MappedFile::open(const std::string& path, std::string& error) {
             ::close(fd);
             return false;
         }
-        address_ = a;
-        size_ = static_cast<std::size_t>(st.st_size);
+        view.address = a;
+        view.size = static_cast<std::size_t>(st.st_size);
     }
     ::close(fd);
     return true;
 }
 
-}  // namespace vorn::buildtools
+void unmapFile(FileView& view) {
+    if (view.address) ::munmap(const_cast<void*>(view.address), view.size);
+    view = {};
+}
