@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "plotmodel.h"
 #include "programnames.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -192,13 +193,13 @@ bool SettingsStore::writeSection(const std::string& name, const std::string& tex
     // A settings file that exists but cannot be read is never replaced by a shorter one.
     std::error_code ec;
     if (std::filesystem::exists(iniPath_, ec) && !std::ifstream(iniPath_, std::ios::binary)) {
-        error = "erreur lecture " + iniPath_;
+        error = vdText("VdErrRead") + " " + iniPath_;
         return false;
     }
     const std::string old = readFile();
     AtomicWriteResult r = writeFileAtomically(iniPath_, replaceSection(old, name, text, atFront));
     if (!r.ok) {
-        error = "erreur ecriture " + iniPath_ + ": " + std::strerror(r.error);
+        error = vdText("VdErrWrite") + " " + iniPath_ + ": " + std::strerror(r.error);
         return false;
     }
     return true;

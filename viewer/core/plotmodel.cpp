@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "colours.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -303,7 +304,7 @@ std::vector<ValueLabel> valueAxisLabels(const PlotLayout& l, const ColumnRecord&
 
 std::string statisticsLine(const ColumnRecord& c) {
     return c.name + ": Min: " + formatFixed(c.min, c.decimals) + " Max: " + formatFixed(c.max, c.decimals) +
-           " Moyen:" + formatFixed(c.mean, c.decimals);
+           " " + vdText("VdMean") + ":" + formatFixed(c.mean, c.decimals);
 }
 
 namespace {
