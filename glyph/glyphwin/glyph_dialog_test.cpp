@@ -117,7 +117,8 @@ TEST_F(GlyphDialogTest, LanguageMenuSwitchesEveryText) {
     EXPECT_EQ(control<QPushButton>(kIdOpen)->text(), "Öffnen");
     EXPECT_EQ(control<QPushButton>(kIdCompile)->text(), "Kompilieren");
     EXPECT_EQ(control<QPushButton>(kIdClose)->text(), "Schließen");
-    EXPECT_TRUE(info().startsWith("Programm, das eine .bmp-Datei in eine .c-Datei umwandelt\n")) << info().toStdString();
+    EXPECT_TRUE(info().startsWith("Programm, das eine .bmp-Datei in eine .c-Datei umwandelt\n"))
+        << info().toStdString();
     choose('e');
     open("image.bmp", smallPicture());
     EXPECT_EQ(info(), "Click Compile to convert the image image.bmp into image.c\n");

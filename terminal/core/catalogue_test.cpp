@@ -96,10 +96,14 @@ TEST(Catalogue, ViewerTextsByLanguage) {
         const char* expected;
     };
     const Case cases[] = {
-        {'e', "VdMenFile", "File"},         {'f', "VdMenFile", "Fichier"},
-        {'d', "VdMenFile", "Datei"},        {'f', "VdMean", "Moyen"},
-        {'e', "VdMean", "Mean"},            {'f', "GwClose", "Fermer"},
-        {'e', "GwClose", "Close"},          {'d', "VdPageSetup", "Seite einrichten"},
+        {'e', "VdMenFile", "File"},
+        {'f', "VdMenFile", "Fichier"},
+        {'d', "VdMenFile", "Datei"},
+        {'f', "VdMean", "Moyen"},
+        {'e', "VdMean", "Mean"},
+        {'f', "GwClose", "Fermer"},
+        {'e', "GwClose", "Close"},
+        {'d', "VdPageSetup", "Seite einrichten"},
         {'x', "VdBadDate", "invalid date: %s"},
     };
     for (const auto& c : cases) EXPECT_EQ(msgText(make(c.lang), c.key), c.expected) << c.key << " " << c.lang;
@@ -113,9 +117,10 @@ TEST(CatalogueLanguage, SettingThenLocaleThenEnglish) {
         char fromLocale;
     };
     const Case cases[] = {
-        {"", 0, 0},          {"f", 'f', 0},        {"D", 'd', 0},         {"e", 'e', 0},
-        {"x", 0, 0},         {"fr_FR.UTF-8", 'f', 'f'}, {"de-CH", 'd', 'd'}, {"en_GB", 'e', 'e'},
-        {"C.UTF-8", 0, 0},   {"C", 0, 0},          {"POSIX", 0, 0},       {"it_IT", 0, 0},
+        {"", 0, 0},          {"f", 'f', 0},         {"D", 'd', 0},
+        {"e", 'e', 0},       {"x", 0, 0},           {"fr_FR.UTF-8", 'f', 'f'},
+        {"de-CH", 'd', 'd'}, {"en_GB", 'e', 'e'},   {"C.UTF-8", 0, 0},
+        {"C", 0, 0},         {"POSIX", 0, 0},       {"it_IT", 0, 0},
         {"fr", 'f', 'f'},    {"de@euro", 'd', 'd'}, {"fra", 'f', 0},
     };
     for (const auto& c : cases) {

@@ -108,7 +108,7 @@ TEST(Period, LengthSpinnerStepsFromTheShownValue) {
         {shown, LevelMinute, false, shown - kMinute},
         {shown, LevelSecond, true, shown + kSecond},
         {shown, LevelDay, true, shown + kDay},
-        {shown, LevelDay, false, shown},                   // no day to take away
+        {shown, LevelDay, false, shown},                      // no day to take away
         {shown + 250, LevelHour, true, shown + kHour + 250},  // the milliseconds stay too
         {2 * kDay + 3 * kHour, LevelDay, false, 1 * kDay + 3 * kHour},
     };

@@ -321,8 +321,8 @@ std::vector<ValueLabel> valueAxisLabels(const PlotLayout& l, const ColumnRecord&
 }
 
 std::string statisticsLine(const ColumnRecord& c) {
-    return c.name + ": Min: " + formatFixed(c.min, c.decimals) + " Max: " + formatFixed(c.max, c.decimals) +
-           " " + vdText("VdMean") + ":" + formatFixed(c.mean, c.decimals);
+    return c.name + ": Min: " + formatFixed(c.min, c.decimals) + " Max: " + formatFixed(c.max, c.decimals) + " " +
+           vdText("VdMean") + ":" + formatFixed(c.mean, c.decimals);
 }
 
 namespace {

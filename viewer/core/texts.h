@@ -22,8 +22,7 @@ Catalogue viewerCatalogue();
 std::string vdText(const char* key);
 
 // The text of key filled with its placeholders' arguments.
-template <class... Args>
-std::string vdFormat(const char* key, Args... args) {
+template <class... Args> std::string vdFormat(const char* key, Args... args) {
     return msgFormat(viewerCatalogue(), key, args...);
 }
 

@@ -16,7 +16,6 @@
 namespace vorn::viewer {
 namespace {
 
-
 bool writeWhole(const std::string& out, std::string_view bytes, std::string& error) {
     AtomicWriteResult r = writeFileAtomically(out, bytes);
     if (!r.ok) error = vdText("VdErrWrite") + " " + out + ": " + std::strerror(r.error);
@@ -120,7 +119,8 @@ int runCommandLineExport(const std::string& programPath, const std::string& data
     ViewState view;
     view.viewStart = data.fullStart;
     view.viewSpan = data.fullSpan;
-    if (!o.from.empty() && !parseTimeArgument(o.from, data.dateOrder, from)) return fail(vdFormat("VdBadDate", o.from.c_str()));
+    if (!o.from.empty() && !parseTimeArgument(o.from, data.dateOrder, from))
+        return fail(vdFormat("VdBadDate", o.from.c_str()));
     if (!o.to.empty() && !parseTimeArgument(o.to, data.dateOrder, to)) return fail(vdFormat("VdBadDate", o.to.c_str()));
     if (to < from) return fail(vdFormat("VdEmptyPeriod", o.from.c_str(), o.to.c_str()));
     if (!o.from.empty() || !o.to.empty()) {

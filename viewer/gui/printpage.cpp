@@ -84,7 +84,8 @@ bool paintPage(QPainter& p, QSize page, int X, int Y, const PrintRequest& r, std
     in.data = &data;
     PlotPaintResult result;
     paintPlot(p, logical, in, view, result);
-    if (r.columns) paintLegendNames(p, *r.columns, in.options, QPoint(lx * 6 / 10, logical.height() - ly * 6 / 10 - ly / 10));
+    if (r.columns)
+        paintLegendNames(p, *r.columns, in.options, QPoint(lx * 6 / 10, logical.height() - ly * 6 / 10 - ly / 10));
     p.restore();
 
     // The frame, the title over its top edge and the footer.
@@ -111,8 +112,8 @@ bool printPage(QPrinter& printer, const PrintRequest& r, std::string& error) {
         error = vdText("VdErrPrinter");
         return false;
     }
-    const bool ok = paintPage(p, QSize(printer.width(), printer.height()), printer.logicalDpiX(),
-                              printer.logicalDpiY(), r, error);
+    const bool ok =
+        paintPage(p, QSize(printer.width(), printer.height()), printer.logicalDpiX(), printer.logicalDpiY(), r, error);
     p.end();
     return ok;
 }

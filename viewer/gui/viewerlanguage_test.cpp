@@ -90,8 +90,8 @@ TEST_F(ViewerLanguageTest, MenusFollowTheLocaleThenTheLanguageMenu) {
         w.show();
         w.start();
         ASSERT_TRUE(waitForCommand(done, CmdFullLoadDone));
-        EXPECT_EQ(menuTitles(w), (QStringList{"File", "Magnify", "Page setup", "all", "Print", "View", "Help", "Back",
-                                              "Forward"}));
+        EXPECT_EQ(menuTitles(w),
+                  (QStringList{"File", "Magnify", "Page setup", "all", "Print", "View", "Help", "Back", "Forward"}));
         EXPECT_EQ(w.menuAction(CmdOpen)->text(), QStringLiteral("Open"));
         EXPECT_EQ(w.menuAction(CmdEraseIni)->text(), QStringLiteral("Erase log.adc.ini"));
         EXPECT_EQ(w.menuAction(CmdViewIni)->text(), QStringLiteral("View vorndata.ini"));
@@ -194,7 +194,8 @@ TEST_F(ViewerLanguageTest, TextWindowsOpenAtTheirTextsSize) {
     ASSERT_NE(ascii, nullptr);
     const QFontMetrics fm(ascii->editor()->font());
     const int lineWidth = fm.horizontalAdvance(QString::fromStdString(text.substr(0, text.find('\n'))));
-    EXPECT_GE(ascii->width(), std::min(lineWidth, QGuiApplication::primaryScreen()->availableGeometry().width() * 8 / 10));
+    EXPECT_GE(ascii->width(),
+              std::min(lineWidth, QGuiApplication::primaryScreen()->availableGeometry().width() * 8 / 10));
     EXPECT_GE(ascii->height(), 320);
     ascii->close();
 }

@@ -1,5 +1,6 @@
 #include "viewerwindow.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -7,25 +8,24 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QActionGroup>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QUrl>
 
+#include "core/catalogue_language.h"
 #include "exporter.h"
 #include "legendwidget.h"
 #include "periodcontroller.h"
 #include "platform/atomic_file.h"
 #include "plotwidget.h"
 #include "stripwidgets.h"
-#include "textwindow.h"
 #include "texts.h"
-#include "core/catalogue_language.h"
+#include "textwindow.h"
 
 namespace vorn::viewer {
 namespace {
@@ -43,8 +43,7 @@ void place(QWidget* w, const Rect& r) { w->setGeometry(r.x, r.y, std::max(0, r.w
 QString text(const char* key) { return QString::fromStdString(vdText(key)); }
 
 // The text of key with its "%s" placeholders filled.
-template <class... Args>
-QString textf(const char* key, const Args&... args) {
+template <class... Args> QString textf(const char* key, const Args&... args) {
     return QString::fromStdString(vdFormat(key, QString(args).toUtf8().constData()...));
 }
 
@@ -80,7 +79,7 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     // The page: landscape for a time plot unless the user chose otherwise.
     pagePrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     pagePrinter_->setPageOrientation(settings_->programValue("orientation") == "portrait" ? QPageLayout::Portrait
-                                                                                         : QPageLayout::Landscape);
+                                                                                          : QPageLayout::Landscape);
 
     LoaderSinks sinks;
     sinks.statusText = [this](const std::string& s) {
@@ -352,8 +351,7 @@ void ViewerWindow::closeEvent(QCloseEvent* e) {
 void ViewerWindow::updateTitle() {
     std::string settings = path_.empty() ? std::string() : settingsName(path_, dataDir_);
     setWindowTitle(QString::fromStdString(vorn::viewer::windowTitle(names_, settings)));
-    if (QAction* a = menuAction(CmdEraseIni))
-        a->setText(textf("VdEraseIni", QString::fromStdString(settings)));
+    if (QAction* a = menuAction(CmdEraseIni)) a->setText(textf("VdEraseIni", QString::fromStdString(settings)));
 }
 
 QString ViewerWindow::infoText() const { return info_->toPlainText(); }
@@ -533,8 +531,10 @@ void sizeToText(textview::TextWindow* w) {
     const QStringList lines = w->text().split(QLatin1Char('\n'));
     int widest = 0;
     for (qsizetype i = 0; i < lines.size() && i < 2000; ++i)
-        widest = std::max(widest, fm.horizontalAdvance(QString(lines[i]).replace(QLatin1Char('\t'), QStringLiteral("        "))));
-    QSize want(widest + 8 * fm.averageCharWidth() + 40, int(std::min<qsizetype>(lines.size(), 60) + 4) * fm.lineSpacing() + 40);
+        widest = std::max(
+            widest, fm.horizontalAdvance(QString(lines[i]).replace(QLatin1Char('\t'), QStringLiteral("        "))));
+    QSize want(widest + 8 * fm.averageCharWidth() + 40,
+               int(std::min<qsizetype>(lines.size(), 60) + 4) * fm.lineSpacing() + 40);
     QRect free(0, 0, 1024, 768);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) free = screen->availableGeometry();
     want = want.boundedTo(QSize(free.width() * 9 / 10, free.height() * 8 / 10)).expandedTo(QSize(480, 320));

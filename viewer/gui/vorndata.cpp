@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "exporter.h"
 #include "core/catalogue_language.h"
+#include "exporter.h"
 #include "platform/program_files.h"
 #include "texts.h"
 #include "viewerwindow.h"
