@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -23,8 +24,6 @@ namespace {
 constexpr int kPathLimit = 499;
 constexpr int kImageNameLimit = 299;
 const QRect kPreviewArea(20, 370, 420, 200);  // pixels
-// The Help texts from the suite's catalogue, in the dialog's language.
-const Catalogue kHelpTexts{'f', "VornLog"};
 
 QString idName(int id) { return QStringLiteral("id%1").arg(id); }
 
@@ -48,20 +47,23 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
         if (id) w->setObjectName(idName(id));
         w->setGeometry(unitsToPixels(du, x, y, width, height));
     };
-    auto label = [&](const char* text, int x, int y) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+    auto label = [&](const char* key, int x, int y) {
+        auto* l = new QLabel(this);
         place(l, 0, x, y, 100, 9);
+        texts_.push_back([l, key] { l->setText(QString::fromStdString(dialogText(key))); });
     };
     auto edit = [&](int id, int x, int y) {
         auto* e = new QLineEdit(this);
         place(e, id, x, y, 180, 10);
         return e;
     };
-    auto button = [&](int id, const char* text, int y) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+    auto button = [&](int id, const char* key, int y) {
+        auto* b = new QPushButton(this);
         place(b, id, 193, y, 34, 10);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, id] { onCommand(id); });
+        texts_.push_back([b, key] { b->setText(QString::fromStdString(dialogText(key))); });
+        return b;
     };
 
     info_ = new QLabel(this);
@@ -70,15 +72,15 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
     info_->setWordWrap(true);
     info_->setTextFormat(Qt::PlainText);
 
-    label("Repertoire", 5, 56);
+    label("GwDirectory", 5, 56);
     directory_ = edit(kIdDirectory, 10, 66);
-    label("Fichier BMP", 5, 80);
+    label("GwBitmapFile", 5, 80);
     bitmapFile_ = edit(kIdBitmapFile, 10, 90);
-    label("Format Image", 5, 104);
-    label("LCD", 120, 104);
-    label("Fichier Image", 5, 128);
+    label("GwFormat", 5, 104);
+    label("GwLcd", 120, 104);
+    label("GwOutputFile", 5, 128);
     outputFile_ = edit(kIdOutputFile, 10, 138);
-    label("Nom de l'Image", 5, 152);
+    label("GwImageName", 5, 152);
     imageName_ = edit(kIdImageName, 10, 162);
 
     language_ = new QComboBox(this);
@@ -93,11 +95,21 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
     connect(language_, &QComboBox::currentIndexChanged, this, [this] { listChanged(kIdLanguage); });
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { listChanged(kIdMode); });
 
-    button(kIdOpen, "Ouvrir", 66);
-    button(kIdCompile, "Compiler", 78);
-    button(kIdClose, "Close", 90);
-    button(kIdGuide, msgText(kHelpTexts, "MenHelp").c_str(), 102);
-    findChild<QPushButton*>(idName(kIdGuide))->setToolTip(QString::fromStdString(msgText(kHelpTexts, "MhGuide")));
+    button(kIdOpen, "GwOpen", 66);
+    button(kIdCompile, "GwCompile", 78);
+    button(kIdClose, "GwClose", 90);
+    // The language: a button with a menu of the three, each under its own name.
+    QPushButton* languages = button(kIdUiLanguage, "GwLanguage", 102);
+    auto* menu = new QMenu(languages);
+    for (const auto& [letter, name] : {std::pair{'e', "English"}, {'f', "Français"}, {'d', "Deutsch"}}) {
+        QAction* a = menu->addAction(QString::fromUtf8(name));
+        a->setObjectName(QStringLiteral("language_%1").arg(QLatin1Char(letter)));
+        connect(a, &QAction::triggered, this, [this, letter = letter] { setLanguage(letter); });
+    }
+    languages->setMenu(menu);
+    // The user guide: a button beside the output file, and F1.
+    QPushButton* guide = button(kIdGuide, "MenHelp", 138);
+    texts_.push_back([guide] { guide->setToolTip(QString::fromStdString(dialogText("MhGuide"))); });
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, this, [this] { onCommand(kIdGuide); });
 
@@ -111,7 +123,20 @@ GlyphDialog::GlyphDialog(QWidget* parent) : QDialog(parent), chooseFile_(default
            std::max(frame.height(), kPreviewArea.bottom() + 1 + kPreviewArea.x()));
     move(frame.topLeft());
 
-    showHelp();
+    applyTexts();
+}
+
+void GlyphDialog::applyTexts() {
+    for (const auto& set : texts_) set();
+    // The information box: the hint when an output is named, else the help text.
+    if (outputFile_->text().isEmpty()) showHelp();
+    else
+        makeOutputName();
+}
+
+void GlyphDialog::setLanguage(char language) {
+    setDialogLanguage(language);
+    applyTexts();
 }
 
 void GlyphDialog::onCommand(int id) {
@@ -140,12 +165,14 @@ void GlyphDialog::showInfo(const std::string& text) {
 }
 
 void GlyphDialog::openGuide() {
-    const HelpOpen r = openUserGuide(QCoreApplication::applicationDirPath().toStdString(), kHelpTexts);
+    const HelpOpen r = openUserGuide(QCoreApplication::applicationDirPath().toStdString(), Catalogue{dialogLanguage(), "VornLog"});
     if (!r.ok) showInfo(r.message);
 }
 
 void GlyphDialog::showHelp() {
-    showInfo(helpText(state_.language));
+    QString help = QString::fromStdString(helpText(state_.language));
+    help.remove(QLatin1Char('\r'));
+    info_->setText(help);
     setWindowTitle(QString::fromUtf8(dialogTitle(state_.language)));
 }
 

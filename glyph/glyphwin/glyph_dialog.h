@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -33,6 +34,7 @@ enum DialogControl {
     kIdGuide = 108,  // Help: the suite's user guide (also F1)
     kIdLanguage = 110,
     kIdMode = 111,
+    kIdUiLanguage = 112,  // the button whose menu switches the dialog's language
 };
 
 class GlyphDialog : public QDialog {
@@ -45,6 +47,8 @@ public:
 
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     const GlyphState& state() const { return state_; }
+    // The dialog's texts in another language ('e', 'f', 'd'), at once.
+    void setLanguage(char language);
 
 private:
     void onCommand(int id);
@@ -55,6 +59,7 @@ private:
     void makeOutputName();
     void showInfo(const std::string& text);
     void openGuide();
+    void applyTexts();
 
     GlyphState state_;
     // Error of the last read; while set, Compiler refuses: the fields name a
@@ -69,6 +74,8 @@ private:
     QComboBox* language_ = nullptr;
     QComboBox* mode_ = nullptr;
     PreviewWidget* preview_ = nullptr;
+    // Each text of the dialog with the function that sets it from the catalogue.
+    std::vector<std::function<void()>> texts_;
 };
 
 }  // namespace glyph

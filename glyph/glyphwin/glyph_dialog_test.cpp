@@ -97,6 +97,38 @@ TEST_F(GlyphDialogTest, StartsWithHelpTitleAndDefaultLists) {
     EXPECT_EQ(dialog_->windowTitle(), "BMP -> Basic11    508");
 }
 
+// The language button's menu switches every text at once; the hint of an opened picture follows.
+TEST_F(GlyphDialogTest, LanguageMenuSwitchesEveryText) {
+    auto labels = [this] {
+        QStringList texts;
+        for (QLabel* l : dialog_->findChildren<QLabel*>())
+            if (l->objectName().isEmpty()) texts << l->text();
+        return texts;
+    };
+    EXPECT_TRUE(labels().contains("Repertoire"));
+    EXPECT_EQ(control<QPushButton>(kIdClose)->text(), "Fermer");  // no English word among the French
+    auto choose = [this](char letter) {
+        QAction* a = dialog_->findChild<QAction*>(QStringLiteral("language_%1").arg(QLatin1Char(letter)));
+        ASSERT_NE(a, nullptr) << letter;
+        a->trigger();
+    };
+    choose('d');
+    EXPECT_TRUE(labels().contains("Verzeichnis"));
+    EXPECT_TRUE(labels().contains("Bildname"));
+    EXPECT_EQ(control<QPushButton>(kIdOpen)->text(), "Öffnen");
+    EXPECT_EQ(control<QPushButton>(kIdCompile)->text(), "Kompilieren");
+    EXPECT_EQ(control<QPushButton>(kIdClose)->text(), "Schließen");
+    EXPECT_TRUE(info().startsWith("Programm, das eine .bmp-Datei in eine .c-Datei umwandelt\n"))
+        << info().toStdString();
+    choose('e');
+    open("image.bmp", smallPicture());
+    EXPECT_EQ(info(), "Click Compile to convert the image image.bmp into image.c\n");
+    EXPECT_TRUE(labels().contains("Folder"));
+    EXPECT_EQ(control<QPushButton>(kIdClose)->text(), "Close");
+    choose('f');
+    EXPECT_EQ(info(), "Cliquer sur Compiler pour convertir l'image image.bmp en image.c\n");
+}
+
 TEST_F(GlyphDialogTest, OpeningFillsTheFieldsAndLanguageChangesTheExtension) {
     open("image.bmp", smallPicture());
     EXPECT_EQ(text(kIdDirectory).toStdString(), dir_);

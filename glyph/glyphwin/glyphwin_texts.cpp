@@ -1,5 +1,8 @@
 #include "glyphwin_texts.h"
 
+#include <atomic>
+
+#include "core/catalogue.h"
 #include "glyph_tables.h"
 
 namespace glyph {
@@ -7,22 +10,26 @@ namespace {
 
 const Language& language(int index) { return kLanguages[(index >= 0 && index < kLanguageCount) ? index : 0]; }
 
+std::atomic<char> currentLanguage{'e'};
+
+Catalogue catalogue() {
+    Catalogue c;
+    c.language = currentLanguage.load();
+    return c;
+}
+
 }  // namespace
+
+void setDialogLanguage(char language) { currentLanguage.store(language); }
+
+char dialogLanguage() { return currentLanguage.load(); }
+
+std::string dialogText(const char* key) { return msgText(catalogue(), key); }
 
 std::string helpText(int languageIndex) {
     const Language& lang = language(languageIndex);
     const std::string shortName(lang.shortName);
-    return "Programme pour convertir un fichier .bmp en fichier ." + std::string(lang.extension) +
-           "\r\n"
-           "(Image monochrome, hauteur multiple de 8)\r\n"
-           "Le resultat peut etre integre dans un programme " +
-           shortName +
-           "\r\n"
-           "On charge le programme " +
-           shortName +
-           " avec l'image dans la cible\r\n"
-           "La fonction imageout() affiche l'image sur l'ecran graphique\r\n"
-           "Cliquer sur Ouvrir pour ouvrir l'image .bmp\r\n";
+    return msgFormat(catalogue(), "GwHelp", std::string(lang.extension).c_str(), shortName.c_str(), shortName.c_str());
 }
 
 std::string dialogTitle(int languageIndex) {
@@ -34,7 +41,7 @@ std::string outputName(const std::string& imageName, int languageIndex) {
 }
 
 std::string compileHint(const std::string& bitmapFileName, const std::string& outputFileName) {
-    return "Cliquer sur Compiler pour convertir l'image " + bitmapFileName + " en " + outputFileName + "\r\n";
+    return msgFormat(catalogue(), "GwHint", bitmapFileName.c_str(), outputFileName.c_str());
 }
 
 ChosenFile splitChosenPath(const std::string& path) {

@@ -1,5 +1,7 @@
 // glyphwin: the dialog that converts a bitmap into C, assembler or Basic source.
+#include "core/catalogue_language.h"
 #include "glyph_dialog.h"
+#include "glyphwin_texts.h"
 
 #include <QApplication>
 
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
         "graphic displays; glyphgen does the same on the command line.\n";
     if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "glyphwin", help, stdout)) return 0;
     QApplication app(argc, argv);
+    glyph::setDialogLanguage(chooseLanguage(""));  // the locale's language, else English
     auto* dialog = new glyph::GlyphDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();

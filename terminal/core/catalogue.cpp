@@ -3,16 +3,16 @@
 // foreign section behind a separator of 27 'X' that matches no key, and an empty entry at the end.
 #include "catalogue.h"
 
+#include "catalogue_tables.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cctype>
 #include <set>
 
-namespace {
+namespace catalogue_tables {
 
-constexpr std::string_view kDefaultProduct = "VornLog";
-
-const char* const kEntries[] = {
+const char* const kTermEntries[] = {
     "MaboutE_VornTerm, the terminal of the VornLog data-logger boards",
     "MwebE_https://www.vornlog.example/",
     "MenConfE_Configuration",
@@ -782,6 +782,26 @@ const char* const kEntries[] = {
     "",
 };
 
+}  // namespace catalogue_tables
+
+namespace {
+
+constexpr std::string_view kDefaultProduct = "VornLog";
+
+// The tables in look-up order.
+constexpr const char* const* kTables[] = {catalogue_tables::kTermEntries, catalogue_tables::kViewerEntries};
+
+// The text of the entry for prefix key + upper + '_' in one table.
+std::optional<std::string_view> lookupIn(const char* const* entries, std::string_view key, char upper) {
+    for (const char* const* entry = entries; **entry != '\0'; ++entry) {
+        const std::string_view e(*entry);
+        if (e.size() >= key.size() + 2 && e.compare(0, key.size(), key) == 0 && e[key.size()] == upper &&
+            e[key.size() + 1] == '_')
+            return e.substr(key.size() + 2);
+    }
+    return std::nullopt;
+}
+
 // The text with every "VornLog" replaced by replacement (scanning left to right).
 std::string replaceProduct(std::string_view text, std::string_view replacement) {
     std::string result;
@@ -809,12 +829,8 @@ std::optional<std::string_view> lookupWithFallback(const Catalogue& catalogue, s
 std::optional<std::string_view> msgLookup(std::string_view key, char language) {
     if (key.empty()) return std::nullopt;
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(language)));
-    for (const char* const* entry = kEntries; **entry != '\0'; ++entry) {
-        const std::string_view e(*entry);
-        if (e.size() >= key.size() + 2 && e.compare(0, key.size(), key) == 0 && e[key.size()] == upper &&
-            e[key.size() + 1] == '_')
-            return e.substr(key.size() + 2);
-    }
+    for (const char* const* table : kTables)
+        if (auto text = lookupIn(table, key, upper)) return text;
     return std::nullopt;
 }
 
@@ -854,10 +870,17 @@ std::string msgFormat(const Catalogue& catalogue, const char* key, ...) {
 }
 
 std::vector<std::string_view> catalogueKeys() {
+    std::vector<std::string_view> keys = catalogueTableKeys(catalogue_tables::kTermEntries);
+    for (auto key : catalogueTableKeys(catalogue_tables::kViewerEntries)) keys.push_back(key);
+    return keys;
+}
+
+std::vector<std::string_view> catalogueTableKeys(const char* const* entries) {
     std::vector<std::string_view> keys;
     std::set<std::string_view> seen;
-    // The two English-only head entries are nobody's key.
-    for (const char* const* entry = kEntries + 2; **entry != '\0'; ++entry) {
+    // VornTerm's two English-only head entries are nobody's key.
+    const int head = entries == catalogue_tables::kTermEntries ? catalogue_tables::kTermHeadEntries : 0;
+    for (const char* const* entry = entries + head; **entry != '\0'; ++entry) {
         const std::string_view e(*entry);
         const std::size_t sep = e.find('_');
         if (sep == std::string_view::npos || sep < 2) continue;  // the separators

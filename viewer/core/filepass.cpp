@@ -7,6 +7,7 @@
 #include "fields.h"
 #include "linereader.h"
 #include "stampparser.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -21,7 +22,7 @@ int maxFieldIndex(const ColumnList& cols) {
 // lines); the whole file without an overview.
 bool openAt(LineReader& file, const DataFileState& data, TimeStamp start, TimeStamp& base, std::string& error) {
     if (!file.open(data.path)) {
-        error = "erreur open " + data.path;
+        error = vdFormat("VdErrOpen", data.path.c_str());
         return false;
     }
     base = 0;
@@ -52,7 +53,7 @@ std::shared_ptr<SlotTable> readPixelTable(const DataFileState& data, const Colum
     const int width = std::max(1, l.plotWidth);
     auto table = std::make_shared<SlotTable>(width + 3, ncols, false);
     if (table->capacity() == 0) {
-        error = "erreur memoire insuffisante";
+        error = vdText("VdErrMemory");
         return nullptr;
     }
     LineReader file;
@@ -162,7 +163,7 @@ std::int64_t exportCsv(const DataFileState& data, const ColumnList& columns, Tim
         ++rows;
     }
     if (!out) {
-        error = "erreur ecriture";
+        error = vdText("VdErrWrite");
         return -1;
     }
     return rows;

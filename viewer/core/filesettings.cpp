@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "plotmodel.h"
 #include "programnames.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -192,13 +193,13 @@ bool SettingsStore::writeSection(const std::string& name, const std::string& tex
     // A settings file that exists but cannot be read is never replaced by a shorter one.
     std::error_code ec;
     if (std::filesystem::exists(iniPath_, ec) && !std::ifstream(iniPath_, std::ios::binary)) {
-        error = "erreur lecture " + iniPath_;
+        error = vdText("VdErrRead") + " " + iniPath_;
         return false;
     }
     const std::string old = readFile();
     AtomicWriteResult r = writeFileAtomically(iniPath_, replaceSection(old, name, text, atFront));
     if (!r.ok) {
-        error = "erreur ecriture " + iniPath_ + ": " + std::strerror(r.error);
+        error = vdText("VdErrWrite") + " " + iniPath_ + ": " + std::strerror(r.error);
         return false;
     }
     return true;
@@ -221,10 +222,58 @@ bool SettingsStore::saveDefault(const ColumnList& columns, const PlotOptions& op
     return writeSection(kDefaultSection, erase ? std::string() : settingsText(columns, options), false, error);
 }
 
+std::string withSectionValue(std::string_view sectionText, std::string_view key, std::string_view value) {
+    std::string out;
+    bool placed = false;
+    std::size_t from = 0;
+    while (from < sectionText.size()) {
+        std::size_t end = sectionText.find('\n', from);
+        end = end == std::string_view::npos ? sectionText.size() : end + 1;
+        const std::string_view line = sectionText.substr(from, end - from);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
+            if (!placed) out += std::string(key) + "=" + std::string(value) + "\n";
+            placed = true;
+        } else {
+            out += line;
+            if (out.back() != '\n') out += '\n';
+        }
+        from = end;
+    }
+    if (!placed) out += std::string(key) + "=" + std::string(value) + "\n";
+    return out;
+}
+
 bool SettingsStore::saveWindowSize(int width, int height, std::string& error) {
     std::lock_guard lock(mutex_);
-    return writeSection(lowerName_, "width=" + std::to_string(width) + "\nheight=" + std::to_string(height) + "\n",
-                        true, error);
+    std::string text;
+    findSection(readFile(), lowerName_, text);
+    text = withSectionValue(withSectionValue(text, "width", std::to_string(width)), "height", std::to_string(height));
+    return writeSection(lowerName_, text, true, error);
+}
+
+bool SettingsStore::saveProgramValue(const std::string& key, const std::string& value, std::string& error) {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    findSection(readFile(), lowerName_, text);
+    return writeSection(lowerName_, withSectionValue(text, key, value), true, error);
+}
+
+std::string SettingsStore::programValue(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    if (!findSection(readFile(), lowerName_, text)) return {};
+    std::string value;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
+            value = line.substr(key.size() + 1);
+        from = end + 1;
+    }
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    return value;
 }
 
 void SettingsStore::loadWindowSize(int& width, int& height) const {

@@ -34,6 +34,9 @@ bool findSection(std::string_view file, std::string_view name, std::string& text
 std::string replaceSection(std::string_view file, std::string_view name, std::string_view text, bool atFront);
 // The data files named by sections, newest (last in the file) first, at most eight.
 std::vector<std::string> recentNames(std::string_view file, std::string_view lowerName);
+// The lines of a section with the line "key=..." replaced by "key=value" (added at the end when
+// missing).
+std::string withSectionValue(std::string_view sectionText, std::string_view key, std::string_view value);
 
 class SettingsStore {
 public:
@@ -52,7 +55,11 @@ public:
     bool saveFile(const std::string& dataPath, const ColumnList& columns, const PlotOptions& options, bool erase,
                   std::string& error);
     bool saveDefault(const ColumnList& columns, const PlotOptions& options, bool erase, std::string& error);
+    // The program's own section: the window size and the "key=value" choices kept beside it
+    // (language, page orientation); each save keeps the section's other lines.
     bool saveWindowSize(int width, int height, std::string& error);
+    bool saveProgramValue(const std::string& key, const std::string& value, std::string& error);
+    std::string programValue(const std::string& key) const;
     // Width and height from the program's section, each only within its bounds.
     void loadWindowSize(int& width, int& height) const;
     std::vector<std::string> recentFiles() const;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "texts.h"
+
 namespace vorn::viewer {
 void FormatTable::clear() {
     for (auto& r : records) r = FormatRecord{};
@@ -113,20 +115,13 @@ std::string_view lineSignature(std::string_view line, std::size_t dataRest, char
 }
 
 std::string formatWarningText(const FormatTable& table, const std::string& path) {
-    std::string text = "Erreur\n"
-                       "Le fichier utilise plusieurs formats de données differents\n"
-                       "Le logiciel ne peut pas traiter toutes les données correctement\n";
-    text += "Effacer toutes les données dans le fichier " + path + " avant d'enregistrer d'autres données";
-    text += "\nVous pouvez egalement effacer des lignes avec l'editeur de texte";
+    std::string text = vdFormat("VdFmtWarn", path.c_str());
     text += "\n\n";
     for (int i = 0; i < kMaxFormats && text.size() <= 9000; ++i) {
         const FormatRecord& r = table.records[i];
         if (r.lineCount == 0) continue;
-        char head[160];
-        std::snprintf(head, sizeof head,
-                      "Format %d: 1.ligne: %" PRId64 ", dernière ligne: %" PRId64 ", total lignes: %" PRId64, i + 1,
-                      r.firstLineNumber, r.lastLineNumber, r.lineCount);
-        text += head;
+        text += vdFormat("VdFmtLine", i + 1, std::to_string(r.firstLineNumber).c_str(),
+                         std::to_string(r.lastLineNumber).c_str(), std::to_string(r.lineCount).c_str());
         text += "\n\t" + r.firstLine;
         if (!r.lastLine.empty()) text += "\n\t" + r.lastLine;
         text += "\n\n";

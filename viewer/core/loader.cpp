@@ -8,13 +8,13 @@
 
 #include "fields.h"
 #include "loadpass.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
 
 constexpr int kLinesPerCheck = 10000;
 constexpr std::int64_t kTailBytes = 200000;
-constexpr const char* kNoData = "0 lignes de données";
 
 int maxFieldIndex(const ColumnList& cols) {
     int m = 0;
@@ -79,14 +79,12 @@ void Loader::refreshColumns() {
         updateScale(c);
     }
     if (st_.lineCount == 0) {
-        setStatus(kNoData);
+        setStatus(vdText("VdNoData"));
         return;
     }
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "%" PRId64 " lignes\r\nde %s\r\nà  %s", st_.lineCount,
-                  formatTimeLong(st_.first, st_.hasMilliseconds).c_str(),
-                  formatTimeLong(st_.last, st_.hasMilliseconds).c_str());
-    setStatus(buf);
+    setStatus(vdFormat("VdLines", std::to_string(st_.lineCount).c_str(),
+                       formatTimeLong(st_.first, st_.hasMilliseconds).c_str(),
+                       formatTimeLong(st_.last, st_.hasMilliseconds).c_str()));
 }
 
 bool Loader::scan() {
@@ -112,7 +110,7 @@ bool Loader::scan() {
         }
     }
     if (!found) {
-        setStatus(kNoData);
+        setStatus(vdText("VdNoData"));
         return false;
     }
     firstLine_.assign(line);
@@ -142,7 +140,7 @@ bool Loader::scan() {
         }
     }
     if (!found) {
-        setStatus(kNoData);
+        setStatus(vdText("VdNoData"));
         return false;
     }
     if (file_.lineStart() != firstPosition_) {
@@ -171,7 +169,7 @@ bool Loader::scan() {
         if (sinks_.applySettings) sinks_.applySettings(path, cols, st_.options);
     }
     if (cols.empty()) {
-        setStatus(kNoData);
+        setStatus(vdText("VdNoData"));
         return false;
     }
     clampOptions(cols, st_.options);
@@ -182,7 +180,7 @@ bool Loader::scan() {
     int ncols = int(st_.columns.size());
     overview_ = std::make_shared<SlotTable>(kOverviewCapacity + 1, ncols, true);
     zoom_ = std::make_shared<SlotTable>(kZoomCapacity + 1, ncols, false);
-    if (overview_->capacity() == 0 || zoom_->capacity() == 0) setStatus("erreur memoire insuffisante");
+    if (overview_->capacity() == 0 || zoom_->capacity() == 0) setStatus(vdText("VdErrMemory"));
     st_.overview = overview_;
     st_.zoom = zoom_;
 
@@ -199,7 +197,7 @@ bool Loader::fullLoad(const std::string& path) {
     if (path.empty()) return false;
     file_.close();
     if (!file_.open(path)) {
-        setStatus("erreur open " + path);
+        setStatus(vdFormat("VdErrOpen", path.c_str()));
         publish();
         return false;
     }

@@ -74,23 +74,22 @@ void spinStart(ViewState& v, int k, bool up) {
 void spinLength(ViewState& v, int k, bool up) {
     if (k < 0 || k >= kFieldCount) return;
     v.selectedField = k;
+    // One unit of field k more or less than the length shown; the finer fields stay.
+    const TimeStamp milliseconds = v.viewSpan > 0 ? v.viewSpan % 1000 : 0;
     LengthCounts c = lengthCounts(v.viewSpan);
-    bool finerSet = false;
-    for (int j = k + 1; j < kFieldCount; ++j) finerSet = finerSet || c[std::size_t(j)] != 0;
     int& field = c[std::size_t(k)];
-    if (finerSet) {
-        for (int j = k + 1; j < kFieldCount; ++j) c[std::size_t(j)] = 0;
-        field = 1;
-    } else if (up) {
+    if (up) {
         if (field < kMaxLengthCount) ++field;
-    } else {
-        if (field > 0) --field;
-        if (field == 0 && k < kFieldCount - 1) {
+    } else if (field > 0) {
+        --field;
+        // A length spun down to nothing becomes one unit of the next finer field, selected.
+        const bool empty = std::all_of(c.begin(), c.end(), [](int n) { return n == 0; }) && milliseconds == 0;
+        if (empty && k < kFieldCount - 1) {
             ++c[std::size_t(k + 1)];
             v.selectedField = k + 1;
         }
     }
-    v.viewSpan = lengthSpan(c);
+    v.viewSpan = lengthSpan(c) + milliseconds;
     setMiddle(v);
 }
 

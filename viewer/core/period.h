@@ -32,7 +32,9 @@ PeriodFields periodFields(const ViewState& v, TimeStamp fullStart, TimeStamp ful
 // Start spin bar of field k (0 year .. 5 second): aligns the start to field k and makes the
 // span one unit of it; an already aligned start moves by one unit.
 void spinStart(ViewState& v, int k, bool up);
-// Length spin bar of field k; a day spun down from 1 becomes 0 days and 1 hour (hour selected).
+// Length spin bar of field k: one unit of it more or less than the length shown, the finer fields
+// kept (3:24:01 spun up on the hours is 4:24:01); a length spun down to nothing becomes one unit
+// of the next finer field (1 day down: 1 hour, the hour selected).
 void spinLength(ViewState& v, int k, bool up);
 
 // The period "all": (last - first) * 1.02, starting 1 % before first.

@@ -73,7 +73,7 @@ TEST(Period, LengthSpinBars) {
     const Case cases[] = {
         {1 * kDay, LevelDay, false, 1 * kHour, LevelHour},  // 1 day down: 0 days 1 hour
         {1 * kDay, LevelDay, true, 2 * kDay, LevelDay},
-        {1 * kDay + 5 * kMinute, LevelDay, false, 1 * kDay, LevelDay},  // finer fields set: one unit
+        {1 * kDay + 5 * kMinute, LevelDay, false, 5 * kMinute, LevelDay},  // finer fields stay
         {3 * kHour, LevelHour, false, 2 * kHour, LevelHour},
         {lengthSpan({99, 0, 0, 0, 0, 0}), LevelYear, true, lengthSpan({99, 0, 0, 0, 0, 0}), LevelYear},  // at most 99
         {1 * kSecond, LevelSecond, false, 0, LevelSecond},       // the finest field stops at 0
@@ -89,6 +89,39 @@ TEST(Period, LengthSpinBars) {
     }
     const PeriodFields f = periodFields(view(0, 1 * kHour), -1, -1);
     EXPECT_EQ(f.length, (std::array<std::string, 6>{"", "", "", "1", "0", "0"}));
+}
+
+// A spinner steps from the length shown: one click on the hours of 3:24:01 gives 4:24:01 or
+// 2:24:01, never a length rounded to whole hours.
+TEST(Period, LengthSpinnerStepsFromTheShownValue) {
+    const TimeStamp shown = 3 * kHour + 24 * kMinute + 1 * kSecond;
+    struct Case {
+        TimeStamp span;
+        int field;
+        bool up;
+        TimeStamp expectSpan;
+    };
+    const Case cases[] = {
+        {shown, LevelHour, true, shown + kHour},
+        {shown, LevelHour, false, shown - kHour},
+        {shown, LevelMinute, true, shown + kMinute},
+        {shown, LevelMinute, false, shown - kMinute},
+        {shown, LevelSecond, true, shown + kSecond},
+        {shown, LevelDay, true, shown + kDay},
+        {shown, LevelDay, false, shown},                      // no day to take away
+        {shown + 250, LevelHour, true, shown + kHour + 250},  // the milliseconds stay too
+        {2 * kDay + 3 * kHour, LevelDay, false, 1 * kDay + 3 * kHour},
+    };
+    for (const Case& c : cases) {
+        ViewState v = view(at(2008, 3, 5), c.span);
+        spinLength(v, c.field, c.up);
+        EXPECT_EQ(v.viewSpan, c.expectSpan) << c.span << " field " << c.field << (c.up ? " up" : " down");
+        EXPECT_EQ(v.selectedField, c.field);
+    }
+    // Clicks in a row: each steps once more from the last.
+    ViewState v = view(at(2008, 3, 5), shown);
+    for (int i = 0; i < 3; ++i) spinLength(v, LevelHour, true);
+    EXPECT_EQ(periodFields(v, -1, -1).length, (std::array<std::string, 6>{"", "", "", "6", "24", "1"}));
 }
 
 TEST(Period, MonthsAboveTwelveCarryIntoYears) {

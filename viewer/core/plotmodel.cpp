@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "colours.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -187,6 +188,16 @@ std::string upperLabel(const DateParts& p, int level) {
     return s;
 }
 
+std::string upperTimeLabel(const DateParts& p, int level) {
+    char buf[32];
+    if (level >= LevelSecond) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    else if (level == LevelMinute)
+        std::snprintf(buf, sizeof buf, "%02d:%02d", p.hour, p.minute);
+    else
+        std::snprintf(buf, sizeof buf, "%02d", p.hour);
+    return buf;
+}
+
 TimeRow timeAxisRow(const PlotLayout& l, const ViewState& v, int level, int multiple, bool upper, int vlines,
                     const TextWidth& width) {
     TimeRow row;
@@ -197,15 +208,23 @@ TimeRow timeAxisRow(const PlotLayout& l, const ViewState& v, int level, int mult
     TimeStamp t = cutDown(v.viewStart, multiple < 2 ? level + 1 : level);
     bool first = true;
     int lastRight = std::numeric_limits<int>::min();  // right edge of the last long label
+    // The upper row names the date once: a label of the same day as the label before it shows
+    // its time only.
+    int placedDay = -1, labelDay = -1;
     auto place = [&](int centre, std::string text, int w) {
         // Long labels never overlap: one that would is left out.
         if (centre - w / 2 < lastRight + 2) return;
         lastRight = centre + w - w / 2;
         row.labels.push_back({centre, std::move(text)});
+        placedDay = labelDay;
     };
     for (int n = 0; t <= viewEnd && n < kMaxTicksPerRow; ++n) {
         DateParts p = toDateParts(t);
         std::string label = upper ? upperLabel(p, level) : lowerLabel(p, level, multiple);
+        if (upper && level >= LevelHour) {
+            labelDay = (p.year * 12 + p.month) * 31 + p.day;
+            if (labelDay == placedDay) label = upperTimeLabel(p, level);
+        }
         TimeStamp next = stepBy(t, level, multiple);
         if (next <= t) break;  // a step that does not advance ends the row
         int x = timeToX(l, v, t), xNext = timeToX(l, v, next);
@@ -302,8 +321,8 @@ std::vector<ValueLabel> valueAxisLabels(const PlotLayout& l, const ColumnRecord&
 }
 
 std::string statisticsLine(const ColumnRecord& c) {
-    return c.name + ": Min: " + formatFixed(c.min, c.decimals) + " Max: " + formatFixed(c.max, c.decimals) +
-           " Moyen:" + formatFixed(c.mean, c.decimals);
+    return c.name + ": Min: " + formatFixed(c.min, c.decimals) + " Max: " + formatFixed(c.max, c.decimals) + " " +
+           vdText("VdMean") + ":" + formatFixed(c.mean, c.decimals);
 }
 
 namespace {

@@ -77,6 +77,9 @@ struct TimeRow {
 
 std::string lowerLabel(const DateParts& p, int level, int multiple);
 std::string upperLabel(const DateParts& p, int level);
+// The time part of an upper label (hour, minute or second level), for a label whose day the
+// row has named already: "20", "14:07", "14:07:09".
+std::string upperTimeLabel(const DateParts& p, int level);
 
 TimeRow timeAxisRow(const PlotLayout& l, const ViewState& v, int level, int multiple, bool upper, int vlines,
                     const TextWidth& width);

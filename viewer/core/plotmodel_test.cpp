@@ -331,3 +331,33 @@ TEST(PlotModel, NearestSlotIsTheBruteForceOne) {
     EXPECT_EQ(h.time, 4000);
     EXPECT_EQ(hoverTimeText(h, false), "01Jan2000 00:00:04:");
 }
+
+// The upper row names the day once; the labels after it on the same day show their time only.
+TEST(PlotModel, UpperRowNamesTheDayOnce) {
+    PlotLayout l = screenLayout();
+    auto charWidth = [](const std::string& s) { return int(s.size()) * 6; };
+    struct Case {
+        int level;
+        TimeStamp start, span;
+        std::vector<std::string> expected;
+    };
+    const TimeStamp day = toTimeStamp({8, 3, 5, 0, 0, 0, 0});
+    const Case cases[] = {
+        {LevelHour, day + 21 * 3600000LL, 5 * 3600000LL, {"05Mar2008 21", "22", "23", "06Mar2008 00", "01"}},
+        {LevelMinute, day + 14 * 3600000LL, 4 * 60000LL, {"05Mar2008 14:00", "14:01", "14:02", "14:03"}},
+        {LevelSecond, day + 3000, 3000, {"05Mar2008 00:00:03", "00:00:04", "00:00:05"}},
+        {LevelDay, day, 3 * 86400000LL, {"05Mar2008", "06Mar2008", "07Mar2008"}},
+    };
+    for (const Case& c : cases) {
+        ViewState v;
+        v.viewStart = c.start;
+        v.viewSpan = c.span;
+        std::vector<std::string> texts;
+        for (const auto& label : timeAxisRow(l, v, c.level, 1, true, 0, charWidth).labels) texts.push_back(label.text);
+        // A last interval cut by the plot's right edge may leave its label out.
+        ASSERT_GE(texts.size() + 1, c.expected.size()) << c.level;
+        for (std::size_t i = 0; i < texts.size() && i < c.expected.size(); ++i)
+            EXPECT_EQ(texts[i], c.expected[i]) << c.level << " label " << i;
+        for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_NE(texts[i], texts[i - 1]);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "texts.h"
+
 namespace vorn::viewer {
 
 std::string formatSpan(TimeStamp span, bool withMilliseconds) {
@@ -13,8 +15,7 @@ std::string formatSpan(TimeStamp span, bool withMilliseconds) {
     const TimeStamp days = span / 86400000, rest = span % 86400000;
     char buf[64];
     if (days > 0) {
-        std::snprintf(buf, sizeof buf, "%lldj ", static_cast<long long>(days));
-        out += buf;
+        out += vdFormat("VdDays", static_cast<long long>(days));
     }
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(rest / 3600000), int(rest / 60000 % 60),
                   int(rest / 1000 % 60));

@@ -1,5 +1,7 @@
 #include "viewerdocument.h"
 
+#include "texts.h"
+
 namespace vorn::viewer {
 
 int mergeSnapshot(ViewerDocument& doc, DataFileState snap) {
@@ -53,7 +55,13 @@ bool fileHasGrown(std::int64_t loadedLength, std::int64_t currentLength) {
     return loadedLength > 0 && currentLength > loadedLength;
 }
 
-const char* reloadButtonText(long tick) { return (tick / 70) % 2 == 0 ? "Fichier a changé" : "Recharger"; }
+const char* reloadButtonText(long tick) {
+    // The stored text ends its table entry, so it is a zero-terminated string of its own.
+    const char* key = (tick / 70) % 2 == 0 ? "VdChanged" : "VdReload";
+    auto text = msgLookup(key, textLanguage());
+    if (!text) text = msgLookup(key, 'e');
+    return text ? text->data() : "";
+}
 
 bool formatWarningDue(const ViewerDocument& doc) {
     return !doc.formatWarningShown && doc.data.formats && doc.data.formats->used() >= 2;

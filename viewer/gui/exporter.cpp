@@ -11,15 +11,14 @@
 #include "platform/atomic_file.h"
 #include "plotpainter.h"
 #include "programnames.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
 
-constexpr QSize kExportPlotSize(1000, 600);
-
 bool writeWhole(const std::string& out, std::string_view bytes, std::string& error) {
     AtomicWriteResult r = writeFileAtomically(out, bytes);
-    if (!r.ok) error = "erreur ecriture " + out + ": " + std::strerror(r.error);
+    if (!r.ok) error = vdText("VdErrWrite") + " " + out + ": " + std::strerror(r.error);
     return r.ok;
 }
 
@@ -30,7 +29,7 @@ bool parseExportArguments(const QStringList& args, std::string& dataFile, Export
         const QString a = args[i];
         if (!a.startsWith(QStringLiteral("--"))) {
             if (!dataFile.empty()) {
-                error = "un seul fichier de données: " + a.toStdString();
+                error = vdFormat("VdOneFile", a.toUtf8().constData());
                 return false;
             }
             dataFile = stripQuotes(a.toStdString());
@@ -43,11 +42,11 @@ bool parseExportArguments(const QStringList& args, std::string& dataFile, Export
                               : a == QStringLiteral("--to")         ? &o.to
                                                                     : nullptr;
         if (!target) {
-            error = "option inconnue: " + a.toStdString();
+            error = vdFormat("VdBadOption", a.toUtf8().constData());
             return false;
         }
         if (i + 1 >= args.size()) {
-            error = "valeur manquante: " + a.toStdString();
+            error = vdFormat("VdNoValue", a.toUtf8().constData());
             return false;
         }
         *target = args[++i].toStdString();
@@ -62,25 +61,12 @@ bool exportCsvFile(const std::string& out, const DataFileState& data, const Colu
     return writeWhole(out, s.str(), error);
 }
 
-QImage renderPlotImage(QSize size, const DataFileState& data, const ColumnList& columns, const PlotOptions& options,
-                       ViewState view) {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    PlotPaintInput in;
-    in.data = &data;
-    in.columns = &columns;
-    in.options = options;
-    PlotPaintResult result;
-    paintPlot(p, size, in, view, result);
-    return image;
-}
-
 bool exportPngFile(const std::string& out, const QImage& image, std::string& error) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
-        error = "erreur PNG " + out;
+        error = vdFormat("VdErrPng", out.c_str());
         return false;
     }
     return writeWhole(out, std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
@@ -95,15 +81,16 @@ bool exportPdfFile(const std::string& out, const PrintRequest& request, std::str
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(temp));
         printer.setDocName(QString::fromStdString(request.bareName));
+        printer.setPageLayout(request.page);
         ok = printPage(printer, request, error);
     }
     if (!QFile::exists(QString::fromStdString(temp))) {
-        if (error.empty()) error = "erreur ecriture " + out;
+        if (error.empty()) error = vdText("VdErrWrite") + " " + out;
         return false;
     }
     if (std::rename(temp.c_str(), out.c_str()) != 0) {
         std::remove(temp.c_str());
-        error = "erreur ecriture " + out + ": " + std::strerror(errno);
+        error = vdText("VdErrWrite") + " " + out + ": " + std::strerror(errno);
         return false;
     }
     return ok;
@@ -114,7 +101,7 @@ int runCommandLineExport(const std::string& programPath, const std::string& data
         std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     };
-    if (dataFile.empty()) return fail("pas de fichier de données");
+    if (dataFile.empty()) return fail(vdText("VdNoFile"));
     const ProgramNames names = deriveProgramNames(programPath);
     const std::string here = QDir::currentPath().toStdString();
     SettingsStore settings(here + "/" + names.lowerName + ".ini", names.lowerName, here);
@@ -122,16 +109,20 @@ int runCommandLineExport(const std::string& programPath, const std::string& data
     LoaderSinks sinks;
     sinks.applySettings = [&](const std::string& p, ColumnList& c, PlotOptions& opt) { settings.apply(p, c, opt); };
     Loader loader(sinks);
-    if (!loader.fullLoad(path) && loader.state().statusText.rfind("erreur", 0) == 0)
-        return fail(loader.state().statusText);
+    // A file that cannot be read ends the export; a file without data exports nothing.
+    if (!loader.fullLoad(path)) {
+        const std::string& status = loader.state().statusText;
+        if (status == vdFormat("VdErrOpen", path.c_str()) || status == vdText("VdErrMemory")) return fail(status);
+    }
     DataFileState data = loader.state();
     TimeStamp from = data.first, to = data.last;
     ViewState view;
     view.viewStart = data.fullStart;
     view.viewSpan = data.fullSpan;
-    if (!o.from.empty() && !parseTimeArgument(o.from, data.dateOrder, from)) return fail("date invalide: " + o.from);
-    if (!o.to.empty() && !parseTimeArgument(o.to, data.dateOrder, to)) return fail("date invalide: " + o.to);
-    if (to < from) return fail("periode vide: " + o.from + " .. " + o.to);
+    if (!o.from.empty() && !parseTimeArgument(o.from, data.dateOrder, from))
+        return fail(vdFormat("VdBadDate", o.from.c_str()));
+    if (!o.to.empty() && !parseTimeArgument(o.to, data.dateOrder, to)) return fail(vdFormat("VdBadDate", o.to.c_str()));
+    if (to < from) return fail(vdFormat("VdEmptyPeriod", o.from.c_str(), o.to.c_str()));
     if (!o.from.empty() || !o.to.empty()) {
         view.viewStart = from;
         view.viewSpan = to - from;
@@ -141,18 +132,17 @@ int runCommandLineExport(const std::string& programPath, const std::string& data
     view.viewMiddle = view.viewStart + view.viewSpan / 2;
     std::string error;
     if (!o.csv.empty() && !exportCsvFile(o.csv, data, data.columns, from, to, error)) return fail(error);
-    if (!o.png.empty() &&
-        !exportPngFile(o.png, renderPlotImage(kExportPlotSize, data, data.columns, data.options, view), error))
-        return fail(error);
-    if (!o.pdf.empty()) {
-        PrintRequest r;
-        r.data = &data;
-        r.columns = &data.columns;
-        r.options = data.options;
-        r.view = view;
-        r.bareName = bareFileName(path);
-        if (!exportPdfFile(o.pdf, r, error)) return fail(error);
+    PrintRequest r;
+    r.data = &data;
+    r.columns = &data.columns;
+    r.options = data.options;
+    r.view = view;
+    r.bareName = bareFileName(path);
+    if (!o.png.empty()) {
+        const QImage page = pageImage(r, kExportPngDpi, error);
+        if (!error.empty() || !exportPngFile(o.png, page, error)) return fail(error);
     }
+    if (!o.pdf.empty() && !exportPdfFile(o.pdf, r, error)) return fail(error);
     return 0;
 }
 

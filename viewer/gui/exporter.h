@@ -24,9 +24,9 @@ bool parseExportArguments(const QStringList& args, std::string& dataFile, Export
 
 bool exportCsvFile(const std::string& out, const DataFileState& data, const ColumnList& columns, TimeStamp from,
                    TimeStamp to, std::string& error);
+// The PNG export is the printed page at this resolution.
+constexpr int kExportPngDpi = 96;
 bool exportPngFile(const std::string& out, const QImage& image, std::string& error);
-QImage renderPlotImage(QSize size, const DataFileState& data, const ColumnList& columns, const PlotOptions& options,
-                       ViewState view);
 bool exportPdfFile(const std::string& out, const PrintRequest& request, std::string& error);
 
 // The command-line run: the exit status.

@@ -10,6 +10,7 @@
 #include "period.h"
 #include "plotmodel.h"
 #include "plotpainter.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -54,6 +55,12 @@ LegendWidget::LegendWidget(QWidget* parent) : QScrollArea(parent), content_(new 
 
 QLineEdit* LegendWidget::edit(int id) const { return content_->findChild<QLineEdit*>(QStringLiteral("id%1").arg(id)); }
 
+void LegendWidget::applyTexts() {
+    for (int k = 0; k < int(columns_.size()); ++k)
+        if (auto* sample = content_->findChild<QWidget*>(QStringLiteral("id%1").arg(legendId(k, LegendSample))))
+            sample->setToolTip(QString::fromStdString(vdText("VdSampleTip")));
+}
+
 void LegendWidget::rebuild(const ColumnList& columns) {
     for (QObject* child : content_->children())
         if (child->isWidgetType()) delete child;
@@ -81,7 +88,7 @@ void LegendWidget::rebuild(const ColumnList& columns) {
             },
             content_);
         sample->setGeometry(x, 15, 120, 10);
-        sample->setToolTip(QStringLiteral("double clic: échelle de la période"));
+        sample->setToolTip(QString::fromStdString(vdText("VdSampleTip")));
         connect(sample, &PaintedButton::doubleClicked, this, [this, k] { emit autoScaleAsked(k); });
 
         for (int i = 0; i < kLegendColours; ++i) {

@@ -25,6 +25,8 @@ public:
     void showSample(int column, const ColumnRecord& c);
     int blockCount() const { return int(columns_.size()); }
     QLineEdit* edit(int id) const;
+    // The samples' tool tips in the current language.
+    void applyTexts();
 
 signals:
     void nameEdited(int column, const QString& name);

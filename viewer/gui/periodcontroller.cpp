@@ -17,6 +17,7 @@
 #include "periodpanel.h"
 #include "plotwidget.h"
 #include "readout.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -137,11 +138,11 @@ PeriodController::PeriodController(ViewerDocument& doc, PlotWidget* plot, QWidge
     connect(legend_, &LegendWidget::gridStyleChosen, this, property(&ColumnRecord::gridStyle, 5));
 
     // Back and Forward, in the menu bar and on Alt+Left / Alt+Right.
-    back_ = window->menuBar()->addAction(QStringLiteral("Précédent"));
+    back_ = window->menuBar()->addAction(QString());
     back_->setObjectName(QStringLiteral("zoomBack"));
     back_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     connect(back_, &QAction::triggered, this, &PeriodController::goBack);
-    forward_ = window->menuBar()->addAction(QStringLiteral("Suivant"));
+    forward_ = window->menuBar()->addAction(QString());
     forward_->setObjectName(QStringLiteral("zoomForward"));
     forward_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     connect(forward_, &QAction::triggered, this, &PeriodController::goForward);
@@ -279,6 +280,13 @@ void PeriodController::newScan() {
     history_.clear();
     lastSpan_ = doc_.view.viewSpan;
     showFields();
+}
+
+void PeriodController::applyTexts() {
+    panel_->applyTexts();
+    legend_->applyTexts();
+    back_->setText(QString::fromStdString(vdText("VdBack")));
+    forward_->setText(QString::fromStdString(vdText("VdForward")));
 }
 
 void PeriodController::showAll() {

@@ -46,6 +46,8 @@ public:
     // A new file (or a reload): no history, the full period shown.
     void newScan();
     void showAll();
+    // The panel's, the legend's and Back/Forward's texts in the current language.
+    void applyTexts();
     // Low and high of a column (-1: every column) from the values of the period shown (key A,
     // or a double click on the column's sample in the legend).
     void autoScale(int column);

@@ -8,6 +8,7 @@
 #include "colours.h"
 #include "paintedbutton.h"
 #include "plotpainter.h"
+#include "texts.h"
 
 namespace vorn::viewer {
 namespace {
@@ -26,9 +27,9 @@ QFont fixedFont() {
 PeriodPanel::PeriodPanel(QWidget* panel) : QObject(panel) {
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setPixelSize(11);
-    const char* labels[3] = {"à partir de", "Période", "jusqu'à"};
     for (int row = 0; row < 3; ++row) {
-        auto* l = new QLabel(QString::fromUtf8(labels[row]), panel);
+        auto* l = new QLabel(panel);
+        labels_[std::size_t(row)] = l;
         l->setFont(labelFont);
         l->setGeometry(206, 2 + 20 * row - 2, 54, 18);
         for (int k = 0; k < 6; ++k) {
@@ -53,12 +54,12 @@ PeriodPanel::PeriodPanel(QWidget* panel) : QObject(panel) {
             });
         }
     }
-    all_ = new QCheckBox(QStringLiteral("tout"), panel);
+    all_ = new QCheckBox(panel);
     all_->setObjectName(QStringLiteral("id%1").arg(IdAll));
     all_->setGeometry(40, 66, 60, 20);
     all_->setFocusPolicy(Qt::NoFocus);
     connect(all_, &QCheckBox::clicked, this, &PeriodPanel::allClicked);
-    y1y_ = new QCheckBox(QStringLiteral("y simple"), panel);
+    y1y_ = new QCheckBox(panel);
     y1y_->setObjectName(QStringLiteral("id%1").arg(IdY1y));
     y1y_->setGeometry(100, 66, 80, 20);
     y1y_->setFocusPolicy(Qt::NoFocus);
@@ -109,6 +110,13 @@ QLineEdit* PeriodPanel::field(int id) const {
     const int row = (id - 300) / 10, k = (id - 300) % 10;
     if (row < 0 || row > 2 || k < 0 || k > 5) return nullptr;
     return fields_[std::size_t(row * 6 + k)];
+}
+
+void PeriodPanel::applyTexts() {
+    const char* const keys[3] = {"VdFrom", "VdPeriod", "VdUntil"};
+    for (int row = 0; row < 3; ++row) labels_[std::size_t(row)]->setText(QString::fromStdString(vdText(keys[row])));
+    all_->setText(QString::fromStdString(vdText("VdAll")));
+    y1y_->setText(QString::fromStdString(vdText("VdOneScale")));
 }
 
 void PeriodPanel::showFields(const PeriodFields& f, bool y1y) {

@@ -11,6 +11,7 @@
 #include "period.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -39,6 +40,8 @@ public:
     QLineEdit* field(int id) const;
     QCheckBox* allBox() const { return all_; }
     QCheckBox* y1yBox() const { return y1y_; }
+    // Sets the labels and check boxes from the catalogue (again after a change of language).
+    void applyTexts();
 
 signals:
     void startSpun(int field, bool up);
@@ -54,6 +57,7 @@ private:
     std::array<QLineEdit*, 18> fields_{};
     QCheckBox* all_ = nullptr;
     QCheckBox* y1y_ = nullptr;
+    std::array<QLabel*, 3> labels_{};
 };
 
 }  // namespace vorn::viewer

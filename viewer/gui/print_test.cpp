@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -213,4 +214,69 @@ TEST_F(PrintTest, CommandLineExports) {
     EXPECT_FALSE(parseExportArguments({QStringLiteral("VornData"), QStringLiteral("--export-csv")}, file, o, error));
     EXPECT_FALSE(parseExportArguments({QStringLiteral("VornData"), QStringLiteral("--bogus"), QStringLiteral("x")},
                                       file, o, error));
+}
+
+// A generated file printed to PDF: one landscape page whose plot spans the page's width (from its
+// value axis to the end of its time axis), with the curve drawn solid across it and the legend's
+// names and the period on the page.
+TEST_F(PrintTest, PrintFillsALandscapePageWithSolidCurves) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed";
+    GenOptions gen;
+    gen.lines = 3000;
+    gen.columns = 1;
+    const std::string data = dir_.file("gen.adc");
+    ASSERT_TRUE(writeDataFile(data, gen));
+    const std::string pdf = dir_.file("gen.pdf");
+    auto w = window(data, pdf);
+    w->printDialog = [pdf](QPrinter& printer) {  // the user's page as it stands: A4, no orientation chosen
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setResolution(600);
+        return true;
+    };
+    w->command(CmdPrint);
+    ASSERT_EQ(pdfPages(pdf), 1);
+    const QImage page = pdfPicture(pdf, dir_.file("gen"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height()) << "landscape";
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("gen.adc: 3000 lignes de"))) << text.toStdString();
+    const std::string name = w->document().columns.at(0).name;
+    EXPECT_GE(text.count(QString::fromStdString(name)), 2) << "statistics line and legend: " << text.toStdString();
+
+    // The time axis: the longest dark horizontal run inside the frame.
+    const QRect inside(40, 40, page.width() - 80, page.height() - 80);
+    int axisY = -1, axisLeft = 0, axisRight = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int runStart = -1;
+        for (int x = inside.left(); x <= inside.right() + 1; ++x) {
+            const bool ink = x <= inside.right() && dark(page.pixelColor(x, y));
+            if (ink && runStart < 0) runStart = x;
+            if (!ink && runStart >= 0) {
+                if (x - runStart > axisRight - axisLeft) axisY = y, axisLeft = runStart, axisRight = x - 1;
+                runStart = -1;
+            }
+        }
+    }
+    ASSERT_GT(axisY, 0);
+    // The plot's frame: from the leftmost ink of its value labels to the end of the time axis.
+    int plotLeft = axisLeft;
+    for (int y = inside.top() + 20; y < axisY; ++y)
+        for (int x = inside.left(); x < plotLeft; ++x)
+            if (page.pixelColor(x, y).lightness() < 200) plotLeft = x;
+    EXPECT_GE(axisRight - plotLeft, page.width() * 85 / 100)
+        << "plot from " << plotLeft << " to " << axisRight << " of " << page.width();
+
+    // Solid: from its first to its last pixel column (the full period has a margin of 1 % at
+    // each end) every column holds the curve's red, and the curve runs along most of the axis.
+    std::vector<int> curveColumns;
+    for (int x = axisLeft; x <= axisRight; ++x)
+        if (countPixels(page, QRect(x, inside.top(), 1, axisY - inside.top() - 2), reddish) > 0)
+            curveColumns.push_back(x);
+    ASSERT_FALSE(curveColumns.empty());
+    const int curveWidth = curveColumns.back() - curveColumns.front() + 1;
+    EXPECT_EQ(int(curveColumns.size()), curveWidth) << "pixel columns without the curve";
+    EXPECT_GE(curveWidth, (axisRight - axisLeft) * 9 / 10);
 }

@@ -1,5 +1,6 @@
 #include "viewerwindow.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -9,11 +10,14 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QUrl>
 
+#include "core/catalogue_language.h"
 #include "exporter.h"
 #include "help_open.h"
 #include "legendwidget.h"
@@ -21,6 +25,7 @@
 #include "platform/atomic_file.h"
 #include "plotwidget.h"
 #include "stripwidgets.h"
+#include "texts.h"
 #include "textwindow.h"
 
 namespace vorn::viewer {
@@ -28,7 +33,6 @@ namespace {
 
 constexpr const char* kMakerWebPage = "https://www.vornlog.example/";
 // The Help texts from the suite's catalogue, in the window's language.
-const Catalogue kGuideTexts{'f', "VornLog"};
 
 QFont screenFont(const char* family, int pixels) {
     QFont f(QString::fromLatin1(family));
@@ -37,6 +41,16 @@ QFont screenFont(const char* family, int pixels) {
 }
 
 void place(QWidget* w, const Rect& r) { w->setGeometry(r.x, r.y, std::max(0, r.w), std::max(0, r.h)); }
+
+QString text(const char* key) { return QString::fromStdString(vdText(key)); }
+
+// The text of key with its "%s" placeholders filled.
+template <class... Args> QString textf(const char* key, const Args&... args) {
+    return QString::fromStdString(vdFormat(key, QString(args).toUtf8().constData()...));
+}
+
+// The default window: wide enough for the panel and a legend of four columns, within the screen.
+constexpr int kDefaultWidth = 1024, kDefaultHeight = 640;
 
 }  // namespace
 
@@ -63,6 +77,11 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     applySettings = [this](const std::string& path, ColumnList& cols, PlotOptions& options) {
         settings_->apply(path, cols, options);
     };
+    setTextLanguage(chooseLanguage(settings_->programValue("language")));
+    // The page: landscape for a time plot unless the user chose otherwise.
+    pagePrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pagePrinter_->setPageOrientation(settings_->programValue("orientation") == "portrait" ? QPageLayout::Portrait
+                                                                                          : QPageLayout::Landscape);
 
     LoaderSinks sinks;
     sinks.statusText = [this](const std::string& s) {
@@ -92,8 +111,12 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
         dialog.setOptions(QAbstractPrintDialog::PrintToFile);
         return dialog.exec() == QDialog::Accepted;
     };
+    pageSetupDialog = [this](QPrinter& printer) {
+        QPageSetupDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     askExportPath = [this](const QString& filter) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Exporter"), QString::fromStdString(dataDir_), filter);
+        return QFileDialog::getSaveFileName(this, text("VdExport"), QString::fromStdString(dataDir_), filter);
     };
     askYesNo = [this](const QString& text) {
         return QMessageBox::question(this, QString::fromStdString(names_.name), text,
@@ -101,9 +124,20 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
     };
 
     // 4, 5. Window, menus, children, title.
-    int width = 674, height = 480;
+    int width = 0, height = 0;
     settings_->loadWindowSize(width, height);
-    resize(width, height);
+    sizeFromSettings_ = width > 0 && height > 0;
+    if (width <= 0) width = kDefaultWidth;
+    if (height <= 0) height = kDefaultHeight;
+    if (!sizeFromSettings_) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect free = screen->availableGeometry();
+            width = std::min(width, free.width() - 40);
+            height = std::min(height, free.height() - 80);
+        }
+    }
+    resize(std::max(width, 400), std::max(height, 300));
+    defaultSize_ = sizeFromSettings_ ? QSize() : size();
     buildMenus();
     if (debug) {
         debugMenu_ = menuBar()->addMenu(QStringLiteral("debug"));
@@ -122,7 +156,7 @@ ViewerWindow::ViewerWindow(const QStringList& args) {
         add(CmdDateMdy, "Date mm/dd/yyyy", true);
     }
     buildChildren();
-    updateTitle();
+    applyTexts();
     rebuildRecentFiles();
 
     connect(&timer_, &QTimer::timeout, this, &ViewerWindow::tick);
@@ -146,44 +180,100 @@ QAction* ViewerWindow::menuAction(int id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+// Every menu of the window is built here; each entry's text is a catalogue key, set again by
+// applyTexts when the language changes.
 void ViewerWindow::buildMenus() {
-    auto add = [this](QWidget* menu, int id, const QString& text) {
-        QAction* a = new QAction(text, menu);
+    auto add = [this](QWidget* menu, int id, const char* key, const QString& arg = QString()) {
+        QAction* a = new QAction(menu);
         a->setObjectName(QStringLiteral("id%1").arg(id));
         menu->addAction(a);
         actions_[id] = a;
         connect(a, &QAction::triggered, this, [this, id] { command(id); });
+        if (key) texts_.push_back([a, key, arg] { a->setText(arg.isNull() ? text(key) : textf(key, arg)); });
         return a;
     };
+    auto menu = [this](QMenu* parent, const char* key) {
+        QMenu* m = parent ? parent->addMenu(QString()) : menuBar()->addMenu(QString());
+        texts_.push_back([m, key] { m->setTitle(text(key)); });
+        return m;
+    };
     const QString lower = QString::fromStdString(names_.lowerName);
-    fileMenu_ = menuBar()->addMenu(QStringLiteral("Fichier"));
-    add(fileMenu_, CmdOpen, QStringLiteral("Ouvrir"));
-    add(fileMenu_, CmdViewAscii, QStringLiteral("Voir données ASCII"));
-    add(fileMenu_, CmdEraseData, QStringLiteral("Effacer données"));
+    fileMenu_ = menu(nullptr, "VdMenFile");
+    add(fileMenu_, CmdOpen, "VdOpen");
+    add(fileMenu_, CmdViewAscii, "VdViewAscii");
+    add(fileMenu_, CmdEraseData, "VdEraseData");
     fileMenu_->addSeparator();
-    add(fileMenu_, CmdEraseIni, QStringLiteral("Effacer *.ini"));
-    add(fileMenu_, CmdViewIni, QStringLiteral("Voir %1.ini").arg(lower));
-    add(fileMenu_, CmdSaveDefault, QStringLiteral("Enregistrer comme .ini par defaut"));
-    add(fileMenu_, CmdEraseDefault, QStringLiteral("Effacer .ini par defaut"));
+    add(fileMenu_, CmdEraseIni, nullptr);  // named after the file: updateTitle
+    add(fileMenu_, CmdViewIni, "VdViewIni", lower);
+    add(fileMenu_, CmdSaveDefault, "VdSaveDefault");
+    add(fileMenu_, CmdEraseDefault, "VdEraseDefault");
     fileMenu_->addSeparator();
-    add(fileMenu_, CmdExportCsv, QStringLiteral("Exporter CSV"));
-    add(fileMenu_, CmdExportPng, QStringLiteral("Exporter PNG"));
-    add(fileMenu_, CmdExportPdf, QStringLiteral("Exporter PDF"));
+    add(fileMenu_, CmdExportCsv, "VdExportCsv");
+    add(fileMenu_, CmdExportPng, "VdExportPng");
+    add(fileMenu_, CmdExportPdf, "VdExportPdf");
     fileMenu_->addSeparator();
     QMenuBar* bar = menuBar();
-    add(bar, CmdZoomNow, QStringLiteral("Loupe"));
-    add(bar, CmdPageLayout, QStringLiteral("Mise en Page"));
-    add(bar, CmdShowAll, QStringLiteral("tout"));
-    add(bar, CmdPrint, QStringLiteral("Imprimer"));
-    if (names_.lowerName == "vorndata") {
-        QMenu* help = bar->addMenu(QStringLiteral("Aide"));
-        add(help, CmdGuide, QString::fromStdString(msgText(kGuideTexts, "MhGuide")));
-        add(help, CmdManual, QStringLiteral("vornlog.pdf"));
-        add(help, CmdWebPage, QString::fromLatin1(kMakerWebPage));
-        help->addSeparator();
-        add(help, CmdAbout1, QStringLiteral("VornLog"));
-        add(help, CmdAbout2, QStringLiteral("Enregistreurs de données"));
+    add(bar, CmdZoomNow, "VdZoom");
+    add(bar, CmdPageSetup, "VdPageSetup");
+    add(bar, CmdShowAll, "VdAll");
+    add(bar, CmdPrint, "VdPrint");
+
+    QMenu* view = menu(nullptr, "VdMenView");
+    QAction* panel = add(view, CmdPanel, "VdPanel");
+    panel->setCheckable(true);
+    panel->setChecked(panelShown_);
+    QMenu* languages = menu(view, "VdMenLanguage");
+    auto* group = new QActionGroup(languages);
+    const struct {
+        int id;
+        const char* name;  // each language under its own name
+    } kLanguages[] = {{CmdLanguageEnglish, "English"}, {CmdLanguageFrench, "Français"}, {CmdLanguageGerman, "Deutsch"}};
+    for (const auto& l : kLanguages) {
+        QAction* a = add(languages, l.id, nullptr);
+        a->setText(QString::fromUtf8(l.name));
+        a->setCheckable(true);
+        group->addAction(a);
     }
+
+    if (names_.lowerName == "vorndata") {
+        QMenu* help = menu(nullptr, "VdMenHelp");
+        add(help, CmdGuide, "MhGuide");
+        add(help, CmdManual, nullptr)->setText(QStringLiteral("vornlog.pdf"));
+        add(help, CmdWebPage, nullptr)->setText(QString::fromLatin1(kMakerWebPage));
+        help->addSeparator();
+        add(help, CmdAbout1, nullptr)->setText(QStringLiteral("VornLog"));
+        add(help, CmdAbout2, "VdLoggers");
+    }
+}
+
+void ViewerWindow::applyTexts() {
+    for (const auto& set : texts_) set();
+    const char language = textLanguage();
+    if (QAction* a = menuAction(CmdLanguageEnglish)) a->setChecked(language != 'f' && language != 'd');
+    if (QAction* a = menuAction(CmdLanguageFrench)) a->setChecked(language == 'f');
+    if (QAction* a = menuAction(CmdLanguageGerman)) a->setChecked(language == 'd');
+    if (period_) period_->applyTexts();
+    reload_->setText(QString::fromUtf8(reloadButtonText(ticks_)));
+    updateTitle();
+    if (!doc_.columns.empty()) plot_->update();  // the statistics lines
+}
+
+void ViewerWindow::setLanguage(char language) {
+    setTextLanguage(language);
+    std::string error;
+    if (!settings_->saveProgramValue("language", std::string(1, language), error))
+        setInfoText(QString::fromStdString(error));
+    applyTexts();
+}
+
+QPageLayout ViewerWindow::pageLayout() const { return pagePrinter_->pageLayout(); }
+
+void ViewerWindow::pageSetup() {
+    if (!pageSetupDialog || !pageSetupDialog(*pagePrinter_)) return;
+    std::string error;
+    const bool portrait = pagePrinter_->pageLayout().orientation() == QPageLayout::Portrait;
+    if (!settings_->saveProgramValue("orientation", portrait ? "portrait" : "landscape", error))
+        setInfoText(QString::fromStdString(error));
 }
 
 void ViewerWindow::buildChildren() {
@@ -233,7 +323,7 @@ bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ViewerWindow::layoutChildren() {
     if (!central_) return;
-    MainLayout m = computeMainLayout(central_->width(), central_->height(), pageLayout_);
+    MainLayout m = computeMainLayout(central_->width(), central_->height(), panelShown_);
     place(panel_, m.panel);
     panel_->setVisible(m.panelVisible);
     place(plot_, m.plot);
@@ -264,8 +354,7 @@ void ViewerWindow::closeEvent(QCloseEvent* e) {
 void ViewerWindow::updateTitle() {
     std::string settings = path_.empty() ? std::string() : settingsName(path_, dataDir_);
     setWindowTitle(QString::fromStdString(vorn::viewer::windowTitle(names_, settings)));
-    if (QAction* a = menuAction(CmdEraseIni))
-        a->setText(QStringLiteral("Effacer %1.ini").arg(QString::fromStdString(settings)));
+    if (QAction* a = menuAction(CmdEraseIni)) a->setText(textf("VdEraseIni", QString::fromStdString(settings)));
 }
 
 QString ViewerWindow::infoText() const { return info_->toPlainText(); }
@@ -298,7 +387,7 @@ void ViewerWindow::command(int id) {
     switch (id) {
     case CmdOpen: {
         saveFileSettings(false);
-        QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), QString::fromStdString(dataDir_),
+        QString file = QFileDialog::getOpenFileName(this, text("VdOpen"), QString::fromStdString(dataDir_),
                                                     QStringLiteral("*.adc;;*.*"));
         if (file.isEmpty()) break;
         path_ = stripQuotes(file.toStdString());
@@ -340,9 +429,22 @@ void ViewerWindow::command(int id) {
     case CmdZoomNow:
         worker_->requestZoomLoad(doc_.view.viewStart, doc_.view.viewSpan);
         break;
-    case CmdPageLayout:
-        pageLayout_ = !pageLayout_;
+    case CmdPageSetup:
+        pageSetup();
+        break;
+    case CmdPanel:
+        panelShown_ = !panelShown_;
+        if (QAction* a = menuAction(CmdPanel)) a->setChecked(panelShown_);
         layoutChildren();
+        break;
+    case CmdLanguageEnglish:
+        setLanguage('e');
+        break;
+    case CmdLanguageFrench:
+        setLanguage('f');
+        break;
+    case CmdLanguageGerman:
+        setLanguage('d');
         break;
     case CmdShowAll:
         period_->showAll();
@@ -359,7 +461,7 @@ void ViewerWindow::command(int id) {
         openManual();
         break;
     case CmdGuide:
-        if (const HelpOpen r = openUserGuide(exeDir_, kGuideTexts); !r.ok) setInfoText(QString::fromStdString(r.message));
+        if (const HelpOpen r = openUserGuide(exeDir_, viewerCatalogue()); !r.ok) setInfoText(QString::fromStdString(r.message));
         break;
     case CmdWebPage:
         QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebPage)));
@@ -376,6 +478,7 @@ void ViewerWindow::command(int id) {
     case CmdFullLoadDone:
         pullSnapshot();
         period_->rebuildLegend();
+        fitLegend();
         [[fallthrough]];
     case CmdZoomLoadDone:
         pullSnapshot();
@@ -425,6 +528,41 @@ void ViewerWindow::tick() {
     if (!isMinimized() && !isMaximized()) noted_ = size();
 }
 
+namespace {
+
+// A text window as wide as its longest line and as high as its lines (within most of the
+// screen, at least a readable minimum); the user may resize it.
+void sizeToText(textview::TextWindow* w) {
+    const QFontMetrics fm(w->editor()->font());
+    const QStringList lines = w->text().split(QLatin1Char('\n'));
+    int widest = 0;
+    for (qsizetype i = 0; i < lines.size() && i < 2000; ++i)
+        widest = std::max(
+            widest, fm.horizontalAdvance(QString(lines[i]).replace(QLatin1Char('\t'), QStringLiteral("        "))));
+    QSize want(widest + 8 * fm.averageCharWidth() + 40,
+               int(std::min<qsizetype>(lines.size(), 60) + 4) * fm.lineSpacing() + 40);
+    QRect free(0, 0, 1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) free = screen->availableGeometry();
+    want = want.boundedTo(QSize(free.width() * 9 / 10, free.height() * 8 / 10)).expandedTo(QSize(480, 320));
+    w->resize(want);
+}
+
+}  // namespace
+
+void ViewerWindow::fitLegend() {
+    // The first file shown in a window of the default size: wide enough for its whole legend.
+    // A size from the settings or from the user stays as it is.
+    if (legendFitted_ || size() != defaultSize_ || isMaximized() || isFullScreen()) return;
+    legendFitted_ = true;
+    const MainLayout m = computeMainLayout(central_->width(), central_->height(), true);
+    const int need = m.legend.x + kLegendBlockWidth * int(doc_.columns.size()) + 10;
+    if (need <= central_->width()) return;
+    int grow = need - central_->width();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        grow = std::min(grow, std::max(0, screen->availableGeometry().width() - 20 - frameGeometry().width()));
+    if (grow > 0) resize(width() + grow, height());
+}
+
 void ViewerWindow::openTextWindow(const QString& path, const QString& title) {
     auto* w = new textview::TextWindow;
     if (!path.isEmpty() && !w->loadFile(path)) {
@@ -432,6 +570,7 @@ void ViewerWindow::openTextWindow(const QString& path, const QString& title) {
         return;
     }
     w->setWindowTitle(title.isEmpty() ? path : title);
+    sizeToText(w);
     w->show();
 }
 
@@ -443,6 +582,7 @@ void ViewerWindow::openAsciiWindow() {
         return;
     }
     w->setWindowTitle(path);
+    sizeToText(w);
     w->show();
     ascii_ = w;
     asciiOpen_ = true;
@@ -452,19 +592,20 @@ void ViewerWindow::showFormatWarning() {
     doc_.formatWarningShown = true;
     auto* w = new textview::TextWindow;
     w->setText(QString::fromStdString(formatWarningText(*doc_.data.formats, path_)));
-    w->setWindowTitle(QStringLiteral("Erreur"));
+    w->setWindowTitle(text("VdError"));
+    sizeToText(w);
     w->show();
 }
 
 void ViewerWindow::eraseData() {
     if (path_.empty()) return;
     const QString path = QString::fromStdString(path_);
-    if (!askYesNo || !askYesNo(QStringLiteral("Effacer toutes les données du fichier %1 ?").arg(path))) return;
+    if (!askYesNo || !askYesNo(textf("VdAskErase", path))) return;
     worker_->stopAndWait();  // the worker holds the file no more
     // Emptied in place: a logger that holds the file open for appending goes on writing into it.
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setInfoText(QStringLiteral("erreur effacer %1: %2").arg(path, f.errorString()));
+        setInfoText(textf("VdErrErase", path, f.errorString()));
         return;
     }
     f.close();
@@ -499,7 +640,7 @@ void ViewerWindow::openManual() {
             return;
     }
     // Not there (or nothing shows it): say where the maker's PDF belongs.
-    setInfoText(QString::fromStdString(openBoardManual(candidates.front(), kGuideTexts).message));
+    setInfoText(QString::fromStdString(openBoardManual(candidates.front(), viewerCatalogue()).message));
 }
 
 void ViewerWindow::saveFileSettings(bool erase) {
@@ -540,6 +681,7 @@ void ViewerWindow::openRecent(int n) {
 
 void ViewerWindow::print() {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pagePrinter_->pageLayout());
     printer.setDocName(QString::fromStdString(names_.name + " " + std::to_string(kViewerVersion) + " " + bareName_));
     printer.setCopyCount(1);
     const QString here = QDir::currentPath();
@@ -567,17 +709,19 @@ void ViewerWindow::exportShown(int id) {
     std::string error;
     bool ok = true;
     const ViewState& v = doc_.view;
+    PrintRequest r;
+    r.data = &doc_.data;
+    r.columns = &doc_.columns;
+    r.options = doc_.options;
+    r.view = v;
+    r.bareName = bareName_;
+    r.page = pagePrinter_->pageLayout();
     if (id == CmdExportCsv) {
         ok = exportCsvFile(out.toStdString(), doc_.data, doc_.columns, v.viewStart, v.viewStart + v.viewSpan, error);
     } else if (id == CmdExportPng) {
-        ok = exportPngFile(out.toStdString(), plot_->grab(QRect(QPoint(1, 1), plot_->plotSize())).toImage(), error);
+        const QImage page = pageImage(r, kExportPngDpi, error);
+        ok = error.empty() && exportPngFile(out.toStdString(), page, error);
     } else {
-        PrintRequest r;
-        r.data = &doc_.data;
-        r.columns = &doc_.columns;
-        r.options = doc_.options;
-        r.view = v;
-        r.bareName = bareName_;
         ok = exportPdfFile(out.toStdString(), r, error);
     }
     if (!ok) setInfoText(QString::fromStdString(error));

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "filesettings.h"
 #include "loadworker.h"
@@ -49,7 +51,11 @@ enum ViewerCommand {
     CmdRecentFirst = 112,
     CmdRecentLast = 119,
     CmdZoomNow = 120,
-    CmdPageLayout = 130,
+    CmdPageSetup = 130,
+    CmdPanel = 131,
+    CmdLanguageEnglish = 135,
+    CmdLanguageFrench = 136,
+    CmdLanguageGerman = 137,
     CmdPrint = 140,
     CmdShowAll = 150,
     CmdManual = 160,
@@ -96,6 +102,10 @@ public:
     PeriodController* period() const { return period_; }
     SettingsStore& settings() { return *settings_; }
     LegendWidget* legend() const { return legend_; }
+    // The language of every text ('e', 'f', 'd'): shown at once and kept in the settings.
+    void setLanguage(char language);
+    // The page the next print and PDF export use (orientation from the settings).
+    QPageLayout pageLayout() const;
 
     // The yes/no question of "Effacer données" (a message box unless a test replaces it).
     std::function<bool(const QString& text)> askYesNo;
@@ -103,6 +113,8 @@ public:
     std::function<void(const std::string& path, ColumnList&, PlotOptions&)> applySettings;
     // The print dialog: false when the user cancels (a test sets the printer up instead).
     std::function<bool(QPrinter&)> printDialog;
+    // The page set-up dialog on the printer that keeps the page choice: false when cancelled.
+    std::function<bool(QPrinter&)> pageSetupDialog;
     // The path of an export (a save dialog unless a test replaces it); empty cancels.
     std::function<QString(const QString& filter)> askExportPath;
 
@@ -118,6 +130,9 @@ private:
     void buildMenus();
     void buildChildren();
     void layoutChildren();
+    void applyTexts();
+    void pageSetup();
+    void fitLegend();
     void updateTitle();
     void pullSnapshot();
     void startFullLoad();
@@ -138,7 +153,14 @@ private:
 
     ProgramNames names_;
     std::string startDir_, dataDir_, path_, bareName_, exeDir_;
-    bool pageLayout_ = true;
+    bool panelShown_ = true;
+    bool sizeFromSettings_ = false;
+    QSize defaultSize_;  // the size the window opened with when no size was kept
+    bool legendFitted_ = false;
+    std::unique_ptr<QPrinter> pagePrinter_;
+    // Each shown text with the function that sets it from the catalogue (run again on a
+    // change of language).
+    std::vector<std::function<void()>> texts_;
     ViewerDocument doc_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<LoadWorker> worker_;

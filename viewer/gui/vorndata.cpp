@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "core/catalogue_language.h"
 #include "exporter.h"
 #include "platform/program_files.h"
+#include "texts.h"
 #include "viewerwindow.h"
 
 namespace {
@@ -21,6 +23,9 @@ const char* const kVornDataHelp =
 
 int main(int argc, char** argv) {
     if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "VornData", kVornDataHelp, stdout)) return 0;
+    // The command line speaks the locale's language (English by default); the window then takes
+    // the language of its settings.
+    vorn::viewer::setTextLanguage(chooseLanguage(""));
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     std::string dataFile, error;
