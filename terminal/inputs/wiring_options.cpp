@@ -118,6 +118,8 @@ WiringOptions parseWiringOptions(std::string_view text, char language) {
             for (char c : value) current.boards |= boardBit(c == '2' ? '#' : c);
         } else if (key == titleKey) {
             current.title = cut(value, 99);
+        } else if (key == "title" || key == "titlef" || key == "titled") {
+            if (!value.empty()) current.otherTitles.push_back(cut(value, 99));
         } else if (key == "input") {
             current.inputs |= parseInputChannels(value);
         } else if (key == "pic") {
@@ -180,6 +182,10 @@ std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int
     if (!type.empty()) {
         for (int i : listed)
             if (w.options[static_cast<std::size_t>(i)].title == type) return i;
+        for (int i : listed) {
+            const auto& others = w.options[static_cast<std::size_t>(i)].otherTitles;
+            if (std::find(others.begin(), others.end(), type) != others.end()) return i;
+        }
         return std::nullopt;
     }
     for (int i : listed)

@@ -28,6 +28,7 @@ struct WiringOption {
     int picture = 0;                      // 0 = none
     std::bitset<kWiringChannels> inputs;  // channels the option exists for
     std::string title;                    // at most 99 characters
+    std::vector<std::string> otherTitles; // the same option's titles in the file's other languages
     std::string mode;                     // at most 49
     std::string settings;                 // at most 99
     bool warning = false;                 // from a non-empty `warn` (text at most 49)
@@ -59,8 +60,9 @@ bool modeCodesMatch(std::string_view a, std::string_view b);
 // Indices of the options offered for a channel on a model, in file order.
 std::vector<int> optionsForChannel(const WiringOptions& w, int channel, char modelLetter);
 
-// The option a channel holds, among the listed ones: with a stored type, the option of that title
-// (none when no listed option bears it: the page then says so rather than show another one);
+// The option a channel holds, among the listed ones: with a stored type, the option of that title in
+// any of the file's languages (a board set up in English shows its options in German too; none when
+// no listed option bears it: the page then says so rather than show another one);
 // without a type, the first option whose mode matches the value.
 std::optional<int> selectByChannel(const WiringOptions& w, const std::vector<int>& listed, std::string_view value,
                                    std::string_view type);

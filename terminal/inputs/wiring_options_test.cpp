@@ -160,6 +160,19 @@ TEST(WiringOptions, TypeFillAndSelectionFollowTheModelAndTheStoredType) {
     EXPECT_EQ(selectByChannel(w, listed, "a*1,0", ""), std::nullopt);
 }
 
+// A board set up in one language keeps its types when the page is shown in another: the stored
+// English title selects the same option in the French file, and the French title in the English one.
+TEST(WiringOptions, StoredTypeInAnotherLanguageSelectsTheSameOption) {
+    const WiringOptions f = parseWiringOptions(kFile, 'f');
+    const WiringOptions e = parseWiringOptions(kFile, 'e');
+    const auto listedF = optionsForChannel(f, 0, 'E');
+    const auto listedE = optionsForChannel(e, 0, 'E');
+    ASSERT_FALSE(listedF.empty());
+    EXPECT_EQ(selectByChannel(f, listedF, "a0", "Voltage 0-2.5V"), listedF.front());
+    EXPECT_EQ(selectByChannel(e, listedE, "a0", "Tension 0-2,5V"), listedE.front());
+    EXPECT_EQ(selectByChannel(f, listedF, "a0", "Spannung 0-2,5V"), std::nullopt);  // no such title
+}
+
 TEST(WiringOptions, ProposalFromMode) {
     const OptionProposal p = optionProposal("a0*10-115,3,d=1");
     ASSERT_TRUE(p.operation);
