@@ -461,7 +461,8 @@ void ViewerWindow::command(int id) {
         openManual();
         break;
     case CmdGuide:
-        if (const HelpOpen r = openUserGuide(exeDir_, viewerCatalogue()); !r.ok) setInfoText(QString::fromStdString(r.message));
+        if (const HelpOpen r = openUserGuide(exeDir_, viewerCatalogue()); !r.ok)
+            setInfoText(QString::fromStdString(r.message));
         break;
     case CmdWebPage:
         QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebPage)));

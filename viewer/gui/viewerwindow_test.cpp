@@ -210,7 +210,8 @@ TEST_F(ViewerWindowTest, HelpSaysWhereTheGuideAndTheManualBelong) {
     ASSERT_NE(w.menuAction(CmdGuide), nullptr);
     EXPECT_EQ(w.menuAction(CmdGuide)->text(), QStringLiteral("Guide de l'utilisateur"));
     w.menuAction(CmdGuide)->trigger();
-    EXPECT_EQ(w.infoText(), QStringLiteral("Guide de l'utilisateur introuvable : %1/guide/index.html manque").arg(exeDir));
+    EXPECT_EQ(w.infoText(),
+              QStringLiteral("Guide de l'utilisateur introuvable : %1/guide/index.html manque").arg(exeDir));
     w.menuAction(CmdManual)->trigger();
     EXPECT_EQ(w.infoText(),
               QStringLiteral("Manuel introuvable : placez le manuel PDF du fabricant en %1/vornlog.pdf").arg(exeDir));
