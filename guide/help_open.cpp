@@ -27,7 +27,7 @@ HelpOpen openUserGuide(const std::string& programFolder, const Catalogue& texts)
     r.ok = handOver(path);
     if (!r.ok)
         r.message = QFileInfo::exists(QString::fromStdString(path)) ? msgFormat(texts, "MhOpenErr", path.c_str())
-                                                                     : msgFormat(texts, "MhGuideMiss", path.c_str());
+                                                                    : msgFormat(texts, "MhGuideMiss", path.c_str());
     return r;
 }
 
@@ -36,6 +36,6 @@ HelpOpen openBoardManual(const std::string& path, const Catalogue& texts) {
     r.ok = handOver(path);
     if (!r.ok)
         r.message = QFileInfo::exists(QString::fromStdString(path)) ? msgFormat(texts, "MhOpenErr", path.c_str())
-                                                                     : msgFormat(texts, "MhpdfMiss", path.c_str());
+                                                                    : msgFormat(texts, "MhpdfMiss", path.c_str());
     return r;
 }

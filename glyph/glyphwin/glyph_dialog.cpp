@@ -165,7 +165,8 @@ void GlyphDialog::showInfo(const std::string& text) {
 }
 
 void GlyphDialog::openGuide() {
-    const HelpOpen r = openUserGuide(QCoreApplication::applicationDirPath().toStdString(), Catalogue{dialogLanguage(), "VornLog"});
+    const HelpOpen r =
+        openUserGuide(QCoreApplication::applicationDirPath().toStdString(), Catalogue{dialogLanguage(), "VornLog"});
     if (!r.ok) showInfo(r.message);
 }
 

@@ -23,8 +23,8 @@ std::string utf8Of(const fs::path& p) {
 
 struct MappedFileWin : ::testing::Test {
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               u8("vorn_map_\xc3\xa9\xe6\x97\xa5_" + std::to_string(::GetCurrentProcessId()));
+        root =
+            fs::temp_directory_path() / u8("vorn_map_\xc3\xa9\xe6\x97\xa5_" + std::to_string(::GetCurrentProcessId()));
         fs::create_directories(root);
     }
     void TearDown() override {
@@ -40,7 +40,8 @@ struct MappedFileWin : ::testing::Test {
 };
 
 TEST_F(MappedFileWin, MapsTheWholeFileUnderAUtf8Name) {
-    static const char raw[] = "\x7f" "ELF\r\n\0\x1a tail";  // no line-end or end-of-file translation
+    static const char raw[] = "\x7f"
+                              "ELF\r\n\0\x1a tail";  // no line-end or end-of-file translation
     const std::string bytes(raw, sizeof raw - 1);
     const fs::path p = write("image \xc3\xbc.elf", bytes);
     FileView view;
@@ -74,8 +75,7 @@ TEST(EnvironmentWin, EntriesAreUtf8AndLeaveOutDriveFolders) {
     ASSERT_TRUE(::SetEnvironmentVariableW(L"VORN_ENV_PROBE", L"Mesures \u00e9 \u65e5\u672c"));
     const std::vector<std::string> entries = environmentEntries();
     ::SetEnvironmentVariableW(L"VORN_ENV_PROBE", nullptr);
-    EXPECT_NE(std::find(entries.begin(), entries.end(),
-                        "VORN_ENV_PROBE=Mesures \xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"),
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "VORN_ENV_PROBE=Mesures \xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"),
               entries.end());
     for (const std::string& e : entries) EXPECT_NE(e.front(), '=') << e;
 }

@@ -129,8 +129,7 @@ TEST_F(MainWindowTest, HelpOpensTheGuideAndNamesTheManualsPlace) {
     a.window().action(cmd::kManualS)->trigger();
     ASSERT_TRUE(waitFor([&] { return !catcher.urls.isEmpty(); }, 5000))
         << a.window().terminalView()->toPlainText().toStdString();
-    EXPECT_EQ(catcher.urls[0],
-              QUrl::fromLocalFile(QString::fromStdString(a.programFolder + "/guide/index.html")));
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(a.programFolder + "/guide/index.html")));
     const std::string manual = (dir / "vornlogS.pdf").string();
     EXPECT_TRUE(waitFor([&] {
         return a.window().terminalView()->toPlainText().contains(

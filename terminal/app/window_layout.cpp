@@ -111,13 +111,12 @@ WindowLayout vorntermLayout(const TermProgram& program) {
     l.menus.push_back(std::move(tools));
     l.menus.push_back({text("MenClear"), {}, cmd::kClear});
     l.menus.push_back({text("MenStop"), {}, cmd::kStop});
-    MenuLayout help{
-        text("MenHelp"),
-        {{cmd::kUserGuide, text("MhGuide")},
-         separator,
-         {cmd::kManualEF, text("MhpdfE")},
-         {cmd::kManualEF2, text("MhpdfF")},
-         {cmd::kManualS, text("MhpdfS")}}};
+    MenuLayout help{text("MenHelp"),
+                    {{cmd::kUserGuide, text("MhGuide")},
+                     separator,
+                     {cmd::kManualEF, text("MhpdfE")},
+                     {cmd::kManualEF2, text("MhpdfF")},
+                     {cmd::kManualS, text("MhpdfS")}}};
     if (defaultProduct) {
         help.entries.push_back({cmd::kWebSite, english("Mweb")});
         help.entries.push_back(separator);

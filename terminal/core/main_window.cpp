@@ -81,13 +81,13 @@ QLineEdit* statusEdit(QWidget* parent, int id, Qt::Alignment align) {
 }
 
 // Commands the window runs itself (others belong to the features).
-const int kOwnActions[] = {
-    cmd::kVerbose,        cmd::kTerminalMode,   cmd::kModemMode, cmd::kTestPattern, cmd::kLogNone,
-    cmd::kLogOn,          cmd::kLogDated,       cmd::kLogErase,  cmd::kStop,        cmd::kLanguageEnglish,
-    cmd::kLanguageFrench, cmd::kLanguageGerman, cmd::kWebSite,   cmd::kStopwatch,   cmd::kPortBox,
-    cmd::kBaudBox,        cmd::kOpenPort,       cmd::kClear,     cmd::kLfOnEnter,   cmd::kCounters,
-    cmd::kTypedChar,      cmd::kLayout,         cmd::kManualEF,  cmd::kManualEF2,   cmd::kManualS,
-    cmd::kUserGuide};
+const int kOwnActions[] = {cmd::kVerbose,   cmd::kTerminalMode,    cmd::kModemMode,      cmd::kTestPattern,
+                           cmd::kLogNone,   cmd::kLogOn,           cmd::kLogDated,       cmd::kLogErase,
+                           cmd::kStop,      cmd::kLanguageEnglish, cmd::kLanguageFrench, cmd::kLanguageGerman,
+                           cmd::kWebSite,   cmd::kStopwatch,       cmd::kPortBox,        cmd::kBaudBox,
+                           cmd::kOpenPort,  cmd::kClear,           cmd::kLfOnEnter,      cmd::kCounters,
+                           cmd::kTypedChar, cmd::kLayout,          cmd::kManualEF,       cmd::kManualEF2,
+                           cmd::kManualS,   cmd::kUserGuide};
 
 }  // namespace
 

@@ -8,8 +8,7 @@
 
 std::string SimChild::programPath() {
     if (const char* env = std::getenv("VORNSIM"); env && *env) return env;
-    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build)
-        return std::string(build) + "/bin/vornsim";
+    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build) return std::string(build) + "/bin/vornsim";
     // Without the variables: the build folder is one of the folders above this program.
     std::error_code ec;
     auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();

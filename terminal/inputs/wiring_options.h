@@ -24,18 +24,18 @@ inline constexpr int kWiringOptionsMax = 100;
 inline constexpr int kWiringChannels = 256;
 
 struct WiringOption {
-    std::uint32_t boards = 0;             // bit (letter - 'a') per model letter
-    int picture = 0;                      // 0 = none
-    std::bitset<kWiringChannels> inputs;  // channels the option exists for
-    std::string title;                    // at most 99 characters
-    std::vector<std::string> otherTitles; // the same option's titles in the file's other languages
-    std::string mode;                     // at most 49
-    std::string settings;                 // at most 99
-    bool warning = false;                 // from a non-empty `warn` (text at most 49)
-    std::string proposal;                 // at most 99
-    std::string unit;                     // unit of the real values, at most 9 (empty: none)
-    std::string description;              // lines joined with CR LF, below 500 characters
-    std::string hidden;                   // lines joined with CR LF, below 300 characters
+    std::uint32_t boards = 0;              // bit (letter - 'a') per model letter
+    int picture = 0;                       // 0 = none
+    std::bitset<kWiringChannels> inputs;   // channels the option exists for
+    std::string title;                     // at most 99 characters
+    std::vector<std::string> otherTitles;  // the same option's titles in the file's other languages
+    std::string mode;                      // at most 49
+    std::string settings;                  // at most 99
+    bool warning = false;                  // from a non-empty `warn` (text at most 49)
+    std::string proposal;                  // at most 99
+    std::string unit;                      // unit of the real values, at most 9 (empty: none)
+    std::string description;               // lines joined with CR LF, below 500 characters
+    std::string hidden;                    // lines joined with CR LF, below 300 characters
 };
 
 struct WiringOptions {

@@ -456,8 +456,9 @@ TEST(Loader, FormatRecordsKeepTheTextOfTheirLastLine) {
         ScratchDir dir;
         const std::string path = dir.write("runs.adc", text);
         const std::int64_t size = std::int64_t(text.size());
-        for (const std::vector<std::int64_t>& at :
-             {std::vector<std::int64_t>{}, std::vector<std::int64_t>{size / 2}, {size / 5, size / 2 + 33, size - 200}}) {
+        for (const std::vector<std::int64_t>& at : {std::vector<std::int64_t>{},
+                                                    std::vector<std::int64_t>{size / 2},
+                                                    {size / 5, size / 2 + 33, size - 200}}) {
             Loader l{LoaderSinks{}};
             LoadSplit split;
             split.minPartBytes = 1;
