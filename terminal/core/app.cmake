@@ -1,8 +1,6 @@
 # The VornTerm core's own pieces: texts, settings, product identity, terminal view buffer and log
 # (no Qt), and the main window the application (terminal/app) builds its features into.
-add_library(vorn_term_texts STATIC ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue_viewer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/catalogue_language.cpp)
-target_include_directories(vorn_term_texts PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})
+# vorn_term_texts (the catalogue) is defined by texts.cmake, which the top level includes.
 
 vorn_add_test(catalogue_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp LIBS vorn_term_texts)
 
