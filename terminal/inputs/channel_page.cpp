@@ -809,12 +809,7 @@ void InputsPage::selectOptionByUser(int listIndex) {
         selected_.reset();
         userPicked_ = true;
         offPicked_ = true;
-        showDescription();
-        refreshCalculator(0);
-        refreshVisibility();
-        refreshHelp();
-        refreshProposals();
-        picture_->update();
+        refreshAfterOptionChoice();
         return;
     }
     if (listIndex < 0 || listIndex >= static_cast<int>(listed_.size())) return;
@@ -826,6 +821,12 @@ void InputsPage::selectOptionByUser(int listIndex) {
     const OptionProposal proposal = optionProposal(o.mode);
     if (proposal.operation) op_ = *proposal.operation;
     if (proposal.diff) static_cast<QCheckBox*>(control(890))->setChecked(*proposal.diff);
+    refreshAfterOptionChoice();
+}
+
+// What depends on the chosen option: its description, the calculator, the controls shown, the help,
+// the proposals and the picture.
+void InputsPage::refreshAfterOptionChoice() {
     showDescription();
     refreshCalculator(0);
     refreshVisibility();

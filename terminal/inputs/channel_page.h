@@ -114,6 +114,7 @@ private:
     bool boxesEdited() const;  // the boxes differ from what was filled or last committed
 
     void refillOptionList();
+    void refreshAfterOptionChoice();
     void selectOptionByUser(int listIndex);
     void showDescription();
     void refreshVisibility();
