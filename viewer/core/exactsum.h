@@ -51,4 +51,40 @@ private:
     __int128 units_ = 0;
 };
 
+// Gathers plain decimals with the same number of fraction digits in a 64-bit sum and adds them to
+// an ExactSum in one step: the full load adds millions of values, and a 64-bit addition costs
+// less than a 128-bit multiply and add. At most kBatch values are gathered (each under 10^15, so
+// the sum stays inside 64 bits); flush before the ExactSum is read.
+class ExactSumBatch {
+public:
+    void add(ExactSum& sum, const DecimalDigits& digits, double value) {
+        const bool small = std::uint64_t(digits.mantissa + kLimit) < std::uint64_t(2 * kLimit);
+        if (digits.fraction == fraction_ && count_ < kBatch && small) {
+            units_ += digits.mantissa;
+            ++count_;
+            return;
+        }
+        flush(sum);
+        if (digits.fraction >= 0 && digits.fraction <= 15 && small) {
+            fraction_ = digits.fraction;
+            units_ = digits.mantissa;
+            count_ = 1;
+        } else {
+            sum.add(digits, value);
+        }
+    }
+    void flush(ExactSum& sum) {
+        if (count_ > 0) sum.add(DecimalDigits{units_, fraction_}, 0.0);
+        units_ = 0;
+        count_ = 0;
+    }
+
+private:
+    static constexpr int kBatch = 9000;
+    static constexpr std::int64_t kLimit = 1000000000000000;  // 10^15: no plain decimal reaches it
+    std::int64_t units_ = 0;
+    int fraction_ = -1;
+    int count_ = 0;
+};
+
 }  // namespace vorn::viewer

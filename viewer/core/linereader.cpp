@@ -16,7 +16,7 @@ bool LineReader::open(const std::string& path) {
     close();
     fd_ = openForReading(path);
     if (fd_ < 0) return false;
-    if (buffer_.size() != kBufferSize) buffer_.resize(kBufferSize);
+    if (!buffer_) buffer_.reset(new char[kBufferSize]);
     begin_ = end_ = 0;
     bufferOffset_ = lineStart_ = position_ = 0;
     eof_ = false;
@@ -45,12 +45,12 @@ bool LineReader::seek(std::int64_t position) {
 bool LineReader::fill() {
     if (eof_ || fd_ < 0) return false;
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    while (end_ < buffer_.size()) {
-        const std::int64_t got = readDescriptor(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    while (end_ < kBufferSize) {
+        const std::int64_t got = readDescriptor(fd_, buffer_.get() + end_, kBufferSize - end_);
         if (got <= 0) {
             eof_ = true;
             break;
@@ -65,7 +65,7 @@ bool LineReader::next(std::string_view& line) {
     if (fd_ < 0) return false;
     lineStart_ = bufferOffset_;
     for (;;) {
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         std::size_t avail = end_ - begin_;
         std::size_t scan = avail < kMaxLineLength + 1 ? avail : kMaxLineLength + 1;
         const char* nl = static_cast<const char*>(std::memchr(start, '\n', scan));
@@ -98,7 +98,7 @@ bool LineReader::next(std::string_view& line) {
                 bufferOffset_ += std::int64_t(avail);
                 for (;;) {
                     if (!fill()) break;
-                    const char* s = buffer_.data() + begin_;
+                    const char* s = buffer_.get() + begin_;
                     const char* e = static_cast<const char*>(std::memchr(s, '\n', end_ - begin_));
                     if (e) {
                         std::size_t used = std::size_t(e - s) + 1;
@@ -119,7 +119,7 @@ bool LineReader::next(std::string_view& line) {
             // Last line without a line end.
             std::size_t len = end_ - begin_;
             if (len > 0 && buffer_[begin_ + len - 1] == '\r') --len;
-            line = std::string_view(buffer_.data() + begin_, len);
+            line = std::string_view(buffer_.get() + begin_, len);
             bufferOffset_ += std::int64_t(end_ - begin_);
             begin_ = end_;
             position_ = bufferOffset_;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vorn::viewer {
 
@@ -36,7 +36,7 @@ private:
     bool fill();
 
     int fd_ = -1;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;   // kBufferSize bytes, allocated unfilled at the first open
     std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_
     std::int64_t bufferOffset_ = 0;    // file offset of buffer_[begin_]
     std::int64_t lineStart_ = 0, position_ = 0;

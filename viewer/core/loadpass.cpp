@@ -66,11 +66,17 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
     std::int64_t threshold = slotThreshold(setup.fileLength, st.slotCount);
     int sinceCheck = 0;
     HeldLastLine held;
+    ExactSumBatch sums[kMaxColumns];
+    // Everything held back goes into the state before anyone reads it.
+    auto settle = [&] {
+        held.handOver(st.formats);
+        for (int c = 0; c < ncols; ++c) sums[c].flush(stats[c].sum);
+    };
     std::string_view line;
     while (file.next(line)) {
         const std::int64_t pos = file.lineStart();
         if (pos > setup.throughLine) {
-            held.handOver(st.formats);
+            settle();
             return true;
         }
         ++st.lines;
@@ -113,7 +119,7 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
                     ColumnStats& s = stats[c];
                     if (v < s.min) s.min = v;
                     if (v > s.max) s.max = v;
-                    s.sum.add(digits, v);
+                    sums[c].add(s.sum, digits, v);
                     ++s.valueCount;
                     st.acc[c].add(v);
                 } else {
@@ -139,11 +145,11 @@ bool runPass(LineReader& file, const PassSetup& setup, PassState& st, const std:
         }
         if (++sinceCheck >= kLinesPerCheck) {
             sinceCheck = 0;
-            held.handOver(st.formats);
+            settle();
             if (check && !check()) return false;
         }
     }
-    held.handOver(st.formats);
+    settle();
     return true;
 }
 

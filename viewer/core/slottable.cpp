@@ -5,17 +5,12 @@
 namespace vorn::viewer {
 
 SlotTable::SlotTable(int capacity, int columns, bool withPositions) : columns_(columns) {
-    try {
-        times_.resize(std::size_t(capacity));
-        if (withPositions) positions_.resize(std::size_t(capacity));
-        cells_.resize(std::size_t(capacity) * std::size_t(columns > 0 ? columns : 0));
-        capacity_ = capacity;
-    } catch (const std::bad_alloc&) {
-        times_.clear();
-        positions_.clear();
-        cells_.clear();
-        capacity_ = 0;
-    }
+    const std::size_t slots = std::size_t(capacity > 0 ? capacity : 0);
+    // new T[n] leaves these trivial types unfilled: the pages are touched as slots are stored.
+    times_.reset(new (std::nothrow) TimeStamp[slots]);
+    if (withPositions) positions_.reset(new (std::nothrow) std::int64_t[slots]);
+    cells_.reset(new (std::nothrow) SlotCell[slots * std::size_t(columns > 0 ? columns : 0)]);
+    if (times_ && cells_ && (positions_ || !withPositions)) capacity_ = capacity;
 }
 
 bool SlotTable::append(TimeStamp time, std::int64_t position, const Accumulator* acc) {
@@ -28,7 +23,7 @@ bool SlotTable::append(TimeStamp time, std::int64_t position, const Accumulator*
 bool SlotTable::store(int n, TimeStamp time, std::int64_t position, const Accumulator* acc) {
     if (n < 0 || n >= capacity_) return false;
     times_[n] = time;
-    if (!positions_.empty()) positions_[n] = position;
+    if (positions_) positions_[n] = position;
     SlotCell* cell = &cells_[std::size_t(n) * columns_];
     for (int c = 0; c < columns_; ++c) {
         cell[c].min = acc[c].min;

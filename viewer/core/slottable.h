@@ -32,9 +32,11 @@ struct Accumulator {
     }
 };
 
+// Left uninitialised in a table: a slot is written whole before readers may see it, and a table
+// of 10,000 slots is made at every load.
 struct SlotCell {
-    double min = 3.4028235e38, max = -3.4028235e38, mean = 0;
-    std::int32_t count = 0;  // values merged into the cell
+    double min, max, mean;
+    std::int32_t count;  // values merged into the cell
 };
 
 class SlotTable {
@@ -45,10 +47,10 @@ public:
     int capacity() const { return capacity_; }
     int columns() const { return columns_; }
     int count() const { return count_.load(std::memory_order_acquire); }
-    bool hasPositions() const { return !positions_.empty(); }
+    bool hasPositions() const { return positions_ != nullptr; }
 
     TimeStamp time(int i) const { return times_[i]; }
-    std::int64_t position(int i) const { return positions_.empty() ? 0 : positions_[i]; }
+    std::int64_t position(int i) const { return positions_ ? positions_[i] : 0; }
     const SlotCell* cells(int i) const { return &cells_[std::size_t(i) * columns_]; }
 
     // Stores a slot from the accumulators (one per column); false when the table is full.
@@ -61,9 +63,10 @@ public:
 private:
     int capacity_ = 0;
     int columns_ = 0;
-    std::vector<TimeStamp> times_;
-    std::vector<std::int64_t> positions_;
-    std::vector<SlotCell> cells_;
+    // Allocated without being filled (see SlotCell); positions_ is null without positions.
+    std::unique_ptr<TimeStamp[]> times_;
+    std::unique_ptr<std::int64_t[]> positions_;
+    std::unique_ptr<SlotCell[]> cells_;
     std::atomic<int> count_{0};
 };
 
