@@ -151,9 +151,10 @@ std::vector<ParsedValue> parseDataLine(std::string_view line, char model, Displa
         const std::size_t colon = line.find(':', from);
         if (colon == std::string_view::npos) break;
         from = colon + 1;
-        // The data page takes labels of one or two digits; anything else is skipped.
+        // Labels of one to three digits: a model S board numbers its channels up to a199. A
+        // channel the store does not hold is skipped.
         const std::optional<Label> label = labelBefore(line, colon);
-        if (!label || label->digits > 2) continue;
+        if (!label || label->channel >= kOnlineChannels) continue;
         const int channel = label->channel;
         const std::size_t next = line.find(':', from);
         const std::string_view segment = line.substr(from, next == std::string_view::npos ? line.npos : next - from);

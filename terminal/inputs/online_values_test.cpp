@@ -37,8 +37,13 @@ TEST(DataLineParser, Table) {
         {" a3: 1234 567.8 /12.5", 'S', DisplayMode::Real, {{3, 3095}}},
         // Without '=' the real value comes from the raw value through the channel's conversion.
         {" a3: 100 a4: 200 =7", 'F', DisplayMode::Real, {{3, 260}, {4, 7}}},
-        // A three-digit label is skipped; the channels after it are kept.
-        {" a123: 5 a7: 9 a8: 10", 'E', DisplayMode::Raw, {{7, 9}, {8, 10}}},
+        // Three-digit labels are read up to the store's last channel; beyond it the label is
+        // skipped and the channels after it are kept.
+        {" a123: 5 a7: 9 a8: 10", 'E', DisplayMode::Raw, {{123, 5}, {7, 9}, {8, 10}}},
+        {" a100: 1 a199: 2 a255: 3 a256: 4 a999: 5 a9: 6",
+         'S',
+         DisplayMode::Raw,
+         {{100, 1}, {199, 2}, {255, 3}, {9, 6}}},
         {" x: 5 :6 a5: 1", 'E', DisplayMode::Raw, {{5, 1}}},
         {" a05: 17", 'S', DisplayMode::Raw, {{5, 17}}},
         // Non-finite numbers are dropped, the rest of the line kept.
