@@ -42,12 +42,14 @@ endif()
 vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_image_test.cpp
   ${_tr}/firmware_download_test.cpp
-  ${_tr}/data_upload_test.cpp
   ${_tr}/upload_progress_test.cpp
   ${_tr}/samba_download_test.cpp
-  POSIX_SOURCES ${_tr}/usb_port_probe_test.cpp
+  # Paths written as the core joins them ('/') and POSIX file errors; on Windows the upload is
+  # tested end to end by vornctl_com_test.
+  POSIX_SOURCES ${_tr}/data_upload_test.cpp ${_tr}/usb_port_probe_test.cpp
   LIBS vorn_transfers)
-vorn_add_test(compile_test SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
+# Builds run through sh and make.
+vorn_add_test(compile_test POSIX_SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
 
 if(TARGET Qt6::Widgets)
   include(${_tr}/transfers_gui.cmake OPTIONAL)
