@@ -127,8 +127,10 @@ if ((test)); then
   # The tests that open the COM port (or probe every port) run one at a time, after the others: two
   # at once would find the port in use.
   serial='SerialPortWin\.|ComPorts\.|SerialNames\.|VornctlOverCom\.'
-  (cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip|$serial")
-  (cd "$build" && ctest --output-on-failure -j1 --timeout 300 -R "$serial")
+  failed=0
+  (cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip|$serial") || failed=1
+  (cd "$build" && ctest --output-on-failure -j1 --timeout 300 -R "$serial") || failed=1
+  ((failed == 0)) || { echo "windows.sh: tests failed under wine (above)" >&2; exit 1; }
   say "tested after $(elapsed)"
 fi
 

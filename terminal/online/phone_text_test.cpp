@@ -140,9 +140,9 @@ TEST_F(PhoneBookFolders, UnwritableProgramFolderFallsBackToTheConfigurationFolde
 
 TEST_F(PhoneBookFolders, ProgramFolderFileWinsOverTheConfigurationFolder) {
     fs::create_directories(config);
-    std::ofstream(config / "phonebook.txt") << "0999 config\n";
+    std::ofstream(config / "phonebook.txt", std::ios::binary) << "0999 config\n";
     EXPECT_EQ(phoneBookPath(program.string(), config.string()), inFolder(config));
-    std::ofstream(program / "phonebook.txt") << "0111 program\n";
+    std::ofstream(program / "phonebook.txt", std::ios::binary) << "0111 program\n";
     EXPECT_EQ(phoneBookPath(program.string(), config.string()), inFolder(program));
     std::string error;
     EXPECT_EQ(phoneBookEnsure(program.string(), config.string(), &error), inFolder(program));
