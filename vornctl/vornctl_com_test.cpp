@@ -1,7 +1,7 @@
 // vornctl end to end over a serial port that a board simulator already answers on: VORN_TEST_COM
 // names the port (scripts/windows.sh --test maps a wine COM port to vornsim's pseudo-terminal),
 // VORN_TEST_CARD the folder vornsim was given as its memory card. Without them the tests skip.
-// The program runs as a child, the way a user starts it: info, config get and upload.
+// The program runs as a child, the way a user starts it: info, ports, config get and upload.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,6 +73,13 @@ TEST_F(VornctlOverCom, InfoNamesTheBoardFromItsListing) {
     const ProgramRun run = vornctlOnPort({"info"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "model: S\nfirmware: 1404\ntarget: VornLog S v1404\n");
+}
+
+TEST_F(VornctlOverCom, PortsListsThePortAsTheSystemNamesIt) {
+    const ProgramRun run = vornctlOnPort({"ports"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(("\n" + run.out).find("\n" + std::string(std::getenv("VORN_TEST_COM")) + "\n"), std::string::npos)
+        << run.out;
 }
 
 TEST_F(VornctlOverCom, ConfigGetWritesAFileVornTermLoadsBack) {

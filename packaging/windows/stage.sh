@@ -125,6 +125,13 @@ if ((package)); then
     wine reg query 'HKCR\.adc' </dev/null 2>/dev/null | grep -q VornLog.DataFile || {
       echo "windows.sh: the installer did not tie .adc files to VornData" >&2; exit 1; }
   fi
+  # The data files, and a Start-menu entry per windowed program.
+  [[ -f $target_unix/share/vornlog/ainputs.txt ]] || { echo "windows.sh: the installer left out ainputs.txt" >&2; exit 1; }
+  for program in VornTerm VornData glyphwin; do
+    [[ -f $stage/bin/$program.exe ]] || continue
+    find "$WINEPREFIX/drive_c" -path "*/Programs/VornLog/$program.lnk" | grep -q . || {
+      echo "windows.sh: the installer made no Start-menu entry for $program" >&2; exit 1; }
+  done
   wine "$target\uninstall.exe" /S _?="$target" </dev/null >/dev/null 2>&1 || true
   [[ ! -e $target_unix/bin ]] || { echo "windows.sh: the uninstaller left $target_unix/bin" >&2; exit 1; }
   rm -rf "$target_unix"  # the uninstaller itself, kept while it ran in place
