@@ -27,6 +27,11 @@ bool canRunProgram(const std::string& path);
 // The current working folder (UTF-8, '/' separators); "." when it cannot be read.
 std::string currentFolder();
 
+// The folder under which a user's programs keep their settings: $XDG_CONFIG_HOME, else
+// $HOME/.config on Linux; %APPDATA% on Windows ('/' separators). Empty when the environment
+// names none.
+std::string userConfigBase();
+
 // "<folder>/<name>" then "<folder>/../share/vornlog/<name>".
 std::vector<std::string> dataFileCandidates(const std::string& programFolder, const std::string& name);
 

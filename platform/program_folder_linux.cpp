@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 std::string executableFolder() {
@@ -24,4 +26,10 @@ std::string currentFolder() {
     char buffer[4096];
     if (::getcwd(buffer, sizeof buffer)) return buffer;
     return ".";
+}
+
+std::string userConfigBase() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+    return {};
 }

@@ -5,6 +5,7 @@
 
 #include "platform/win/win_text.h"
 
+#include <cstdlib>
 #include <windows.h>
 
 namespace {
@@ -49,4 +50,10 @@ std::string currentFolder() {
     if (n == 0 || n >= size) return ".";
     buffer.resize(n);
     return withSlashes(narrow(buffer));
+}
+
+std::string userConfigBase() {
+    const wchar_t* appData = ::_wgetenv(L"APPDATA");
+    if (!appData || !*appData) return {};
+    return withSlashes(narrow(appData));
 }

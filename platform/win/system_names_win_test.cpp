@@ -72,6 +72,15 @@ TEST(ProgramNames, ProgramsCarryTheirExtensionAndFoldersUseSlashes) {
     EXPECT_TRUE(fs::equivalent(fs::u8path(folder), fs::current_path()));
 }
 
+TEST(ProgramNames, TheUsersSettingsLiveUnderAppData) {
+    const std::string saved = std::getenv("APPDATA") ? std::getenv("APPDATA") : "";
+    ::_putenv_s("APPDATA", "C:\\Users\\me\\AppData\\Roaming");
+    EXPECT_EQ(userConfigBase(), "C:/Users/me/AppData/Roaming");
+    ::_putenv_s("APPDATA", "");
+    EXPECT_EQ(userConfigBase(), "");
+    ::_putenv_s("APPDATA", saved.c_str());
+}
+
 TEST(ErrorText, TheSystemsWordsForAnErrorNumber) {
     EXPECT_EQ(errorText(ENOENT), "No such file or directory");
     EXPECT_FALSE(errorText(EBUSY).empty());
