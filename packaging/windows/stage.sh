@@ -50,8 +50,9 @@ if [[ -f $stage/bin/VornData.exe ]]; then
   png=$build/smoke-vorndata.png
   rm -f "$png"
   say "VornData under wine: exporting viewer/examples/vornlog.adc as a PNG"
-  wine "$stage/bin/VornData.exe" "$(winepath -w viewer/examples/vornlog.adc)" \
-    --export-png "$(winepath -w "$png")" -platform offscreen </dev/null >"$build/smoke-vorndata.log" 2>&1 || true
+  # The platform through the environment: VornData reads its own arguments before Qt's.
+  QT_QPA_PLATFORM=offscreen wine "$stage/bin/VornData.exe" "$(winepath -w viewer/examples/vornlog.adc)" \
+    --export-png "$(winepath -w "$png")" </dev/null >"$build/smoke-vorndata.log" 2>&1 || true
   if [[ ! -s $png ]] || [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') != 89504e470d0a1a0a ]]; then
     echo "windows.sh: VornData wrote no PNG under wine (see $build/smoke-vorndata.log)" >&2
     exit 1
