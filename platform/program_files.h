@@ -5,6 +5,8 @@
 // dataFileCandidates lists both places in that order and findDataFile picks the first that exists.
 // suiteVersion is the version of the whole suite, set by the build; answerInfoOption answers the
 // "--help" and "--version" words every program understands as its first argument.
+// programFileName, canRunProgram and currentFolder name programs and folders the way the system
+// does (program_folder_linux.cpp, win/program_folder_win.cpp).
 #pragma once
 
 #include <cstdio>
@@ -14,6 +16,21 @@
 // The folder of the running executable (from /proc/self/exe), without a trailing '/'; "." when
 // it cannot be read.
 std::string executableFolder();
+
+// The file name of the suite's program called name: "VornData" on Linux, "VornData.exe" on Windows.
+std::string programFileName(const std::string& name);
+
+// True when path is a program this process may start (execute permission on Linux, a file on
+// Windows).
+bool canRunProgram(const std::string& path);
+
+// The current working folder (UTF-8, '/' separators); "." when it cannot be read.
+std::string currentFolder();
+
+// The folder under which a user's programs keep their settings: $XDG_CONFIG_HOME, else
+// $HOME/.config on Linux; %APPDATA% on Windows ('/' separators). Empty when the environment
+// names none.
+std::string userConfigBase();
 
 // "<folder>/<name>" then "<folder>/../share/vornlog/<name>".
 std::vector<std::string> dataFileCandidates(const std::string& programFolder, const std::string& name);

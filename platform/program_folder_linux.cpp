@@ -1,7 +1,10 @@
-// The running executable's folder, from /proc/self/exe; see program_files.h.
+// The running executable's folder (from /proc/self/exe), program names and the working folder on
+// Linux; see program_files.h.
 #include "platform/program_files.h"
 
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -13,4 +16,20 @@ std::string executableFolder() {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string programFileName(const std::string& name) { return name; }
+
+bool canRunProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+std::string currentFolder() {
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer)) return buffer;
+    return ".";
+}
+
+std::string userConfigBase() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+    return {};
 }

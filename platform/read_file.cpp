@@ -8,6 +8,11 @@
 
 int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
+bool descriptorIsFile(int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::int64_t descriptorSize(int fd) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) return -1;

@@ -9,6 +9,8 @@
 
 // A descriptor open for reading, not inherited by child programs; -1 on failure (errno tells).
 int openForReading(const std::string& path);
+// True when the descriptor reads a regular file (not a folder, a device or a pipe).
+bool descriptorIsFile(int fd);
 // The file's size in bytes, -1 on failure.
 std::int64_t descriptorSize(int fd);
 // Moves the read position; false on failure.

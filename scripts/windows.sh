@@ -90,7 +90,8 @@ fi
 wineserver -p >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
-# vornsim, built natively, on a pseudo-terminal that wine maps to a COM port.
+# vornsim, built natively, on a pseudo-terminal that wine maps to a COM port, with a folder of its
+# own as the memory card (vornctl's upload test puts its file there).
 if [[ ! -x build/bin/vornsim ]]; then
   say "building vornsim natively into build/"
   if [[ ! -f build/build.ninja ]]; then
@@ -102,7 +103,9 @@ fi
 com=${VORN_WIN_COM:-COM7}
 lower=$(tr '[:upper:]' '[:lower:]' <<<"$com")
 link=$(mktemp -u "${TMPDIR:-/tmp}/vorn_win_sim.XXXXXX")
-build/bin/vornsim --model S --link "$link" >"$build/vornsim.log" 2>&1 &
+card=$root/$build/wine-card
+rm -rf "$card" && mkdir -p "$card"
+build/bin/vornsim --model S --link "$link" --card "$card" >"$build/vornsim.log" 2>&1 &
 sim=$!
 cleanup() {
   kill "$sim" 2>/dev/null || true
@@ -115,13 +118,19 @@ for _ in $(seq 100); do [[ -e $link ]] && break; sleep 0.1; done
 ln -sfn "$(readlink -f "$link")" "$WINEPREFIX/dosdevices/$lower"
 say "vornsim on $(readlink -f "$link") as $com"
 
-export VORN_TEST_COM=$com
+export VORN_TEST_COM=$com VORN_TEST_CARD=$card
 if ((test)); then
   say "testing under wine"
   # Left out under wine: the glyphgen tests that run Linux tools on its output (gcc, avr-gcc,
   # avr-as, avra) and the one that writes to /dev/full.
   skip='GlyphgenTest\.(AsmOutputIsAcceptedByAvra|GasOutputIsAcceptedByAvrAs|GeneratedSourceCompilesWith|WriteErrorOnTheOutput)'
-  (cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip")
+  # The tests that open the COM port (or probe every port) run one at a time, after the others: two
+  # at once would find the port in use.
+  serial='SerialPortWin\.|ComPorts\.|SerialNames\.|VornctlOverCom\.'
+  failed=0
+  (cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$skip|$serial") || failed=1
+  (cd "$build" && ctest --output-on-failure -j1 --timeout 300 -R "$serial") || failed=1
+  ((failed == 0)) || { echo "windows.sh: tests failed under wine (above)" >&2; exit 1; }
   say "tested after $(elapsed)"
 fi
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <unistd.h>
 
 #include "app/line_order.h"
+#include "platform/serial_port_names.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ bool BoardConnection::open() {
     }
     // The core's messages name the port, and the group that grants a port the user may not open;
     // a missing device gets a word on where to find the right one.
-    if (::access(options_.port.c_str(), F_OK) != 0)
+    if (!serialDeviceExists(options_.port))
         console_.error(strFormat("%s: no such device (vornctl ports lists the serial devices)", options_.port.c_str()));
     return false;
 }

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/without_root.h"
+#include "platform/without_root.h"
 #include "platform/pty_pair.h"
 #include "platform/serial_port.h"
 #include "vornctl/board_connection.h"

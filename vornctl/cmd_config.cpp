@@ -11,6 +11,7 @@
 #include "config/config_session.h"
 #include "vornctl/board_connection.h"
 #include "vornctl/json_text.h"
+#include "platform/c_library.h"
 
 namespace {
 
@@ -88,9 +89,7 @@ struct ConfigCommand {
 
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return localCalendarTime(now);
 }
 
 int configGet(ConfigCommand& c, const std::vector<std::string>& args) {

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
+
+#include "platform/console.h"
 
 namespace {
 std::atomic<bool> shown{false};
@@ -40,7 +41,7 @@ std::string progressText(std::int64_t done, std::int64_t total, std::int64_t ela
     return text;
 }
 
-bool ProgressBar::stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool ProgressBar::stderrIsTerminal() { return standardErrorIsTerminal(); }
 
 ProgressBar::ProgressBar(bool enabled, std::int64_t total, const char* unit)
     : enabled_(enabled), total_(total), unit_(unit), start_(std::chrono::steady_clock::now()) {}

@@ -4,7 +4,9 @@
 #   1. build-win/stage/: the installed tree (bin\ and share\vornlog\), with the Qt DLLs, the Qt
 #      plugins the programs load (platforms, styles, image formats, print support) and mingw's
 #      runtime DLLs beside the programs, each DLL copied when a program or plugin imports it;
-#   2. a smoke test under wine with the offscreen platform: VornData exports a PNG of an example;
+#   2. a smoke test under wine with the offscreen platform: VornData exports a PNG of an example,
+#      and VornTerm's window (vornterm_smoke) loads the listing from vornsim over the COM port
+#      (VORN_TEST_COM) into its grid, and fails on a port where no board answers;
 #   3. with --package, VornLog-VERSION-windows-x64.zip and VornLog-VERSION-setup.exe (NSIS), the
 #      installer tried under wine: installed silently, checked, uninstalled.
 stage=$build/stage
@@ -48,8 +50,9 @@ if [[ -f $stage/bin/VornData.exe ]]; then
   png=$build/smoke-vorndata.png
   rm -f "$png"
   say "VornData under wine: exporting viewer/examples/vornlog.adc as a PNG"
-  wine "$stage/bin/VornData.exe" "$(winepath -w viewer/examples/vornlog.adc)" \
-    --export-png "$(winepath -w "$png")" -platform offscreen </dev/null >"$build/smoke-vorndata.log" 2>&1 || true
+  # The platform through the environment: VornData reads its own arguments before Qt's.
+  QT_QPA_PLATFORM=offscreen wine "$stage/bin/VornData.exe" "$(winepath -w viewer/examples/vornlog.adc)" \
+    --export-png "$(winepath -w "$png")" </dev/null >"$build/smoke-vorndata.log" 2>&1 || true
   if [[ ! -s $png ]] || [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') != 89504e470d0a1a0a ]]; then
     echo "windows.sh: VornData wrote no PNG under wine (see $build/smoke-vorndata.log)" >&2
     exit 1
@@ -57,6 +60,46 @@ if [[ -f $stage/bin/VornData.exe ]]; then
   say "VornData wrote $(stat -c %s "$png") bytes of PNG"
 else
   say "no VornData in this build: smoke test skipped"
+fi
+
+# VornTerm's window against vornsim, then against a pseudo-terminal nobody answers on (a second COM
+# port), where it must fail. The smoke program runs beside the staged DLLs and is removed again.
+smoke=$build/terminal/app/vornterm_smoke.exe
+if [[ -f $stage/bin/VornTerm.exe && -f $smoke ]]; then
+  smoke_dir=$root/$build/smoke-vornterm
+  rm -rf "$smoke_dir" && mkdir -p "$smoke_dir"
+  cp "$smoke" "$stage/bin/"
+  smoke_exe=$root/$stage/bin/vornterm_smoke.exe
+  say "VornTerm under wine: Load from board on $VORN_TEST_COM"
+  (cd "$smoke_dir" && wine "$smoke_exe" --port "$VORN_TEST_COM" -platform offscreen) </dev/null \
+    >"$build/smoke-vornterm.log" 2>&1 || {
+    rm -f "$stage/bin/vornterm_smoke.exe"
+    echo "windows.sh: VornTerm did not load the listing under wine (see $build/smoke-vornterm.log)" >&2
+    exit 1
+  }
+  grep -h "^vornterm_smoke:" "$build/smoke-vornterm.log" || true
+  silent_com=COM$(( ${VORN_TEST_COM#COM} + 1 ))
+  silent_link=$WINEPREFIX/dosdevices/$(tr '[:upper:]' '[:lower:]' <<<"$silent_com")
+  python3 -c 'import os, pty, sys, time
+master, slave = pty.openpty()
+print(os.ttyname(slave), flush=True)
+time.sleep(600)' >"$smoke_dir/silent_pty" &
+  silent=$!
+  for _ in $(seq 50); do [[ -s $smoke_dir/silent_pty ]] && break; sleep 0.1; done
+  ln -sfn "$(cat "$smoke_dir/silent_pty")" "$silent_link"
+  say "VornTerm under wine: Load from board on $silent_com, where no board answers (must fail)"
+  silent_ok=0
+  (cd "$smoke_dir" && wine "$smoke_exe" --port "$silent_com" --wait-ms 8000 -platform offscreen) </dev/null \
+    >"$build/smoke-vornterm-silent.log" 2>&1 && silent_ok=1
+  kill "$silent" 2>/dev/null || true
+  rm -f "$silent_link" "$stage/bin/vornterm_smoke.exe"
+  if ((silent_ok)); then
+    echo "windows.sh: the VornTerm smoke test passed without a board (see $build/smoke-vornterm-silent.log)" >&2
+    exit 1
+  fi
+  grep -h "^vornterm_smoke:" "$build/smoke-vornterm-silent.log" || true
+else
+  say "no VornTerm in this build: its smoke test skipped"
 fi
 
 # 3. The packages.
@@ -83,6 +126,13 @@ if ((package)); then
     wine reg query 'HKCR\.adc' </dev/null 2>/dev/null | grep -q VornLog.DataFile || {
       echo "windows.sh: the installer did not tie .adc files to VornData" >&2; exit 1; }
   fi
+  # The data files, and a Start-menu entry per windowed program.
+  [[ -f $target_unix/share/vornlog/ainputs.txt ]] || { echo "windows.sh: the installer left out ainputs.txt" >&2; exit 1; }
+  for program in VornTerm VornData glyphwin; do
+    [[ -f $stage/bin/$program.exe ]] || continue
+    find "$WINEPREFIX/drive_c" -path "*/Programs/VornLog/$program.lnk" | grep -q . || {
+      echo "windows.sh: the installer made no Start-menu entry for $program" >&2; exit 1; }
+  done
   wine "$target\uninstall.exe" /S _?="$target" </dev/null >/dev/null 2>&1 || true
   [[ ! -e $target_unix/bin ]] || { echo "windows.sh: the uninstaller left $target_unix/bin" >&2; exit 1; }
   rm -rf "$target_unix"  # the uninstaller itself, kept while it ran in place

@@ -17,6 +17,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
+    if (mode == "write" && argc > 3) {  // write FILE TEXT: the text into the file (a sign that it ran)
+        std::FILE* file = std::fopen(argv[2], "wb");
+        if (!file) return 1;
+        std::fputs(argv[3], file);
+        return std::fclose(file) == 0 ? 0 : 1;
+    }
     if (mode == "env") {  // env NAME...: each value, or "-" when unset
         for (int i = 2; i < argc; ++i) {
             const char* v = std::getenv(argv[i]);

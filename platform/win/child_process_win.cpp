@@ -18,30 +18,6 @@ void closeHandle(void*& p) {
     p = nullptr;
 }
 
-// One argument quoted for the command line as the C runtime splits it: backslashes count only
-// before a quote.
-std::wstring quoteArgument(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    for (std::size_t i = 0;; ++i) {
-        std::size_t backslashes = 0;
-        while (i < arg.size() && arg[i] == L'\\') {
-            ++i;
-            ++backslashes;
-        }
-        if (i == arg.size()) {
-            out.append(backslashes * 2, L'\\');
-            break;
-        }
-        if (arg[i] == L'"') out.append(backslashes * 2 + 1, L'\\');
-        else
-            out.append(backslashes, L'\\');
-        out += arg[i];
-    }
-    out += L'"';
-    return out;
-}
-
 // The environment block: this process's environment (unless whole) with extra entries added or
 // replacing those of the same name (names compare without case, as Windows does).
 std::wstring environmentBlock(const ChildProcess::Options& options) {

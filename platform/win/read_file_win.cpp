@@ -15,6 +15,11 @@ int openForReading(const std::string& path) {
     return ::_wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
+bool descriptorIsFile(int fd) {
+    struct _stat64 st {};
+    return fd >= 0 && ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+
 std::int64_t descriptorSize(int fd) {
     struct _stat64 st {};
     if (fd < 0 || ::_fstat64(fd, &st) != 0) return -1;

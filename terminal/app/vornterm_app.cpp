@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <cstring>
 #include <iostream>
-#include <unistd.h>
 
 #include "app/feature_list.h"
 #include "app/window_layout.h"
@@ -17,16 +16,6 @@
 #include "core/term_view_widget.h"
 #include "textwindow.h"
 #include "transfer/transfer_thread.h"
-
-namespace {
-
-std::string currentDirectory() {
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer)) return buffer;
-    return ".";
-}
-
-}  // namespace
 
 VornTermOptions vorntermOptionsFromArgs(int argc, char** argv) {
     VornTermOptions o;
@@ -65,7 +54,7 @@ void GuiCommandSink::postCommand(int id, std::string payload) {
 VornTermApp::VornTermApp(const VornTermOptions& options, TermFeatureBuilder features) {
     // Product identity, then the folder of the settings and the log.
     product = productIdentityFrom(options.commandLine);
-    workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
+    workDir = options.workDir.empty() ? currentFolder() : options.workDir;
     programFolder = executableFolder();
     settings = settingsMake(pathInDirectory(workDir, product.settingsFileName));
     view.log().setPath(pathInDirectory(workDir, product.logFileName));

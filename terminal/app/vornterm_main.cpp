@@ -3,11 +3,9 @@
 #include <QProxyStyle>
 #include <QSocketNotifier>
 #include <clocale>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/main_window.h"
+#include "platform/console.h"
 #include "platform/program_files.h"
 #include "app/vornterm_app.h"
 
@@ -24,29 +22,16 @@ public:
 };
 
 // SIGINT and SIGTERM end the program the normal way (port closed, threads joined, settings saved):
-// the handler only writes a byte that the GUI thread reads.
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
-}
-
+// the handler only writes a byte that the GUI thread reads (platform/console.h).
 void quitOnSignals(QApplication& application) {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
-        char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) {
-        }
+    const int fd = quitRequests();
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [fd] {
+        drainQuitRequests(fd);
         QApplication::closeAllWindows();
         QApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 const char* const kVornTermHelp =

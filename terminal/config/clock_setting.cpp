@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "core/link.h"
+#include "platform/c_library.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ std::int64_t foldDayDeltaMs(std::int64_t deltaMs) {
 std::int64_t localMsOfDay() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
+    const std::tm local = localCalendarTime(now.tv_sec);
     return (static_cast<std::int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
            now.tv_nsec / 1'000'000;
 }

@@ -2,17 +2,16 @@
 
 #include "core/date_text.h"
 #include "platform/atomic_file.h"
+#include "platform/c_library.h"
+#include "platform/read_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -120,26 +119,25 @@ std::string configFileText(const TableSnapshot& snapshot, char language, const s
 
 bool writeFileReplacing(const std::string& path, std::string_view text, std::string& error) {
     const AtomicWriteResult r = writeFileAtomically(path, text);
-    if (!r.ok) error = std::strerror(r.error);
+    if (!r.ok) error = errorText(r.error);
     return r.ok;
 }
 
 bool readFileLines(const std::string& path, std::size_t maxLine,
                    const std::function<void(std::string_view line)>& onLine) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    const int fd = openForReading(path);
+    if (fd < 0) return false;
+    if (!descriptorIsFile(fd)) {
+        closeDescriptor(fd);
         return false;
     }
     std::string line;
     bool any = false;  // a line has begun (it may still be empty of kept characters)
     char buffer[16384];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    std::int64_t got;
+    while ((got = readDescriptor(fd, buffer, sizeof buffer)) > 0) {
         const char* p = buffer;
-        const char* const end = buffer + n;
+        const char* const end = buffer + got;
         while (p < end) {
             const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* stop = feed ? feed : end;
@@ -154,7 +152,7 @@ bool readFileLines(const std::string& path, std::size_t maxLine,
         }
     }
     if (any) onLine(line);
-    std::fclose(file);
+    closeDescriptor(fd);
     return true;
 }
 
@@ -168,8 +166,7 @@ int saveConfigurationFile(const ParameterTable& table, const std::string& chosen
     if (savedPath) *savedPath = path;
     const TableSnapshot snapshot = tableSnapshot(table);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localCalendarTime(now);
     std::string error;
     if (!writeFileReplacing(path, configFileText(snapshot, snapshot.language, local), error)) {
         out.termMessage(msgText(texts, "MerOp") + " " + path + " (" + error + ")");

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <unistd.h>
 
 #include "config/config_test_support.h"
 
@@ -36,9 +35,14 @@ namespace fs = std::filesystem;
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/config_file_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        // A new folder of a random name (create_directory fails on a name that exists).
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() / ("config_file_test." + std::to_string(random()));
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) dir = candidate.generic_string();
+        }
+        ASSERT_FALSE(dir.empty());
         prepareTable(table);
     }
     void TearDown() override { fs::remove_all(dir); }

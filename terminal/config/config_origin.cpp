@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/config_line.h"
+#include "platform/c_library.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ namespace {
 std::string timeOfLoad(const ConfigOrigin& origin) {
     if (origin.clockText) return origin.clockText();
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localCalendarTime(now);
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
     return text;

@@ -32,6 +32,10 @@ vorn_add_test(term_core_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/save_path_test.cpp
   LIBS vorn_term_core)
 
+if(NOT TARGET Qt6::Widgets)
+  return()
+endif()
+
 # The save dialogs every feature area uses (Qt): a name of its own kind, a question before replacing.
 add_library(vorn_term_dialogs STATIC ${CMAKE_CURRENT_LIST_DIR}/save_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/save_dialog.h)
 target_include_directories(vorn_term_dialogs PUBLIC ${PROJECT_SOURCE_DIR}/terminal ${PROJECT_SOURCE_DIR})

@@ -1,4 +1,4 @@
-// The local calendar time as VornTerm shows it: read from the system (localtime_r) and formatted as
+// The local calendar time as VornTerm shows it: read from the system (localCalendarTime) and formatted as
 // the date text of configuration file headers and of log stamps ("09Apr2014 21:54:30").
 #pragma once
 

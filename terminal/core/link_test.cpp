@@ -1,7 +1,7 @@
 // The serial link over a pseudo-terminal: the test holds the master side and plays the board.
 #include "core/link.h"
 #include "core/recording_output.h"
-#include "core/without_root.h"
+#include "platform/without_root.h"
 #include "platform/pty_pair.h"
 #include "platform/serial_port.h"
 

@@ -2,8 +2,7 @@
 // error), reports it once and closes it, then reopens the same device silently once it is back.
 #include "core/link.h"
 
-#include <cstring>
-
+#include "platform/c_library.h"
 #include "platform/serial_port.h"
 
 void portWatchdog(Link& link) {
@@ -16,8 +15,7 @@ void portWatchdog(Link& link) {
         link.lost = false;
         int err = port->probe();
         if (err == 0) return;
-        char buf[512];
-        std::string reason = strerror_r(err, buf, sizeof buf);
+        std::string reason = errorText(err);
         if (reason.size() > 500) reason.resize(500);
         termMessagef(*link.out, "COM error %d %s", err, reason.c_str());
         port.reset();

@@ -4,23 +4,23 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
+
+#include "platform/program_files.h"
 
 std::string SimChild::programPath() {
     if (const char* env = std::getenv("VORNSIM"); env && *env) return env;
-    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build) return std::string(build) + "/bin/vornsim";
+    const std::string program = programFileName("vornsim");
+    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build) return std::string(build) + "/bin/" + program;
     // Without the variables: the build folder is one of the folders above this program.
-    std::error_code ec;
-    auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    for (; !ec && !dir.empty(); dir = dir.parent_path()) {
-        auto candidate = dir / "bin" / "vornsim";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    for (std::filesystem::path dir = executableFolder(); !dir.empty(); dir = dir.parent_path()) {
+        const std::string candidate = (dir / "bin" / program).string();
+        if (canRunProgram(candidate)) return candidate;
         if (dir == dir.root_path()) break;
     }
-    return "./bin/vornsim";
+    return "./bin/" + program;
 }
 
-bool SimChild::available() { return ::access(programPath().c_str(), X_OK) == 0; }
+bool SimChild::available() { return canRunProgram(programPath()); }
 
 bool SimChild::offers(const std::string& option) {
     ChildProcess::Options options;

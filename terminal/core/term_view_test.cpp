@@ -80,7 +80,10 @@ protected:
         view.log().setPath(path);
         view.log().setClock([] { return LocalTime{2014, 5, 9, 21, 54, 30}; });
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        view.log().closeUntilChosen();  // an open file cannot be removed on Windows
+        fs::remove_all(dir);
+    }
     std::string read() {
         view.termFlush();
         std::ifstream in(path, std::ios::binary);

@@ -2,16 +2,16 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include "platform/child_process.h"
+#include "platform/program_files.h"
 
 namespace {
 
 bool isFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
 }
 
 // The first of the system's sound players found in PATH.
@@ -25,7 +25,7 @@ std::string soundPlayer() {
             std::size_t end = dirs.find(':', start);
             if (end == std::string::npos) end = dirs.size();
             const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-            if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+            if (end > start && canRunProgram(candidate)) return candidate;
             start = end + 1;
         }
     }

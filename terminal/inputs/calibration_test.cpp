@@ -194,9 +194,8 @@ TEST(Calibration, ExportWritesFileAndReportsFailure) {
     std::filesystem::create_directories(dir / "v1.2");
     const std::string path = calibrationTablePath((dir / "v1.2" / "Table").string());
     ASSERT_TRUE(exportCalibrationTable(path, {'E', 'a', 0}, ChannelOperation{}, "Raw\tmV\tValue"));
-    std::ifstream in(path);
     std::stringstream text;
-    text << in.rdbuf();
+    text << std::ifstream(path).rdbuf();  // closed again before the folder is removed
     EXPECT_EQ(lineCount(text.str()), 2 + 1024);
     EXPECT_FALSE(exportCalibrationTable((dir / "missing" / "t.txt").string(), {'E', 'a', 0}, {}, "H"));
     std::filesystem::remove_all(dir);

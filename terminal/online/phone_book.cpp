@@ -10,6 +10,7 @@
 
 #include "online/phone_text.h"
 #include "platform/atomic_file.h"
+#include "platform/program_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,8 @@ std::string programFolderOf(const std::string& executablePath) {
 }
 
 std::string userConfigFolder(const std::string& programName) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        return {};
+    const std::string base = userConfigBase();
+    if (base.empty()) return {};
     return base + "/" + programName;
 }
 

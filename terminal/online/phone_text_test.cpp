@@ -97,6 +97,9 @@ TEST(PhoneBook, ProgramFolderOfPaths) {
     EXPECT_EQ(programFolderOf("C:VornTerm.exe"), "C:");
 }
 
+// The phone book's path as the core makes it: the folder, '/', the file name (Windows accepts it).
+std::string inFolder(const fs::path& folder) { return folder.string() + "/phonebook.txt"; }
+
 struct PhoneBookFolders : ::testing::Test {
     void SetUp() override {
         root = fs::temp_directory_path() / ("phonebook_test_" + std::to_string(::getpid()));
@@ -112,7 +115,7 @@ struct PhoneBookFolders : ::testing::Test {
 TEST_F(PhoneBookFolders, CreatedInTheProgramFolderWhenWritable) {
     std::string error;
     std::string path = phoneBookEnsure(program.string(), config.string(), &error);
-    EXPECT_EQ(path, (program / "phonebook.txt").string());
+    EXPECT_EQ(path, inFolder(program));
     EXPECT_EQ(phoneBookRead(path), kPhoneBookHeader);
     EXPECT_EQ(phoneBookPath(program.string(), config.string()), path);
 }
@@ -122,7 +125,7 @@ TEST_F(PhoneBookFolders, UnwritableProgramFolderFallsBackToTheConfigurationFolde
     const fs::path missing = root / "no-such-folder";
     std::string error;
     std::string path = phoneBookEnsure(missing.string(), config.string(), &error);
-    EXPECT_EQ(path, (config / "phonebook.txt").string()) << error;
+    EXPECT_EQ(path, inFolder(config)) << error;
     EXPECT_EQ(phoneBookRead(path), kPhoneBookHeader);
     EXPECT_EQ(phoneBookPath(missing.string(), config.string()), path);
     // Neither folder usable (the configuration folder's parent is a file): empty, and the error
@@ -131,17 +134,17 @@ TEST_F(PhoneBookFolders, UnwritableProgramFolderFallsBackToTheConfigurationFolde
     std::ofstream(blocked) << "x";
     path = phoneBookEnsure(missing.string(), (blocked / "VornLog").string(), &error);
     EXPECT_EQ(path, "");
-    EXPECT_NE(error.find((missing / "phonebook.txt").string()), std::string::npos) << error;
-    EXPECT_NE(error.find((blocked / "VornLog" / "phonebook.txt").string()), std::string::npos) << error;
+    EXPECT_NE(error.find(inFolder(missing)), std::string::npos) << error;
+    EXPECT_NE(error.find(inFolder(blocked / "VornLog")), std::string::npos) << error;
 }
 
 TEST_F(PhoneBookFolders, ProgramFolderFileWinsOverTheConfigurationFolder) {
     fs::create_directories(config);
-    std::ofstream(config / "phonebook.txt") << "0999 config\n";
-    EXPECT_EQ(phoneBookPath(program.string(), config.string()), (config / "phonebook.txt").string());
-    std::ofstream(program / "phonebook.txt") << "0111 program\n";
-    EXPECT_EQ(phoneBookPath(program.string(), config.string()), (program / "phonebook.txt").string());
+    std::ofstream(config / "phonebook.txt", std::ios::binary) << "0999 config\n";
+    EXPECT_EQ(phoneBookPath(program.string(), config.string()), inFolder(config));
+    std::ofstream(program / "phonebook.txt", std::ios::binary) << "0111 program\n";
+    EXPECT_EQ(phoneBookPath(program.string(), config.string()), inFolder(program));
     std::string error;
-    EXPECT_EQ(phoneBookEnsure(program.string(), config.string(), &error), (program / "phonebook.txt").string());
-    EXPECT_EQ(phoneBookRead((program / "phonebook.txt").string()), "0111 program\n");
+    EXPECT_EQ(phoneBookEnsure(program.string(), config.string(), &error), inFolder(program));
+    EXPECT_EQ(phoneBookRead(inFolder(program)), "0111 program\n");
 }

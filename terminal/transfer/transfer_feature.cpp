@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "app/line_order.h"
 #include "core/product_identity.h"
@@ -152,11 +151,6 @@ void openViewer(TransferFeature& f) {
     if (!r.ok) termMessagef(*f.ctx.out, "Error %d: %s %s", r.error, f.viewerProgram.c_str(), v.hostPath.c_str());
 }
 
-std::string currentDirectory() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
-}
-
 }  // namespace
 
 TransferFeature::TransferFeature(TermContext& context, BoardModel& model) : ctx(context), board(model) {
@@ -190,7 +184,7 @@ void TransferFeature::install(TermFeatureHost& on) {
     f.upload.texts = ctx.texts;
     Receiver* rx = ctx.rx;
     f.upload.activeChanged = [rx](bool active) { rx->capturing = active; };
-    uploadSetup(f.upload, currentDirectory(), ctx.product ? ctx.product->dataFileName : "vornlog.adc");
+    uploadSetup(f.upload, currentFolder(), ctx.product ? ctx.product->dataFileName : "vornlog.adc");
 
     // Line consumers (receive thread).
     rx->subscribeLines(

@@ -42,24 +42,28 @@ endif()
 vorn_add_test(transfers_test SOURCES
   ${_tr}/firmware_image_test.cpp
   ${_tr}/firmware_download_test.cpp
-  ${_tr}/data_upload_test.cpp
   ${_tr}/upload_progress_test.cpp
   ${_tr}/samba_download_test.cpp
-  ${_tr}/usb_port_probe_test.cpp
+  # Paths written as the core joins them ('/') and POSIX file errors; on Windows the upload is
+  # tested end to end by vornctl_com_test.
+  POSIX_SOURCES ${_tr}/data_upload_test.cpp ${_tr}/usb_port_probe_test.cpp
   LIBS vorn_transfers)
-vorn_add_test(compile_test SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
+# Builds run through sh and make.
+vorn_add_test(compile_test POSIX_SOURCES ${_tr}/compile_test.cpp LIBS vorn_transfers)
 
-include(${_tr}/transfers_gui.cmake OPTIONAL)
+if(TARGET Qt6::Widgets)
+  include(${_tr}/transfers_gui.cmake OPTIONAL)
+endif()
 
 # End to end against the board simulator (skipped when the build has no vornsim).
 if(TARGET vorn_term_test_support)
-  vorn_add_test(card_download_test SOURCES ${_tr}/card_download_test.cpp LIBS vorn_transfers vorn_term_test_support)
-  vorn_add_test(upload_link_loss_test SOURCES ${_tr}/upload_link_loss_test.cpp LIBS vorn_transfers vorn_term_test_support)
-  vorn_add_test(transfers_sim_test SOURCES ${_tr}/transfers_sim_test.cpp ${_tr}/card_download_sim_test.cpp
+  vorn_add_test(card_download_test POSIX_SOURCES ${_tr}/card_download_test.cpp LIBS vorn_transfers vorn_term_test_support)
+  vorn_add_test(upload_link_loss_test POSIX_SOURCES ${_tr}/upload_link_loss_test.cpp LIBS vorn_transfers vorn_term_test_support)
+  vorn_add_test(transfers_sim_test POSIX_SOURCES ${_tr}/transfers_sim_test.cpp ${_tr}/card_download_sim_test.cpp
     ${_tr}/samba_sim_test.cpp
     LIBS vorn_transfers vorn_term_test_support)
   function(vorn_transfers_need_vornsim)
-    if(TARGET vornsim)
+    if(TARGET vornsim AND TARGET transfers_sim_test)
       add_dependencies(transfers_sim_test vornsim)
     endif()
   endfunction()

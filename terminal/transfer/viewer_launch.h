@@ -2,7 +2,8 @@
 //
 // The viewer program is looked for beside VornTerm's own executable, then in "../data" from there;
 // it is started from an argument vector (no shell) with the file as its only argument, in the
-// current directory, and not waited for (a detached thread reaps it when it ends).
+// current directory, and not waited for (platform/detached_program.h). Its file name is the
+// system's ("VornData.exe" on Windows).
 #pragma once
 
 #include <string>

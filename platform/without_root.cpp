@@ -1,5 +1,5 @@
 // A piece of test work run without root rights.
-#include "core/without_root.h"
+#include "platform/without_root.h"
 
 #include <grp.h>
 #include <sys/wait.h>
