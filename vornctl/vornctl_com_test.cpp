@@ -57,7 +57,8 @@ std::string readAll(const fs::path& path) {
 class VornctlOverCom : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("VORN_TEST_COM")) GTEST_SKIP() << "VORN_TEST_COM is not set (scripts/windows.sh --test sets it)";
+        if (!std::getenv("VORN_TEST_COM"))
+            GTEST_SKIP() << "VORN_TEST_COM is not set (scripts/windows.sh --test sets it)";
         std::random_device random;
         dir = fs::temp_directory_path() / ("vornctl_com_" + std::to_string(random()));
         fs::create_directories(dir);

@@ -9,9 +9,7 @@ LocalTime localTimeFromTm(const std::tm& tm) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-LocalTime localTimeOf(std::time_t when) {
-    return localTimeFromTm(localCalendarTime(when));
-}
+LocalTime localTimeOf(std::time_t when) { return localTimeFromTm(localCalendarTime(when)); }
 
 LocalTime localTimeNow() { return localTimeOf(std::time(nullptr)); }
 

@@ -10,7 +10,8 @@
 std::string SimChild::programPath() {
     if (const char* env = std::getenv("VORNSIM"); env && *env) return env;
     const std::string program = programFileName("vornsim");
-    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build) return std::string(build) + "/bin/" + program;
+    if (const char* build = std::getenv("VORN_BUILD_DIR"); build && *build)
+        return std::string(build) + "/bin/" + program;
     // Without the variables: the build folder is one of the folders above this program.
     for (std::filesystem::path dir = executableFolder(); !dir.empty(); dir = dir.parent_path()) {
         const std::string candidate = (dir / "bin" / program).string();
