@@ -18,6 +18,8 @@ void onQuitSignal(int) {
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+void useStartingConsole() {}  // a Linux program keeps the terminal it was started from
+
 int quitRequests() {
     if (quitPipe[0] >= 0) return quitPipe[0];
     if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;

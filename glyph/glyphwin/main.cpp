@@ -5,9 +5,11 @@
 
 #include <QApplication>
 
+#include "platform/console.h"
 #include "platform/program_files.h"
 
 int main(int argc, char** argv) {
+    useStartingConsole();  // Windows: --help and command-line messages reach the prompt
     const char* const help =
         "usage: glyphwin\n"
         "       glyphwin --help | --version\n"

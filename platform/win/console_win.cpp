@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 bool standardErrorIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
@@ -11,3 +13,13 @@ bool standardErrorIsTerminal() {
 int quitRequests() { return -1; }
 
 void drainQuitRequests(int) {}
+
+void useStartingConsole() {
+    const bool outputLeadsNowhere = ::GetStdHandle(STD_OUTPUT_HANDLE) == nullptr;
+    const bool errorLeadsNowhere = ::GetStdHandle(STD_ERROR_HANDLE) == nullptr;
+    if (!outputLeadsNowhere && !errorLeadsNowhere) return;  // a console program, or redirected
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;      // started from the desktop
+    FILE* reopened = nullptr;
+    if (outputLeadsNowhere) ::freopen_s(&reopened, "CONOUT$", "w", stdout);
+    if (errorLeadsNowhere) ::freopen_s(&reopened, "CONOUT$", "w", stderr);
+}

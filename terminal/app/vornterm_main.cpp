@@ -45,6 +45,7 @@ const char* const kVornTermHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+    useStartingConsole();  // Windows: --help and command-line messages reach the prompt
     if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "VornTerm", kVornTermHelp, stdout)) return 0;
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // numbers in files and on the link stay locale-independent

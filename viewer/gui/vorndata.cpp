@@ -5,6 +5,7 @@
 
 #include "core/catalogue_language.h"
 #include "exporter.h"
+#include "platform/console.h"
 #include "platform/program_files.h"
 #include "texts.h"
 #include "viewerwindow.h"
@@ -22,6 +23,7 @@ const char* const kVornDataHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+    useStartingConsole();  // Windows: --help and command-line messages reach the prompt
     if (answerInfoOption(std::vector<std::string>(argv, argv + argc), "VornData", kVornDataHelp, stdout)) return 0;
     // The command line speaks the locale's language (English by default); the window then takes
     // the language of its settings.
