@@ -18,7 +18,7 @@ void useStartingConsole() {
     const bool outputLeadsNowhere = ::GetStdHandle(STD_OUTPUT_HANDLE) == nullptr;
     const bool errorLeadsNowhere = ::GetStdHandle(STD_ERROR_HANDLE) == nullptr;
     if (!outputLeadsNowhere && !errorLeadsNowhere) return;  // a console program, or redirected
-    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;      // started from the desktop
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;    // started from the desktop
     FILE* reopened = nullptr;
     if (outputLeadsNowhere) ::freopen_s(&reopened, "CONOUT$", "w", stdout);
     if (errorLeadsNowhere) ::freopen_s(&reopened, "CONOUT$", "w", stderr);
