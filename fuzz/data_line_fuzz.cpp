@@ -1,5 +1,5 @@
 // The data page's value lines from the board: any line, in any model and display mode. Every
-// stored value is finite and belongs to a channel below 100, the sample tick keeps them, and the
+// stored value is finite and belongs to a channel the store holds, the sample tick keeps them, and the
 // scale arithmetic on them ends with a bounded number of labels.
 #include <cmath>
 #include <cstdint>
@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refreshChannelDefinition(store, 3, line.substr(0, 40));
     const auto values = parseDataLine(line, model, store.mode, store.conversions);
     for (const ParsedValue& v : values) {
-        FUZZ_CHECK(v.channel >= 0 && v.channel < 100);
+        FUZZ_CHECK(v.channel >= 0 && v.channel < kOnlineChannels);
         FUZZ_CHECK(std::isfinite(v.value));
     }
     storeDataLine(store, line, 0);
     sampleTick(store, 1000);
-    for (int ch = 0; ch < 100; ++ch) {
+    for (int ch = 0; ch < kOnlineChannels; ++ch) {
         const ChannelSamples s = channelCopy(store, ch);
         if (s.value) FUZZ_CHECK(std::isfinite(*s.value));
         const double lo = s.scaleMin, hi = s.value ? static_cast<double>(*s.value) : s.scaleMax;
