@@ -14,44 +14,17 @@
 #include "config/config_file.h"
 #include "config/parameter_table.h"
 #include "core/recording_output.h"
-#include "platform/child_process.h"
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
 // vornctl with --port and the port under test before args, run to its end (at most two minutes).
 ProgramRun vornctlOnPort(const std::vector<std::string>& args) {
-    ProgramRun run;
-    ChildProcess::Options options;
-    options.argv = {VORNCTL_PATH, "--port", std::getenv("VORN_TEST_COM")};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    int error = 0;
-    auto child = ChildProcess::start(options, &error);
-    if (!child) {
-        run.err = "vornctl did not start: error " + std::to_string(error);
-        return run;
-    }
-    bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen) {
-        if (outOpen && child->readStdout(run.out, 50) < 0) outOpen = false;
-        if (errOpen && child->readStderr(run.err, 50) < 0) errOpen = false;
-    }
-    child->wait(120000);
-    run.status = child->exitStatus();
-    return run;
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::vector<std::string> argv = {VORNCTL_PATH, "--port", std::getenv("VORN_TEST_COM")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
 }
 
 class VornctlOverCom : public ::testing::Test {

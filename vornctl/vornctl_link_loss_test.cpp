@@ -15,6 +15,7 @@
 
 #include "platform/child_process.h"
 #include "platform/pty_pair.h"
+#include "program_run.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ using Clock = std::chrono::steady_clock;
 std::string vornctlPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
     return std::string(dir ? dir : ".") + "/bin/vornctl";
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // CPU seconds of the children reaped so far.

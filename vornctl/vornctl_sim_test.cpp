@@ -15,6 +15,7 @@
 #include "core/recording_output.h"
 #include "core/sim_child.h"
 #include "platform/child_process.h"
+#include "program_run.h"
 #include "transfer/firmware_image.h"
 #include "transfer/test_images.h"
 
@@ -23,37 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vorn::check;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
 std::string vornctlPath() {
     const char* dir = std::getenv("VORN_BUILD_DIR");
     return std::string(dir ? dir : ".") + "/bin/vornctl";
-}
-
-// Runs a program to its end (at most two minutes) and collects its output.
-ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& input = {}, bool pipeInput = false) {
-    ProgramRun run;
-    ChildProcess::Options options;
-    options.argv = argv;
-    options.stdinPipe = pipeInput;
-    int error = 0;
-    auto child = ChildProcess::start(options, &error);
-    if (!child) return run;
-    if (pipeInput) {
-        child->writeStdin(input);
-        child->closeStdin();
-    }
-    bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen) {
-        if (outOpen && child->readStdout(run.out, 50) < 0) outOpen = false;
-        if (errOpen && child->readStderr(run.err, 50) < 0) errOpen = false;
-    }
-    child->wait(120000);
-    run.status = child->exitStatus();
-    return run;
 }
 
 ProgramRun vornctl(const std::vector<std::string>& args) {
@@ -72,12 +45,6 @@ std::string jsonField(const std::string& text, const std::string& expression) {
     return value;
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string afterFirstLine(const std::string& text) {
     const auto at = text.find('\n');
