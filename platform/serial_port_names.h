@@ -19,7 +19,7 @@ bool serialDeviceExists(const std::string& name);
 
 // The USB serial ports: on Linux the ttyACM* and ttyUSB* nodes in folder, sorted; on Windows every
 // COM port of the system (the folder is not used: a USB port has a COM name like any other).
-std::vector<std::string> usbSerialPorts(const std::string& folder);
+std::vector<std::string> usbSerialPorts(const std::string& folder = "/dev");
 
 // Opens the port for reading and writing (without becoming its controlling terminal) and closes it
 // again. handle: the descriptor (or handle number) it had, -1 when it did not open; error: the

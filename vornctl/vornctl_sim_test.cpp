@@ -45,7 +45,6 @@ std::string jsonField(const std::string& text, const std::string& expression) {
     return value;
 }
 
-
 std::string afterFirstLine(const std::string& text) {
     const auto at = text.find('\n');
     return at == std::string::npos ? std::string() : text.substr(at + 1);

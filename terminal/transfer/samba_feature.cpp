@@ -11,6 +11,7 @@
 #include "transfer/samba_download.h"
 #include "transfer/transfer_thread.h"
 #include "transfer/transfer_messages.h"
+#include "platform/serial_port_names.h"
 #include "transfer/usb_port_probe.h"
 
 namespace {
@@ -40,7 +41,7 @@ void sambaInit(TermContext& ctx) {
 }
 
 void openCom(TermContext& ctx) {
-    const std::vector<std::string> devices = usbSerialDevices();
+    const std::vector<std::string> devices = usbSerialPorts();
     if (devices.empty()) printText(*ctx.out, *ctx.texts, "MsbNoUsb");
     for (const std::string& path : devices) ctx.out->termMessage(probeDeviceLine(path));
 }

@@ -18,6 +18,7 @@
 #include "transfer/feature_host_rig.h"
 #include "transfer/test_qt_app.h"
 #include "transfer/transfer_thread.h"
+#include "platform/serial_port_names.h"
 #include "transfer/usb_port_probe.h"
 
 namespace {
@@ -44,10 +45,10 @@ TEST_F(SambaFeatureFixture, SambaEntryTogglesTheModeAndItsCheckMark) {
 
 TEST_F(SambaFeatureFixture, OpenComListsEachUsbDeviceOrSaysThereIsNone) {
     host.commands.at(853)("");
-    if (usbSerialDevices().empty()) {
+    if (usbSerialPorts().empty()) {
         EXPECT_TRUE(out.has("No USB serial device")) << out.all();
     } else {
-        for (const std::string& d : usbSerialDevices()) EXPECT_TRUE(out.has(d + ": ")) << out.all();
+        for (const std::string& d : usbSerialPorts()) EXPECT_TRUE(out.has(d + ": ")) << out.all();
     }
 }
 

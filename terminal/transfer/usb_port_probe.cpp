@@ -4,8 +4,6 @@
 #include "platform/c_library.h"
 #include "platform/serial_port_names.h"
 
-std::vector<std::string> usbSerialDevices(const std::string& folder) { return usbSerialPorts(folder); }
-
 std::string probeDeviceLine(const std::string& path) {
     const SerialProbe probe = probeSerialDevice(path);
     std::string text = probe.error == 0 ? std::string("ok") : errorText(probe.error);

@@ -1,4 +1,5 @@
 // The "open com" probe over a folder that stands for /dev.
+#include "platform/serial_port_names.h"
 #include "transfer/usb_port_probe.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST(UsbPortProbe, ListsUsbSerialNodesAndReportsEachOpen) {
     for (const char* name : {"ttyUSB1", "ttyACM0", "ttyS0", "tty", "ttyUSB0"}) std::ofstream(dir / name) << "";
     fs::permissions(dir / "ttyUSB1", fs::perms::none);
 
-    const std::vector<std::string> found = usbSerialDevices(dir.string());
+    const std::vector<std::string> found = usbSerialPorts(dir.string());
     ASSERT_EQ(found, (std::vector<std::string>{(dir / "ttyACM0").string(), (dir / "ttyUSB0").string(),
                                                (dir / "ttyUSB1").string()}));
     const std::string good = probeDeviceLine(found[0]);
@@ -34,7 +35,7 @@ TEST(UsbPortProbe, ListsUsbSerialNodesAndReportsEachOpen) {
         const std::string denied = probeDeviceLine(found[2]);
         EXPECT_NE(denied.find(": -1 " + std::to_string(EACCES) + "= "), std::string::npos) << denied;
     }
-    EXPECT_TRUE(usbSerialDevices((dir / "none").string()).empty());
+    EXPECT_TRUE(usbSerialPorts((dir / "none").string()).empty());
     fs::remove_all(dir);
 }
 
